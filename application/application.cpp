@@ -1,0 +1,115 @@
+#include "application/application.h"
+
+#include "application/settings.h"
+#include "application/temp_folders.h"
+#include "model/guid.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace Application {
+
+namespace {
+
+Application* instance = nullptr;
+
+juce::File settingsFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const juce::File base = xdg != nullptr && *xdg == '/' ? juce::File(xdg) : juce::File("~/.config");
+    return base.getChildFile("Brevant").getChildFile("Preferences");
+}
+
+juce::PropertiesFile::Options storeOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Brevant";
+    options.filenameSuffix = "settings";
+    options.folderName = settingsFolder().getFullPathName();
+    options.osxLibrarySubFolder = "Preferences";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+} // namespace
+
+Application& Application::get()
+{
+    if (instance == nullptr)
+        instance = new Application();
+    return *instance;
+}
+
+void Application::destroy()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+Application::Application()
+    : Object(genIdFromName("Application"), objectName, nullptr), pimpl_(std::make_unique<PImpl>(*this))
+{
+}
+
+Application::~Application()
+{
+    pimpl_.reset();
+    if (Object::root == this)
+        Object::root = nullptr;
+}
+
+Object::ConstChildren Application::children() const
+{
+    return {};
+}
+
+Object::Children Application::children()
+{
+    return {};
+}
+
+Application::PImpl::PImpl(Application& owner)
+    : owner_(owner), properties_(std::make_unique<juce::ApplicationProperties>())
+{
+}
+
+Application::PImpl::~PImpl() = default;
+
+void Application::PImpl::initialize()
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    Object::root = &owner_;
+    temp_folders::reset_startup_folder();
+    properties_->setStorageParameters(storeOptions());
+    properties_->getUserSettings();
+}
+
+namespace settings {
+
+juce::PropertiesFile& user()
+{
+    return *Application::get().pimpl().properties().getUserSettings();
+}
+
+std::string load_string(std::string key)
+{
+    // Keys are taken byte by byte as character codes 0-255.
+    return user().getValue(juce::String(key.c_str())).toStdString();
+}
+
+void save_string(std::string key, std::string value)
+{
+    auto& store = user();
+    store.setValue(juce::String(key.c_str()), juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+    store.saveIfNeeded();
+}
+
+} // namespace settings
+
+} // namespace Application

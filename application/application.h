@@ -1,0 +1,57 @@
+#pragma once
+// The process-wide application object: root of the persistent object tree,
+// holder of the settings store and of everything that lives for the whole run.
+#include "model/object.h"
+
+#include <memory>
+
+namespace juce { class ApplicationProperties; }
+
+namespace Application {
+
+class Application final : public Object
+{
+public:
+    static constexpr const char* objectName = "VYR";
+
+    /// The application object, created on first use (main thread).
+    static Application& get();
+    /// Destroys the application object at shut-down.
+    static void destroy();
+
+    ~Application() override;
+
+    int type() const override { return ObjectType::application; }
+    std::unique_ptr<juce::XmlElement> write() const override { return Object::write(); }
+    ConstChildren children() const override;
+    Children children() override;
+    Children weakChildren() override { return children(); }
+
+    class PImpl;
+    PImpl& pimpl() noexcept { return *pimpl_; }
+
+private:
+    Application();
+    std::unique_ptr<PImpl> pimpl_;
+};
+
+/// The application's private part.
+class Application::PImpl
+{
+public:
+    explicit PImpl(Application& owner);
+    ~PImpl();
+
+    /// The start-up steps that exist so far: binds the audio library's message
+    /// thread to the calling thread, makes the application the object root,
+    /// wipes and recreates the start-up folder and opens the settings store.
+    void initialize();
+
+    juce::ApplicationProperties& properties() noexcept { return *properties_; }
+
+private:
+    Application& owner_;
+    std::unique_ptr<juce::ApplicationProperties> properties_;
+};
+
+} // namespace Application

@@ -1,0 +1,24 @@
+# The audio library, compiled once from Debian's module sources into one
+# static library that every target of the project links.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JUCE_SYSLIBS REQUIRED IMPORTED_TARGET
+    zlib flac vorbis vorbisenc vorbisfile ogg libpng libjpeg freetype2 alsa jack)
+
+add_library(juce_static STATIC)
+target_link_libraries(juce_static
+    PRIVATE juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_audio_basics
+            juce::juce_audio_devices juce::juce_audio_formats juce::juce_audio_processors
+            juce::juce_audio_utils juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+    PUBLIC  PkgConfig::JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_include_directories(juce_static PRIVATE ${PROJECT_SOURCE_DIR}/third_party/vst2shim)
+target_compile_definitions(juce_static PUBLIC
+    JUCE_STANDALONE_APPLICATION=1 JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=1
+    JUCE_PLUGINHOST_LADSPA=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0 JUCE_JACK=1 JUCE_ALSA=1
+    JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    INTERFACE $<TARGET_PROPERTY:juce_static,COMPILE_DEFINITIONS>)
+target_include_directories(juce_static SYSTEM INTERFACE $<TARGET_PROPERTY:juce_static,INCLUDE_DIRECTORIES>)
+set_target_properties(juce_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The library's own sources are not ours to warn about.
+target_compile_options(juce_static PRIVATE -w)

@@ -1,0 +1,129 @@
+#include "model/stereo_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Audio {
+
+StereoBuffer::StereoBuffer(ChunkPool* pool) noexcept : chunkPool(pool), chunks {}, frames(0) {}
+
+StereoBuffer::~StereoBuffer()
+{
+    // Every occupied slot goes back, also those beyond a frame count that a
+    // shorter rewrite lowered; occupied slots form a prefix.
+    for (Chunk* chunk : chunks)
+    {
+        if (chunk == nullptr)
+            break;
+        chunkPool->give(chunk);
+    }
+}
+
+Chunk* StereoBuffer::acquireChunk_(int slot)
+{
+    auto& held = chunks[static_cast<std::size_t>(slot)];
+    if (held == nullptr)
+    {
+        void* storage = chunkPool->take();
+        if (storage == nullptr)
+            return nullptr;
+        auto* chunk = new (storage) Chunk;
+        std::memset(chunk->data(), 0, sizeof(Chunk));
+        held = chunk;
+    }
+    return held;
+}
+
+void StereoBuffer::zero(int start, int n)
+{
+    if (start > capacity || n <= 0)
+        return;
+    n = std::min(n, capacity - start);
+    const int written = frames.load();
+    if (start > written)
+        zero(written, start - written);
+    frames.exchange(start);
+
+    int position = start;
+    const int end = start + n;
+    while (position < end)
+    {
+        const int slot = position / chunkFrames;
+        const int offset = position % chunkFrames;
+        const int piece = std::min(chunkFrames - offset, end - position);
+        Chunk* chunk = acquireChunk_(slot);
+        if (chunk == nullptr)
+            return;
+        std::fill_n((*chunk)[0].data() + offset, piece, 0.0f);
+        std::fill_n((*chunk)[1].data() + offset, piece, 0.0f);
+        frames.fetch_add(piece);
+        position += piece;
+    }
+}
+
+void StereoBuffer::copyFrom(int dest, const juce::AudioBuffer<float>& source, int n)
+{
+    copyFrom(dest, source, 0, n);
+}
+
+void StereoBuffer::copyFrom(int dest, const juce::AudioBuffer<float>& source, int sourceStart, int n)
+{
+    if (dest > capacity || n <= 0)
+        return;
+    n = std::min(n, capacity - dest);
+    const int written = frames.load();
+    if (dest > written)
+        zero(written, dest - written);
+    // Readers see the buffer end where this write begins until it is done.
+    frames.exchange(dest);
+
+    int done = 0;
+    while (done < n)
+    {
+        const int position = dest + done;
+        const int offset = position % chunkFrames;
+        const int piece = std::min(chunkFrames - offset, n - done);
+        const int copied = copyFrom_(source, sourceStart + done, piece, position / chunkFrames, offset);
+        if (copied == 0)
+            break;
+        done += copied;
+    }
+    frames.exchange(dest + done);
+}
+
+int StereoBuffer::copyFrom_(const juce::AudioBuffer<float>& source, int sourceStart, int n, int slot, int offset)
+{
+    Chunk* chunk = acquireChunk_(slot);
+    if (chunk == nullptr)
+        return 0;
+    std::memcpy((*chunk)[0].data() + offset, source.getReadPointer(0, sourceStart), sizeof(float) * std::size_t(n));
+    std::memcpy((*chunk)[1].data() + offset, source.getReadPointer(1, sourceStart), sizeof(float) * std::size_t(n));
+    return n;
+}
+
+void StereoBuffer::copyTo(int start, juce::AudioBuffer<float>& dest, int destStart, int n) const
+{
+    if (n <= 0)
+        return;
+    int done = 0;
+    while (done < n)
+    {
+        const int position = start + done;
+        const int slot = position / chunkFrames;
+        const int offset = position % chunkFrames;
+        const int piece = std::min(chunkFrames - offset, n - done);
+        const Chunk* chunk = slot < slotCount ? chunks[static_cast<std::size_t>(slot)] : nullptr;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            float* out = dest.getWritePointer(channel, destStart + done);
+            if (chunk != nullptr)
+                std::memcpy(out, (*chunk)[static_cast<std::size_t>(channel)].data() + offset, sizeof(float) * std::size_t(piece));
+            else
+                std::fill_n(out, piece, 0.0f);
+        }
+        done += piece;
+    }
+}
+
+} // namespace Audio

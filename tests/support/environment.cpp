@@ -1,0 +1,69 @@
+#include "tests/support/environment.h"
+
+#include "platform/main_loop.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace fs = boost::filesystem;
+
+namespace vyr::test {
+
+namespace {
+fs::path sandboxFolder;
+std::atomic<int> freshCount { 0 };
+}
+
+scoped_environment::scoped_environment()
+{
+    char pattern[] = "/tmp/vyr-test-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("cannot make the test sandbox");
+    folder_ = pattern;
+    sandboxFolder = folder_;
+    fs::create_directories(folder_ / "home");
+    fs::create_directories(folder_ / "config");
+    fs::create_directories(folder_ / "tmp");
+    ::setenv("HOME", (folder_ / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    ::setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    ::setenv("VYR_RESOURCES", VYR_TEST_RESOURCE_DIR, 0);
+}
+
+scoped_environment::~scoped_environment()
+{
+    boost::system::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+fs::path sandbox()
+{
+    return sandboxFolder;
+}
+
+fs::path fresh_folder(const std::string& hint)
+{
+    const auto folder = sandboxFolder / "work" / (hint + "-" + std::to_string(++freshCount));
+    fs::create_directories(folder);
+    return folder;
+}
+
+fs::path fixture(const std::string& relative)
+{
+    return fs::path(VYR_FIXTURES_DIR) / relative;
+}
+
+bool run_main_loop_until(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    return platform::main_loop::instance()->run_until(done, timeout);
+}
+
+void run_main_loop_for(std::chrono::milliseconds duration)
+{
+    platform::main_loop::instance()->run_until([] { return false; }, duration);
+}
+
+} // namespace vyr::test

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Configures and builds one build directory: tools/build.sh <dir> [cmake options...] [-- targets...]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+dir="$1"; shift
+options=(); targets=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
+  options+=("$1"); shift
+done
+
+# One compiler cache for every checkout of the project, precompiled headers included.
+export CCACHE_BASEDIR="$here"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+
+cmake -S "$here" -B "$here/build/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+ninja -C "$here/build/$dir" "${targets[@]}"
