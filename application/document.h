@@ -3,6 +3,7 @@
 // clip registry and the track list. This is the slice of the song document
 // that the score model and the transport rely on; saving, loading and
 // autosave build on it.
+#include "model/clip_registry.h"
 #include "model/object.h"
 #include "model/owned_array.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace juce { class File; }
 
@@ -48,10 +50,17 @@ public:
     /// True while the song lies directly in the temporary directory: it was never saved.
     bool is_new() const;
 
+    /// The clips that saving writes: the current and panic takes of every
+    /// loop of the song, each once, ordered by address. Takes the track-list
+    /// lock, each region list's lock and each loop's take lock in that order.
+    std::vector<std::shared_ptr<Score::Clip>> write_referenced_clips() const;
+
     /// The time signature; written from the audio thread by command tracks.
     std::atomic<std::int32_t> numerator { 4 };
     std::atomic<std::int32_t> denominator { 4 };
     std::unique_ptr<Audio::Transport> transport;
+    /// The song's clips, named "clipRegistry".
+    Score::ClipRegistry clipRegistry;
     /// The song's tracks in lane order, guarded by trackListMutex.
     OwnedArray<Object> tracks;
     mutable std::mutex trackListMutex;
