@@ -1,8 +1,11 @@
 #include "application/document.h"
 
 #include "application/temp_folders.h"
+#include "audio/channel.h"
+#include "audio/context.h"
+#include "audio/mixer.h"
+#include "audio/track.h"
 #include "audio/transport.h"
-#include "audio/transport_host.h"
 #include "model/loop.h"
 #include "model/guid.h"
 #include "model/xml_values.h"
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace fs = boost::filesystem;
 
@@ -55,26 +59,171 @@ fs::path withoutTrailingSeparators(fs::path path)
     return fs::path(text);
 }
 
+/// The child element with this tag; a project without it cannot be read.
+const juce::XmlElement& requiredChild(const juce::XmlElement& element, const char* tag)
+{
+    if (const auto* child = element.getChildByName(tag))
+        return *child;
+    throw std::runtime_error(std::string("The song lacks its ") + tag);
+}
+
+/// The child element whose "name" attribute is `name`.
+const juce::XmlElement& namedChild(const juce::XmlElement& element, const char* name)
+{
+    for (const auto* child : element.getChildIterator())
+        if (Utility::read_text(*child, "name") == name)
+            return *child;
+    throw std::runtime_error(std::string("The song lacks its ") + name);
+}
+
+bool isAutomationType(int type)
+{
+    return type == Audio::Track::command || type == Audio::Track::control;
+}
+
 } // namespace
 
-Document::Document(uuid id, std::string name, Object* parent, Audio::TransportHost& engine)
-    : Object(id, std::move(name), parent), transport(std::make_unique<Audio::Transport>(this, engine)),
-      clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool()), tracks(genRandomId(), "tracks", this),
-      folder_(temp_folders::user_root() / randomFolderName())
+Document::Document(uuid id, std::string name, Object* parent, Audio::Context& engine, Audio::Patchbay& patchbay)
+    : Object(id, std::move(name), parent), engine(engine), patchbay(patchbay),
+      folder_(temp_folders::user_root() / randomFolderName()),
+      transport(std::make_unique<Audio::Transport>(this, engine.transportHost)),
+      clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool),
+      mixer(std::make_unique<Audio::Mixer>(this, engine, patchbay)), tracks(genRandomId(), "tracks", this)
 {
+}
+
+Document::Document(const juce::XmlElement& element, boost::filesystem::path folder, Audio::Context& engine,
+                   Audio::Patchbay& patchbay)
+    : Object(&element), engine(engine), patchbay(patchbay), folder_(std::move(folder)),
+      transport(std::make_unique<Audio::Transport>(&requiredChild(element, "transport"), engine.transportHost)),
+      // The clips themselves are read once the clip registry can read them; until then the
+      // registry keeps its id, so that the loops' references stay the song's.
+      clipRegistry(Application::objectId(&requiredChild(element, "clipRegistry")), "clipRegistry", this,
+                   engine.stereoPool),
+      mixer(std::make_unique<Audio::Mixer>(&requiredChild(element, "mixer"), engine, patchbay)),
+      tracks(&namedChild(element, "tracks"))
+{
+    startBeats.store(Utility::read_double(element, "startBeats", 0.0));
+    endBeats.store(Utility::read_double(element, "endBeats", 192.0));
+    if (const auto* signature = element.getChildByName("timeSignature"))
+    {
+        numerator.store(std::max(Utility::read_int(*signature, "numerator", 4), 1));
+        denominator.store(Utility::read_int(*signature, "denominator", 4) == 8 ? 8 : 4);
+    }
+    const auto& mixerElement = requiredChild(element, "mixer");
+    readTracks_(namedChild(element, "tracks"), mixerElement);
+    mixer->readCables(mixerElement.getFirstChildElement());
+}
+
+void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement,
+                              const juce::XmlElement& mixerElement)
+{
+    const auto channelId = Utility::read_text(trackElement, "channel");
+    const auto& channelList = namedChild(mixerElement, "channels");
+    for (const auto* channelElement : channelList.getChildIterator())
+    {
+        if (Utility::read_text(*channelElement, "id") != channelId)
+            continue;
+        auto channel = std::make_unique<Audio::Channel>(channelElement, engine, patchbay);
+        channel->init(channelElement);
+        Audio::Channel& filed = mixer->channels.append_read(std::move(channel));
+        track.setChannel(&filed, Utility::read_bool(trackElement, "enabled", true));
+        return;
+    }
+    throw std::runtime_error("A track's channel is missing from the song");
+}
+
+void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlElement& mixerElement)
+{
+    std::vector<std::pair<Audio::Track*, const juce::XmlElement*>> read;
+    std::vector<const juce::XmlElement*> secondPass;
+    int position = 0;
+    for (const auto* trackElement : trackList.getChildIterator())
+    {
+        if (isAutomationType(Utility::read_int(*trackElement, "trackType", 0)))
+        {
+            tracks.pendingPositions.push_back(position);
+            secondPass.push_back(trackElement);
+        }
+        else
+        {
+            auto track = std::make_unique<Audio::Track>(trackElement, *transport);
+            std::lock_guard guard(tracks.mutex);
+            read.emplace_back(&tracks.emplace_back(std::move(track)), trackElement);
+        }
+        ++position;
+    }
+    engine.sequencer.reserveTracks(static_cast<std::size_t>(position));
+    for (const auto& [track, trackElement] : read)
+        readChannelOf_(*track, *trackElement, mixerElement);
+
+    // Command and control tracks name the tracks, strips and inserts they
+    // drive; those exist now.
+    for (std::size_t i = 0; i < secondPass.size(); ++i)
+    {
+        auto track = std::make_unique<Audio::Track>(secondPass[i], *transport);
+        Audio::Track* placed = track.get();
+        {
+            std::lock_guard guard(tracks.mutex);
+            const auto at = std::min(static_cast<std::size_t>(tracks.pendingPositions[i]), tracks.size());
+            tracks.insert(at, std::move(track));
+        }
+        readChannelOf_(*placed, *secondPass[i], mixerElement);
+    }
+    tracks.pendingPositions.clear();
 }
 
 Document::~Document()
 {
-    // Tracks refer to the transport; they go first.
-    tracks.clear();
+    // The channels go first: their processors stop touching tracks and
+    // transport, which may then go too.
+    mixer.reset();
+    tracks.destroyAll();
     transport.reset();
+}
+
+Audio::Track& Document::create_track(Audio::Track::Type type)
+{
+    // The track and its channel are built before the list is locked: the
+    // device callback waits for that lock at the start of every block.
+    auto track = std::make_unique<Audio::Track>(type, &tracks, *transport);
+    return add_track(std::move(track));
+}
+
+Audio::Track& Document::add_track(std::unique_ptr<Audio::Track> track)
+{
+    engine.sequencer.reserveTracks(tracks.size() + 1);
+    std::unique_lock lock(tracks.mutex);
+    LockedTrackVector view(tracks, lock);
+    return view.emplace_back(std::move(track));
+}
+
+std::unique_ptr<Audio::Track> Document::removeTrack(const Audio::Track& track)
+{
+    std::lock_guard guard(tracks.mutex);
+    for (const auto& held : tracks.items())
+        if (held->id() == track.id())
+            return tracks.take(*held);
+    return nullptr;
+}
+
+void Document::moveTrack(const Audio::Track& track, std::size_t index)
+{
+    std::lock_guard guard(tracks.mutex);
+    for (const auto& held : tracks.items())
+        if (held->id() == track.id())
+        {
+            auto moving = tracks.take(*held);
+            tracks.insert(std::min(index, tracks.size()), std::move(moving));
+            return;
+        }
 }
 
 Object::ConstChildren Document::children() const
 {
     ConstChildren result { *transport };
     result.emplace_back(clipRegistry);
+    result.emplace_back(*mixer);
     result.emplace_back(tracks);
     return result;
 }
@@ -83,6 +232,7 @@ Object::Children Document::children()
 {
     Children result { *transport };
     result.emplace_back(clipRegistry);
+    result.emplace_back(*mixer);
     result.emplace_back(tracks);
     return result;
 }
@@ -94,6 +244,7 @@ std::unique_ptr<juce::XmlElement> Document::write() const
     ensureFolder(folder_ / "midi");
     element->addChildElement(transport->write().release());
     element->addChildElement(clipRegistry.write().release());
+    element->addChildElement(mixer->write().release());
     element->addChildElement(tracks.write().release());
     Utility::write_double(*element, "startBeats", startBeats.load());
     Utility::write_double(*element, "endBeats", endBeats.load());
@@ -143,8 +294,9 @@ std::vector<std::shared_ptr<Score::Clip>> Document::write_referenced_clips() con
 {
     std::vector<std::shared_ptr<Score::Clip>> clips;
     {
-        std::lock_guard lock(trackListMutex);
-        collectTakes(const_cast<OwnedArray<Object>&>(tracks), clips);
+        auto& list = const_cast<TrackVector&>(tracks);
+        std::lock_guard lock(list.mutex);
+        collectTakes(list, clips);
     }
     std::sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a.get() < b.get(); });
     clips.erase(std::unique(clips.begin(), clips.end()), clips.end());

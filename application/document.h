@@ -1,11 +1,11 @@
 #pragma once
 // The song: its package folder, time signature and span, the transport, the
-// clip registry and the track list. This is the slice of the song document
-// that the score model and the transport rely on; saving, loading and
-// autosave build on it.
+// clip registry, the mixer and the track list. A new song starts empty; a
+// song read from its project element is built top-down, so that every
+// element's parent exists before the elements that name it.
+#include "audio/track_vector.h"
 #include "model/clip_registry.h"
 #include "model/object.h"
-#include "model/owned_array.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -19,8 +19,10 @@
 namespace juce { class File; }
 
 namespace Audio {
+class Context;
+class Mixer;
+class Patchbay;
 class Transport;
-class TransportHost;
 } // namespace Audio
 
 namespace Application {
@@ -32,7 +34,15 @@ public:
 
     /// A new empty song (main thread) in a fresh folder of the user's
     /// temporary directory; its transport becomes the engine's current one.
-    Document(uuid id, std::string name, Object* parent, Audio::TransportHost& engine);
+    Document(uuid id, std::string name, Object* parent, Audio::Context& engine, Audio::Patchbay& patchbay);
+    /// Reads a song from its project element, whose media lie in `folder`:
+    /// the transport, the clips, the mixer, the tracks in two passes (command
+    /// and control tracks last, at their places), their channels, and last the
+    /// cables. Throws std::runtime_error (and the readers' exceptions) for a
+    /// project the system cannot have written. Main thread.
+    Document(const juce::XmlElement& element, boost::filesystem::path folder, Audio::Context& engine,
+             Audio::Patchbay& patchbay);
+    /// Tears the song down so that the engine never reaches a part of it that is gone.
     ~Document() override;
 
     int type() const override { return ObjectType::document; }
@@ -55,15 +65,32 @@ public:
     /// lock, each region list's lock and each loop's take lock in that order.
     std::vector<std::shared_ptr<Score::Clip>> write_referenced_clips() const;
 
+    /// A new track of `type` at the end of the list, its name made unique. Main thread.
+    Audio::Track& create_track(Audio::Track::Type type);
+    /// Appends a track made for this song (a copy), its name made unique. Main thread.
+    Audio::Track& add_track(std::unique_ptr<Audio::Track> track);
+    /// Takes the track out of the list and hands it over; null when it is not in the list.
+    std::unique_ptr<Audio::Track> removeTrack(const Audio::Track& track);
+    /// Moves the track to `index` of the list (clamped to the last place).
+    void moveTrack(const Audio::Track& track, std::size_t index);
+
+    Audio::Context& engine;
+    Audio::Patchbay& patchbay;
+
+private:
+    // Before the clip registry: reading a song's clips loads their media from the folder.
+    boost::filesystem::path folder_;
+
+public:
     /// The time signature; written from the audio thread by command tracks.
     std::atomic<std::int32_t> numerator { 4 };
     std::atomic<std::int32_t> denominator { 4 };
     std::unique_ptr<Audio::Transport> transport;
     /// The song's clips, named "clipRegistry".
     Score::ClipRegistry clipRegistry;
-    /// The song's tracks in lane order, guarded by trackListMutex.
-    OwnedArray<Object> tracks;
-    mutable std::mutex trackListMutex;
+    std::unique_ptr<Audio::Mixer> mixer;
+    /// The song's tracks in lane order, guarded by tracks.mutex.
+    TrackVector tracks;
     /// The song's span in beats.
     std::atomic<double> startBeats { 0.0 };
     std::atomic<double> endBeats { 192.0 };
@@ -71,7 +98,10 @@ public:
     std::atomic<bool> attached { false };
 
 private:
-    boost::filesystem::path folder_;
+    /// Reads the track elements in two passes and links each track to its channel.
+    void readTracks_(const juce::XmlElement& trackList, const juce::XmlElement& mixerElement);
+    /// Reads the channel of `track` from the mixer element and links them.
+    void readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement, const juce::XmlElement& mixerElement);
 };
 
 /// The song above an object: the first ancestor (or the object itself) of type document; null when none.

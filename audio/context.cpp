@@ -3,6 +3,11 @@
 #include "application/settings.h"
 #include "audio/known_plugins_xml.h"
 #include "audio/plugin_formats.h"
+#include "audio/track.h"
+#include "audio/track_processor.h"
+#include "audio/transport.h"
+#include "audio/transport_processor.h"
+#include "application/document.h"
 
 #include <algorithm>
 #include <optional>
@@ -33,7 +38,7 @@ bool hasOutput(juce::AudioIODevice* device)
 
 Context::Context(const juce::XmlElement* deviceState, const juce::XmlElement* pluginList, juce::File crashedPlugins)
     : crashedPluginsFile(std::move(crashedPlugins)),
-      watchHooks { systemMidiDevices, {}, {} },
+      watchHooks { systemMidiDevices, [this] { silenceMidiTracks(); }, {} },
       watchTimer(ns::async_repeating(watchPeriod, [this] { check_stale_midi_inputs(); }))
 {
     add_plugin_formats(formatManager);
@@ -43,9 +48,85 @@ Context::Context(const juce::XmlElement* deviceState, const juce::XmlElement* pl
         read_known_plugins(knownPlugins, *pluginList);
 }
 
+Context::Context(NoDevice options)
+    : stereoPool(options.poolChunks, options.poolBuffers), watchHooks { systemMidiDevices, [this] { silenceMidiTracks(); }, {} }
+{
+    add_plugin_formats(formatManager);
+}
+
 Context::~Context()
 {
     watchTimer = {};
+    deviceManager.removeAudioCallback(&sequencer);
+}
+
+double Context::deviceSampleRate() const
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return device->getCurrentSampleRate();
+    if (const double rate = sequencer.sampleRate(); rate > 0.0)
+        return rate;
+    return Transport::defSampleRate.load();
+}
+
+int Context::deviceBlockSize() const
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return device->getCurrentBufferSizeSamples();
+    if (const int block = sequencer.blockSize(); block > 0)
+        return block;
+    return 512;
+}
+
+void Context::waitForBlockBoundary()
+{
+    const juce::ScopedLock lock(sequencer.lock);
+}
+
+void Context::withCallbackLock(const std::function<void()>& f)
+{
+    const juce::ScopedLock lock(sequencer.lock);
+    f();
+}
+
+void Context::silenceMidiTracks()
+{
+    const Transport* current = sequencer.transport.load();
+    Application::Document* song = current != nullptr ? current->song() : nullptr;
+    if (song == nullptr)
+        return;
+    std::lock_guard guard(song->tracks.mutex);
+    for (const auto& track : song->tracks.items())
+        if (track->trackType() == Track::instrument || track->trackType() == Track::midi)
+            if (TrackProcessor* processor = track->processor())
+                processor->allNotesOff.store(true);
+}
+
+double Context::Host::currentDeviceSampleRate() const
+{
+    auto* device = context_.deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getCurrentSampleRate() : context_.sequencer.sampleRate();
+}
+
+TransportHost::ProcessorNode Context::Host::addTransportProcessor(Transport& transport)
+{
+    auto processor = std::make_unique<TransportProcessor>(transport);
+    auto* raw = processor.get();
+    const auto node = context_.graph.addNode(std::move(processor));
+    return { node->nodeID.uid, raw };
+}
+
+void Context::Host::removeTransportProcessor(std::uint32_t nodeId)
+{
+    auto& graph = context_.graph;
+    const juce::AudioProcessorGraph::NodeID id { nodeId };
+    if (auto* node = graph.getNodeForId(id))
+        if (auto* processor = dynamic_cast<TransportProcessor*>(node->getProcessor()))
+            processor->detach();
+    // The render sequence the audio thread holds may run the node once more;
+    // after this boundary it no longer reaches the transport.
+    context_.waitForBlockBoundary();
+    graph.removeNode(id);
 }
 
 void Context::openDevice_(const juce::XmlElement* deviceState)

@@ -5,6 +5,8 @@
 // and the watch that reacts when MIDI devices come or go. Built on the main
 // thread before any song exists; its members are used in place.
 #include "audio/custom_plugins.h"
+#include "audio/sequencer.h"
+#include "audio/transport_host.h"
 #include "model/stereo_pool.h"
 #include "platform/repeating_timer.h"
 
@@ -41,12 +43,22 @@ public:
         std::function<void(const std::function<void()>&)> applyAudioChanges;
     };
 
+    /// For an engine driven without a device (tests, benchmarks, offline
+    /// rendering): opens no device and keeps a small pool.
+    struct NoDevice
+    {
+        int poolChunks = 8;
+        int poolBuffers = 64;
+    };
+
     /// Opens the saved device (either XML may be null), else the system's
     /// default device, and reads the saved plug-in list. Throws
     /// std::runtime_error with noOutputDeviceMessage when no output device can
     /// be opened. Main thread.
     Context(const juce::XmlElement* deviceState, const juce::XmlElement* pluginList, juce::File crashedPluginsFile);
-    /// Stops the watch first. Main thread.
+    /// An engine without a device; the device callback is driven by its caller. Main thread.
+    explicit Context(NoDevice options);
+    /// Stops the watch first, then takes the device callback off the device. Main thread.
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -55,6 +67,20 @@ public:
     /// silences the MIDI tracks and re-checks the current and the preferred
     /// audio device. Main thread, every watchPeriod.
     void check_stale_midi_inputs();
+
+    /// The rate and block size new nodes are configured with: the open
+    /// device's, else those the device callback was started with, else the
+    /// engine's rate and 512.
+    double deviceSampleRate() const;
+    int deviceBlockSize() const;
+    /// Main thread: returns once no block of the device callback is running,
+    /// so that what a block may have read before is no longer in use.
+    void waitForBlockBoundary();
+    /// Runs `f` while no block runs.
+    void withCallbackLock(const std::function<void()>& f);
+    /// Asks every instrument and MIDI track of the current song to end all its
+    /// notes (the device watch's sweep). Main thread.
+    void silenceMidiTracks();
 
     /// Scanned plug-ins; a non-negative plug-in index addresses its entries.
     juce::KnownPluginList knownPlugins;
@@ -69,10 +95,28 @@ public:
     CustomPlugins customPlugins;
     /// The one main processing graph; songs add their processors to it.
     juce::AudioProcessorGraph graph;
-    // The device callback that plays `graph` belongs here, after the graph, once it exists.
+    /// The device callback that plays `graph`.
+    Sequencer sequencer;
     WatchHooks watchHooks;
     /// Destroying the handle stops the watch.
     ns::scoped_repeating_timer watchTimer;
+
+    /// What the songs' transports need of the engine.
+    class Host final : public TransportHost
+    {
+    public:
+        explicit Host(Context& context) : context_(context) {}
+        double currentDeviceSampleRate() const override;
+        StereoPool& stereoPool() override { return context_.stereoPool; }
+        ProcessorNode addTransportProcessor(Transport& transport) override;
+        void removeTransportProcessor(std::uint32_t nodeId) override;
+        std::atomic<Transport*>& currentTransport() override { return context_.sequencer.transport; }
+        void withCallbackLock(const std::function<void()>& f) override { context_.withCallbackLock(f); }
+
+    private:
+        Context& context_;
+    };
+    Host transportHost { *this };
 
 private:
     void openDevice_(const juce::XmlElement* deviceState);

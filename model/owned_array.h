@@ -65,6 +65,12 @@ public:
         items_.push_back(std::move(item));
         return *items_.back();
     }
+    /// Inserts at `index` (at most size()).
+    T& insert(std::size_t index, std::unique_ptr<T> item)
+    {
+        auto placed = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+        return **placed;
+    }
     /// Takes an element out of the array and hands it to the caller; null when absent.
     std::unique_ptr<T> take(const T& item)
     {
@@ -80,6 +86,7 @@ public:
 
     std::size_t size() const noexcept { return items_.size(); }
     bool empty() const noexcept { return items_.empty(); }
+    const std::vector<std::unique_ptr<T>>& items() const noexcept { return items_; }
     T& operator[](std::size_t i) { return *items_[i]; }
     const T& operator[](std::size_t i) const { return *items_[i]; }
     auto begin() { return items_.begin(); }

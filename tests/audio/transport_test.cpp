@@ -2,6 +2,7 @@
 #include "audio/transport.h"
 #include "model/guid.h"
 #include "tests/support/offline_engine.h"
+#include "tests/support/offline_song.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,6 +23,8 @@ protected:
     void TearDown() override { Transport::defSampleRate = 44100.0; }
 
     vyr::test::offline_engine engine { 44100.0 };
+    /// For the tests that need a song: its transport lives on this engine.
+    vyr::test::offline_engine_root root { 44100.0 };
 };
 
 /// A transport that belongs to no song.
@@ -145,7 +148,7 @@ TEST_F(TransportTest, TempoCommandsAreHeldToTheSupportedRange)
 
 TEST_F(TransportTest, PositionBeatsIsHeldToTheSong)
 {
-    Application::Document song(Application::Object::genRandomId(), "song", nullptr, engine);
+    Application::Document song(Application::Object::genRandomId(), "song", nullptr, root.context, root.patchbay);
     song.startBeats = 4.0;
     song.endBeats = 8.0;
     Transport& transport = *song.transport;
@@ -226,7 +229,7 @@ TEST_F(TransportTest, PlayHeadWithoutOwnerReportsAStoppedDefault)
 
 TEST_F(TransportTest, PlayHeadReportsBarsOfFourBeatsAndTheSongAsLoop)
 {
-    Application::Document song(Application::Object::genRandomId(), "song", nullptr, engine);
+    Application::Document song(Application::Object::genRandomId(), "song", nullptr, root.context, root.patchbay);
     song.numerator = 7;
     song.denominator = 8;
     song.endBeats = 64.0;
@@ -254,7 +257,7 @@ TEST_F(TransportTest, PlayHeadReportsBarsOfFourBeatsAndTheSongAsLoop)
 
 TEST_F(TransportTest, XmlRoundTripKeepsTempoPositionAndTake)
 {
-    Application::Document song(Application::Object::genRandomId(), "song", nullptr, engine);
+    Application::Document song(Application::Object::genRandomId(), "song", nullptr, root.context, root.patchbay);
     Transport& transport = *song.transport;
     ASSERT_TRUE(transport.postCommand(TransportCommand::SetTempo, 90.0));
     transport.processCommands();

@@ -1,6 +1,7 @@
 #include "model/automation_region.h"
 #include "model/guid.h"
 #include "tests/model/score_fixture.h"
+#include "tests/support/offline_engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -161,8 +162,6 @@ TEST(AutomationRegion, SettingAnInvalidCurveKeepsTheOldOne)
 class AutomationXml : public testing::Test
 {
 protected:
-    void SetUp() override { s.engine.processor = &processor; }
-
     SilentProcessor processor;
     vyr::test::ScoreSong s { };
 };
@@ -172,8 +171,8 @@ TEST(AutomationXmlSetup, ProcessorIsHandedToTransportsMadeAfterwards)
     SilentProcessor processor;
     vyr::test::offline_engine engine;
     engine.processor = &processor;
-    Application::Document song(Application::Object::genRandomId(), "song", nullptr, engine);
-    EXPECT_EQ(song.transport->processor, &processor);
+    Audio::Transport transport(static_cast<Application::Document*>(nullptr), engine);
+    EXPECT_EQ(transport.processor, &processor);
 }
 
 TEST_F(AutomationXml, RoundTripKeepsDestinationsCurveAndFlags)

@@ -1,36 +1,17 @@
 #pragma once
 // A small song for the score tests: a document on an engine without device,
-// one track with its region list, and a clip kind that holds no media.
+// one audio track with its region list, and a clip kind that holds no media.
 #include "application/document.h"
+#include "audio/track.h"
 #include "audio/transport.h"
 #include "model/clip.h"
 #include "model/clip_registry.h"
 #include "model/loop.h"
-#include "tests/support/offline_engine.h"
+#include "tests/support/offline_song.h"
 
 #include <juce_core/juce_core.h>
 
 namespace vyr::test {
-
-/// A track of the song as far as the score model sees it: a region list.
-class ScoreTrack final : public Application::Object
-{
-public:
-    explicit ScoreTrack(Object* parent) : Object(genRandomId(), "Track", parent), regions(genRandomId(), "regions", this) {}
-
-    int type() const override { return Application::ObjectType::track; }
-    std::unique_ptr<juce::XmlElement> write() const override
-    {
-        auto element = Object::write();
-        element->addChildElement(regions.write().release());
-        return element;
-    }
-    ConstChildren children() const override { return { regions }; }
-    Children children() override { return { regions }; }
-    Children weakChildren() override { return children(); }
-
-    Score::RegionSequence regions;
-};
 
 /// A clip without media, for the tests of loops and the registry's bookkeeping.
 class PlainClip final : public Score::Clip
@@ -52,11 +33,7 @@ public:
 
 struct ScoreSong
 {
-    ScoreSong()
-        : song(Application::Object::genRandomId(), "song", nullptr, engine),
-          track(static_cast<ScoreTrack&>(song.tracks.emplace_back(std::make_unique<ScoreTrack>(&song.tracks))))
-    {
-    }
+    ScoreSong() : song(*engine.song), track(song.create_track(Audio::Track::audio)) {}
 
     /// A new region of the track, appended to its region list.
     std::shared_ptr<Score::Region> add(double begin, double end, Score::Region::Type type, std::string name = {},
@@ -73,9 +50,9 @@ struct ScoreSong
 
     std::shared_ptr<PlainClip> clip(int take = 0) { return std::make_shared<PlainClip>(song.clipRegistry, take); }
 
-    offline_engine engine;
-    Application::Document song;
-    ScoreTrack& track;
+    offline_song engine;
+    Application::Document& song;
+    Audio::Track& track;
 };
 
 } // namespace vyr::test

@@ -1,0 +1,91 @@
+#include "audio/insert_processor.h"
+
+#include "audio/insert.h"
+
+namespace Audio {
+
+namespace {
+
+constexpr float denormalOffset = 1.0e-10f;
+
+void addDenormalOffset(juce::AudioBuffer<float>& buffer)
+{
+    const int limit = 16 * (buffer.getNumSamples() / 32);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float* samples = buffer.getWritePointer(c);
+        for (int i = 0; i < limit; i += 2)
+            samples[i] += denormalOffset;
+    }
+}
+
+} // namespace
+
+insert_processor::insert_processor(Insert& insert, std::unique_ptr<juce::AudioProcessor> plugin)
+    : insert_(insert), plugin_(std::move(plugin))
+{
+    setBusesLayout(pluginLayout_());
+}
+
+insert_processor::~insert_processor() = default;
+
+juce::AudioProcessor::BusesLayout insert_processor::pluginLayout_() const
+{
+    BusesLayout layout;
+    for (int i = 0; i < plugin_->getBusCount(true); ++i)
+        layout.inputBuses.add(plugin_->getChannelLayoutOfBus(true, i));
+    for (int i = 0; i < plugin_->getBusCount(false); ++i)
+        layout.outputBuses.add(plugin_->getChannelLayoutOfBus(false, i));
+    return layout;
+}
+
+void insert_processor::prepareToPlay(double sampleRate, int blockSize)
+{
+    setBusesLayout(pluginLayout_());
+    plugin_->setRateAndBufferSizeDetails(sampleRate, blockSize);
+    plugin_->prepareToPlay(sampleRate, blockSize);
+}
+
+// audio thread
+void insert_processor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const bool enabled = insert_.enabled.load();
+    if (enabled)
+    {
+        if (!wasEnabled_)
+            plugin_->prepareToPlay(getSampleRate(), getBlockSize());
+        // Flush-to-zero and denormals-are-zero; the audio thread keeps them on.
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
+        if (buffer.getNumChannels() > 0)
+        {
+            addDenormalOffset(buffer);
+            buffer.setNotClear();
+        }
+        plugin_->processBlock(buffer, midi);
+    }
+    else
+    {
+        if (wasEnabled_)
+        {
+            const auto* firstOutput = plugin_->getBus(false, 0);
+            if (plugin_->acceptsMidi() && firstOutput != nullptr && firstOutput->getNumberOfChannels() > 0)
+            {
+                // Hanging notes end before the plug-in goes quiet.
+                for (int channel = 1; channel <= 16; ++channel)
+                    for (const int controller : { 123, 120, 121 })
+                        midi.addEvent(juce::MidiMessage::controllerEvent(channel, controller, 0), 0);
+                plugin_->processBlock(buffer, midi);
+            }
+            plugin_->releaseResources();
+        }
+        if (insert_.description.isInstrument)
+        {
+            if (!buffer.hasBeenCleared())
+                buffer.clear();
+            midi.clear();
+        }
+    }
+    wasEnabled_ = enabled;
+}
+
+} // namespace Audio

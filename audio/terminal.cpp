@@ -1,0 +1,83 @@
+#include "audio/terminal.h"
+
+#include "audio/cable.h"
+#include "audio/connectable.h"
+#include "audio/context.h"
+#include "audio/terminal_bay.h"
+#include "audio/terminal_names.h"
+
+namespace Audio {
+
+namespace {
+
+std::string namedBy(TerminalBay& bay, int terminalNum, Terminal::Type type, bool isInput,
+                    const std::vector<int>& pins, int hwIoIx, Context& context)
+{
+    const CableType kind = pins.size() == 1 ? CableType::mono : CableType::stereo;
+    return termName(bay, terminalNum, kind, type, isInput, hwIoIx, context);
+}
+
+Application::uuid idFor(const std::string& name, int hwIoIx)
+{
+    return hwIoIx < 0 ? Application::Object::genRandomId() : Application::Object::genIdFromName(name);
+}
+
+} // namespace
+
+Terminal::Terminal(Application::uuid id, std::string name, TerminalBay& bay, int terminalNum, Type terminalType,
+                   bool isInput, std::vector<int> pins, int hwIoIx, Context& context)
+    : DocumentChild(id, std::move(name), &bay), context(context), terminalNum(terminalNum),
+      terminalType(terminalType), isInput(isInput), pins(std::move(pins)), hwIoIx(hwIoIx),
+      cables(genRandomId(), "cables", this)
+{
+}
+
+Terminal::Terminal(TerminalBay& bay, int terminalNum, Type terminalType, bool isInput, std::vector<int> pins,
+                   int hwIoIx, Context& context)
+    : Terminal(idFor(namedBy(bay, terminalNum, terminalType, isInput, pins, hwIoIx, context), hwIoIx),
+               namedBy(bay, terminalNum, terminalType, isInput, pins, hwIoIx, context), bay, terminalNum,
+               terminalType, isInput, pins, hwIoIx, context)
+{
+    if (hwIoIx >= 0)
+        registerOldId(this, genOldIdFromName(name()));
+}
+
+Terminal::~Terminal()
+{
+    if (nodeId != noNode && context.graph.getNodeForId(juce::AudioProcessorGraph::NodeID { nodeId }) != nullptr)
+        context.graph.removeNode(juce::AudioProcessorGraph::NodeID { nodeId });
+}
+
+std::unique_ptr<juce::XmlElement> Terminal::write() const
+{
+    auto element = Object::write();
+    element->setAttribute("terminalNum", terminalNum);
+    element->setAttribute("terminalType", static_cast<int>(terminalType));
+    element->setAttribute("isInput", isInput ? 1 : 0);
+    element->setAttribute("hwIoIx", hwIoIx);
+    for (const int pin : pins)
+        element->createNewChildElement("pin")->setAttribute("index", pin);
+    return element;
+}
+
+Application::Object::Children Terminal::weakChildren()
+{
+    return { cables };
+}
+
+CableType Terminal::kind() const noexcept
+{
+    if (terminalType == midi)
+        return CableType::midi;
+    return pins.size() == 1 ? CableType::mono : CableType::stereo;
+}
+
+Connectable* Terminal::owner() const noexcept
+{
+    const Object* bay = parent();
+    const Object* array = bay != nullptr ? bay->parent() : nullptr;
+    Object* connectable = array != nullptr ? array->parent() : nullptr;
+    return dynamic_cast<Connectable*>(connectable);
+}
+
+} // namespace Audio

@@ -1,0 +1,150 @@
+#include "audio/track_processor.h"
+
+#include "application/document.h"
+#include "audio/cable.h"
+#include "audio/channel.h"
+#include "audio/context.h"
+#include "audio/terminal.h"
+#include "audio/track.h"
+#include "model/object_type.h"
+
+namespace Audio {
+
+namespace {
+
+constexpr float denormalOffset = 1.0e-10f;
+constexpr int midiChannels = 16;
+constexpr int notes = 128;
+
+void silence(juce::AudioBuffer<float>& audio)
+{
+    if (!audio.hasBeenCleared())
+        audio.clear();
+}
+
+/// Every note of every channel off, then controllers 123 (all notes off) and 120 (all sound off).
+void addAllNotesOff(juce::MidiBuffer& midi)
+{
+    for (int channel = 0; channel < midiChannels; ++channel)
+    {
+        for (int note = 0; note < notes; ++note)
+        {
+            const std::uint8_t off[3] = { static_cast<std::uint8_t>(0x80 + channel), static_cast<std::uint8_t>(note), 0 };
+            midi.addEvent(off, 3, 0);
+        }
+        for (const std::uint8_t controller : { 123, 120 })
+        {
+            const std::uint8_t message[3] = { static_cast<std::uint8_t>(0xB0 + channel), controller, 0 };
+            midi.addEvent(message, 3, 0);
+        }
+    }
+}
+
+} // namespace
+
+TrackProcessor::TrackProcessor(Transport& transport, Track& track) : track_(track), transport_(transport)
+{
+    inputEvents.reserve(reservedEvents);
+}
+
+// audio thread
+void TrackProcessor::gatherMidiInput_()
+{
+    const auto type = track_.trackType();
+    if (type != Track::instrument && type != Track::midi)
+        return;
+    const Channel* channel = track_.channel();
+    if (channel == nullptr)
+        return;
+    const Terminal* input = channel->midiInputs.at(0);
+    if (input == nullptr)
+        return;
+    for (const Cable* cable : input->cables)
+    {
+        if (cable == nullptr || cable->source == nullptr || cable->destination == nullptr)
+            continue;
+        const Connectable* owner = cable->source->owner();
+        const std::vector<Midi::event_with_address_t>* events = &cable->source->events;
+        if (owner != nullptr && owner->type() == Application::ObjectType::channel)
+        {
+            const Track* source = static_cast<const Channel*>(owner)->track.load();
+            if (source == nullptr)
+                continue;
+            events = &source->outputEvents;
+        }
+        inputEvents.insert(inputEvents.end(), events->begin(), events->end());
+    }
+}
+
+// audio thread
+void TrackProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    // A torn-down channel's processor may still run in the render sequence
+    // the graph holds; it must not reach the track or the transport then.
+    if (detached.load())
+    {
+        inputEvents.clear();
+        silence(audio);
+        midi.clear();
+        return;
+    }
+
+    inputEvents.clear();
+    gatherMidiInput_();
+    if (silenceNextBlock.load())
+    {
+        silence(audio);
+        midi.clear();
+        inputEvents.clear();
+    }
+
+    const Application::Document* song = track_.document();
+    Context* engine = song != nullptr ? &song->engine : nullptr;
+    if (track_.channel() != nullptr && latencySamples == -1)
+    {
+        auto* device = engine != nullptr ? engine->deviceManager.getCurrentAudioDevice() : nullptr;
+        latencySamples = device != nullptr ? device->getOutputLatencyInSamples() : 0;
+    }
+
+    const int n = audio.getNumSamples();
+    const double k = transport_.bpmSnapshot.load() / 60.0 / Transport::defSampleRate.load();
+    const auto p = static_cast<double>(transport_.position.load());
+    processBlock_(p * k, (p + n) * k, latencySamples * k, audio, midi);
+    lastBlockBegin.store(p * k);
+    lastBlockEnd.store((p + n) * k);
+
+    if (allNotesOff.exchange(false))
+        addAllNotesOff(midi);
+    publishMidiOutput_(midi);
+
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
+    const int limit = 16 * (n / 32);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        float* samples = audio.getWritePointer(c);
+        for (int i = 0; i < limit; i += 2)
+            samples[i] += denormalOffset;
+    }
+    audio.setNotClear();
+
+    const bool active = song != nullptr && song->attached.load();
+    monitoring.store(active && (derived.load() || audition.load()));
+    lastTransportState.store(transport_.stateSnapshot.load());
+    silenceNextBlock.exchange(false);
+}
+
+// audio thread
+void TrackProcessor::publishMidiOutput_(const juce::MidiBuffer& midi)
+{
+    auto& published = track_.outputEvents;
+    published.clear();
+    const Application::Document* song = track_.document();
+    if (song == nullptr)
+        return;
+    auto& counter = song->engine.sequencer.eventCounter;
+    const Midi::channel_input_t address { track_.id() };
+    for (const auto metadata : midi)
+        published.push_back({ address, ++counter, Midi::Message(metadata.data, metadata.numBytes) });
+}
+
+} // namespace Audio

@@ -1,0 +1,102 @@
+#pragma once
+// The audio processor behind every track. The graph calls its processBlock
+// once per block; the base turns the block into an interval of beats from the
+// transport, gathers the MIDI that reaches the track through cables, applies
+// the one-block silence request and the detached state, hands everything to
+// the subclass, and afterwards publishes the MIDI the track produced, so that
+// tracks cabled to this one read it in the same block.
+#include "audio/midi_event.h"
+#include "audio/transport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Score { class Loop; }
+
+namespace Audio {
+
+class Track;
+
+class TrackProcessor : public juce::AudioProcessor
+{
+public:
+    /// Events the gathered and published lists hold without growing.
+    static constexpr std::size_t reservedEvents = 1024;
+
+    TrackProcessor(Transport& transport, Track& track);
+
+    /// Audio thread: one block (see the class comment).
+    void processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) final;
+
+    /// Renders the block [beginBeat, endBeat); `audio` holds the track's live
+    /// input, `midi` what the graph routed to the processor. Audio thread.
+    virtual void processBlock_(double beginBeat, double endBeat, double outputLatencyBeats,
+                               juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) = 0;
+    /// A new processor of the same class for another track and transport.
+    virtual std::unique_ptr<TrackProcessor> clone(Transport& transport, Track& track) const = 0;
+    /// The record loop under the play head was panicked. Audio thread.
+    virtual void panic(Score::Loop& loop) = 0;
+
+    const juce::String getName() const override { return "TrackProcessor"; }
+    /// Forgets the cached output latency, so that a device change re-reads it.
+    void prepareToPlay(double, int) override { latencySamples = -1; }
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+    const juce::String getInputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
+    const juce::String getOutputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
+    bool isInputChannelStereoPair(int) const override { return true; }
+    bool isOutputChannelStereoPair(int) const override { return true; }
+    bool silenceInProducesSilenceOut() const override { return true; }
+
+    Track& track() const noexcept { return track_; }
+    Transport& transport() const noexcept { return transport_; }
+
+    /// Set when the channel that runs this processor is torn down; from then
+    /// on every block is silent and neither the track nor the transport is touched.
+    std::atomic<bool> detached { false };
+    /// The cached output latency of the device in samples; -1 until read.
+    int latencySamples = -1;
+    /// The transport's state as of the end of this processor's previous block.
+    std::atomic<TransportState> lastTransportState { TransportState::Stopped };
+    /// The track passes its live input this block (read by the track header).
+    std::atomic<bool> monitoring { true };
+    /// The user's audition switch for the track.
+    std::atomic<bool> audition { false };
+    /// One-shot request: the next block is silent and hears no MIDI.
+    std::atomic<bool> silenceNextBlock { false };
+    /// The track is fed only by other tracks; written by the device callback every block.
+    std::atomic<bool> derived { false };
+    /// Request from the device watch: the next block ends every note on every
+    /// channel (note-offs, then controllers 123 and 120), after the track's
+    /// own MIDI, so that it reaches the instruments whatever the track plays.
+    std::atomic<bool> allNotesOff { false };
+    /// The beat interval of the block last rendered, for the interface to follow where the track plays.
+    std::atomic<double> lastBlockBegin { 0.0 };
+    std::atomic<double> lastBlockEnd { 0.0 };
+    /// The MIDI that reached the track through cables this block. Audio thread.
+    std::vector<Midi::event_with_address_t> inputEvents;
+
+protected:
+    Track& track_;
+    Transport& transport_;
+
+private:
+    void gatherMidiInput_();
+    void publishMidiOutput_(const juce::MidiBuffer& midi);
+};
+
+} // namespace Audio

@@ -1,0 +1,37 @@
+#include "audio/track_vector.h"
+
+#include <cassert>
+
+namespace Application {
+
+TrackVector::~TrackVector()
+{
+    destroyAll();
+}
+
+void TrackVector::destroyAll()
+{
+    std::vector<std::unique_ptr<Audio::Track>> leaving;
+    {
+        std::lock_guard guard(mutex);
+        while (!empty())
+            leaving.push_back(take((*this)[size() - 1]));
+    }
+    for (auto& track : leaving)
+        track.reset();
+}
+
+LockedTrackVector::LockedTrackVector(TrackVector& list, const std::unique_lock<std::mutex>& lock) : list_(list)
+{
+    assert(lock.owns_lock() && lock.mutex() == &list.mutex);
+    (void)lock;
+}
+
+Audio::Track& LockedTrackVector::emplace_back(std::unique_ptr<Audio::Track> track)
+{
+    Audio::Track& added = list_.OwnedArray::emplace_back(std::move(track));
+    added.setName(std::string(added.name()));
+    return added;
+}
+
+} // namespace Application

@@ -1,0 +1,76 @@
+#include "audio/transport_processor.h"
+
+#include "application/document.h"
+#include "audio/transport.h"
+#include "audio/transport_parameters.h"
+#include "audio/transport_surface.h"
+#include "audio/visual_metronome_flash.h"
+#include "platform/dispatch.h"
+
+#include <cmath>
+
+namespace Audio {
+
+TransportProcessor::TransportProcessor(Transport& transport)
+    : juce::AudioPluginInstance(BusesProperties()), transport_(&transport)
+{
+    addHostedParameter(std::make_unique<TempoParam>(*this));
+    addHostedParameter(std::make_unique<PanicParam>(*this));
+    addHostedParameter(std::make_unique<PositionParam>(*this));
+    addHostedParameter(std::make_unique<PlayParam>(*this));
+    addHostedParameter(std::make_unique<RecordParam>(*this));
+    addHostedParameter(std::make_unique<TimeSignatureParam>(*this));
+    addHostedParameter(std::make_unique<VisualMetronomeParam>(*this));
+}
+
+void TransportProcessor::show_on_surface(std::function<void(TransportSurface&)> f) const
+{
+    std::weak_ptr<SurfaceLink> link = surfaceLink_;
+    ns::async_queue(ns::main_queue(), [link, f = std::move(f)] {
+        if (const auto held = link.lock(); held != nullptr && held->surface != nullptr)
+            f(*held->surface);
+    });
+}
+
+void TransportProcessor::fillInPluginDescription(juce::PluginDescription& description) const
+{
+    description.name = "Transport";
+    description.descriptiveName = "Transport";
+    description.category = "Transport";
+    description.pluginFormatName = BuiltinProcessor::formatName;
+    description.manufacturerName = BuiltinProcessor::manufacturer;
+    description.version = BuiltinProcessor::version;
+    description.uniqueId = BuiltinProcessor::uidOf(description.name);
+    description.deprecatedUid = description.uniqueId;
+    description.isInstrument = false;
+    description.numInputChannels = 0;
+    description.numOutputChannels = 0;
+}
+
+// audio thread
+void TransportProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+{
+    const Transport* t = transport_.load();
+    if (t != nullptr && t->visualMetronome.load())
+    {
+        auto* head = getPlayHead();
+        if (head == nullptr)
+            return;
+        const auto position = head->getPosition();
+        if (!position || !(position->getIsPlaying() || position->getIsRecording()))
+            return;
+        const auto signature = position->getTimeSignature();
+        const double f = signature && signature->denominator == 8 ? 2.0 : 1.0;
+        const double k = position->getBpm().orFallback(120.0) / 60.0 / Transport::defSampleRate.load();
+        const auto samples = static_cast<double>(position->getTimeInSamples().orFallback(0));
+        const double s = samples * k;
+        const double g = std::ceil(s * f) / f;
+        if (s <= g && g < (samples + audio.getNumSamples()) * k)
+            VisualMetronomeFlash::raise();
+    }
+    if (!audio.hasBeenCleared())
+        audio.clear();
+    midi.clear();
+}
+
+} // namespace Audio
