@@ -372,6 +372,34 @@ std::shared_ptr<Score::Loop> Track::rec_loop(Score::RegionSequence::Locker& lock
     return Score::nearest_record_loop(locker, loop);
 }
 
+void Track::restore_regions(const std::vector<std::shared_ptr<Score::Region>>& replacement)
+{
+    Score::RegionSequence::Locker locker(regions);
+    locker.clear();
+    for (const auto& region : replacement)
+        locker.push_back(region);
+}
+
+void Track::insert_region(std::shared_ptr<Score::Region> region)
+{
+    std::vector<std::shared_ptr<Score::Region>> held;
+    {
+        Score::RegionSequence::Locker locker(regions);
+        held = locker.elements();
+    }
+    const double begin = region->time().begin;
+    std::vector<std::shared_ptr<Score::Region>> ordered;
+    ordered.reserve(held.size() + 1);
+    for (const auto& earlier : held)
+        if (earlier->time().begin < begin)
+            ordered.push_back(earlier);
+    ordered.push_back(std::move(region));
+    for (const auto& later : held)
+        if (!(later->time().begin < begin))
+            ordered.push_back(later);
+    restore_regions(ordered);
+}
+
 Application::Object::Children Track::weakChildren()
 {
     Children result { regions };

@@ -74,6 +74,13 @@ public:
     /// The record loop that `loop` plays, or null; the caller holds the region list's lock.
     std::shared_ptr<Score::Loop> rec_loop(Score::RegionSequence::Locker& locker, const Score::Loop& loop);
 
+    /// Main thread: empties the region list and appends `replacement` in its order.
+    void restore_regions(const std::vector<std::shared_ptr<Score::Region>>& replacement);
+    /// Main thread: puts a new region into the list in time order: after the
+    /// regions that begin before it, before the others. The engine's searches
+    /// rely on that order.
+    void insert_region(std::shared_ptr<Score::Region> region);
+
     Type trackType() const noexcept { return type_; }
     Application::Document* document() const noexcept { return document_; }
     Channel* channel() const noexcept { return channel_.load(); }
