@@ -3,6 +3,7 @@
 #include "audio/channel.h"
 #include "audio/context.h"
 #include "audio/id_processor.h"
+#include "audio/state_blob.h"
 #include "model/exceptions.h"
 
 #include "audio/insert_processor.h"
@@ -17,10 +18,10 @@ void restoreState(juce::AudioProcessor& plugin, const std::string& state)
 {
     if (state.empty())
         return;
-    juce::MemoryBlock bytes;
-    if (!bytes.fromBase64Encoding(juce::String(state)))
+    const auto bytes = decode_state(state);
+    if (!bytes)
         throw Exception("Unable to load state");
-    plugin.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+    plugin.setStateInformation(bytes->getData(), static_cast<int>(bytes->getSize()));
 }
 
 juce::PluginDescription describedBy(int pluginIndex, const Context& context)
@@ -81,7 +82,7 @@ std::unique_ptr<juce::XmlElement> Insert::write() const
     element->setAttribute("outputs", plugin->getTotalNumOutputChannels());
     juce::MemoryBlock state;
     plugin->getStateInformation(state);
-    element->setAttribute("fxState", state.toBase64Encoding());
+    element->setAttribute("fxState", juce::String(encode_state(state)));
     element->addChildElement(description.createXml().release());
     return element;
 }

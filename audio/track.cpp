@@ -10,6 +10,7 @@
 #include "audio/insert.h"
 #include "audio/midi_track_processor.h"
 #include "audio/mixer.h"
+#include "audio/state_blob.h"
 #include "audio/track_color.h"
 #include "audio/track_processor.h"
 #include "audio/track_vector.h"
@@ -131,17 +132,17 @@ std::string stateText(TrackProcessor* processor)
     juce::MemoryBlock state;
     if (processor != nullptr)
         processor->getStateInformation(state);
-    return state.toBase64Encoding().toStdString();
+    return encode_state(state);
 }
 
 void restoreState(TrackProcessor& processor, const std::string& text)
 {
     if (text.empty())
         return;
-    juce::MemoryBlock state;
-    if (!state.fromBase64Encoding(juce::String(text)))
+    const auto state = decode_state(text);
+    if (!state)
         throw Exception("Unable to load state");
-    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    processor.setStateInformation(state->getData(), static_cast<int>(state->getSize()));
 }
 
 } // namespace
@@ -202,7 +203,7 @@ Track::Track(const Application::Document& document, const Track& source)
         insert->plugin->getStateInformation(state);
         channel.inserts.emplace_back(std::make_unique<Insert>(genRandomId(), &channel, insert->description,
                                                               insert->inputs, insert->outputs,
-                                                              state.toBase64Encoding().toStdString(), channel.context));
+                                                              encode_state(state), channel.context));
     }
 
     const std::uint64_t nodes = channel.setupBasicIos();
