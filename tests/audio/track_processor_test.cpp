@@ -1,0 +1,222 @@
+// The track processor base: the beat interval of a block, the detached and
+// killed states, gathering MIDI along cables and publishing a track's MIDI.
+#include "audio/channel.h"
+#include "audio/mixer.h"
+#include "audio/patchbay.h"
+#include "audio/track.h"
+#include "audio/track_processor.h"
+#include "tests/support/offline_song.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Audio::Track;
+
+class TrackProcessorBase : public testing::Test
+{
+protected:
+    /// Runs one block of `audio` and `midi` through the processor, as the graph would.
+    static void run(Track& track, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+    {
+        track.processor()->processBlock(audio, midi);
+    }
+
+    static std::vector<std::uint8_t> bytes(const Midi::Message& message)
+    {
+        return { message.data(), message.data() + message.size() };
+    }
+
+    vyr::test::offline_song s { 44100.0 };
+};
+
+TEST_F(TrackProcessorBase, TurnsTheBlockIntoBeatsAtTheTransportsPosition)
+{
+    Track& track = s.song->create_track(Track::audio);
+    s.transport().position = 44100;
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer midi;
+    run(track, audio, midi);
+    EXPECT_DOUBLE_EQ(track.processor()->lastBlockBegin.load(), 2.0);
+    EXPECT_NEAR(track.processor()->lastBlockEnd.load() - 2.0, 0.023219954648526078, 1e-12);
+    EXPECT_EQ(track.processor()->getInputChannelName(0), "1");
+    EXPECT_EQ(track.processor()->getOutputChannelName(1), "2");
+}
+
+TEST_F(TrackProcessorBase, ADetachedProcessorIsSilentAndReachesNothing)
+{
+    Track& track = s.song->create_track(Track::midi);
+    auto* processor = track.processor();
+    processor->detached = true;
+    juce::AudioBuffer<float> audio(2, 256);
+    audio.setSample(1, 7, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 3);
+    s.transport().position = 1000;
+    run(track, audio, midi);
+    EXPECT_EQ(audio.getMagnitude(0, 256), 0.0f);
+    EXPECT_TRUE(midi.isEmpty());
+    EXPECT_TRUE(track.outputEvents.empty());
+    EXPECT_EQ(processor->lastBlockEnd.load(), 0.0); // the block was never rendered
+}
+
+TEST_F(TrackProcessorBase, TheKillButtonSilencesExactlyOneBlockAndItsMidiInput)
+{
+    Track& player = s.song->create_track(Track::midi);
+    Track& listener = s.song->create_track(Track::instrument);
+    s.song->mixer->connect(player.channel()->midiOutputs.at(0), listener.channel()->midiInputs.at(0), {}, {});
+    const auto note = [&] {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 64, 0.5f), 0);
+        juce::AudioBuffer<float> none(0, 128);
+        run(player, none, midi);
+    };
+
+    juce::AudioBuffer<float> audio(2, 128);
+    juce::MidiBuffer midi;
+    note();
+    listener.processor()->silenceNextBlock = true;
+    midi.addEvent(juce::MidiMessage::noteOn(2, 50, 0.5f), 0);
+    run(listener, audio, midi);
+    EXPECT_TRUE(listener.processor()->inputEvents.empty());
+    EXPECT_TRUE(midi.isEmpty());
+    EXPECT_FALSE(listener.processor()->silenceNextBlock.load());
+
+    note();
+    run(listener, audio, midi);
+    ASSERT_EQ(listener.processor()->inputEvents.size(), 1u); // the next block hears its cables again
+    EXPECT_EQ(bytes(listener.processor()->inputEvents[0].message), (std::vector<std::uint8_t> { 0x90, 64, 64 }));
+}
+
+TEST_F(TrackProcessorBase, PublishesTheTracksMidiWholeWithRisingSequenceNumbers)
+{
+    Track& first = s.song->create_track(Track::midi);
+    Track& second = s.song->create_track(Track::midi);
+    juce::AudioBuffer<float> none(0, 256);
+    juce::MidiBuffer midi;
+    const std::uint8_t sysex[] = { 0xF0, 0x43, 0x10, 0xF7 };
+    midi.addEvent(sysex, 4, 0);
+    midi.addEvent(juce::MidiMessage(0x90, 0x3C, 0x64), 10);
+    midi.addEvent(juce::MidiMessage(0xC0, 0x05), 20);
+    run(first, none, midi);
+    juce::MidiBuffer more;
+    more.addEvent(juce::MidiMessage(0x80, 0x3C, 0x00), 5);
+    run(second, none, more);
+
+    const auto& published = first.outputEvents;
+    ASSERT_EQ(published.size(), 3u);
+    EXPECT_EQ(bytes(published[0].message), (std::vector<std::uint8_t> { 0xF0, 0x43, 0x10, 0xF7 }));
+    EXPECT_TRUE(published[0].message.onHeap());
+    EXPECT_EQ(published[1].message.size(), 3);
+    EXPECT_FALSE(published[1].message.onHeap());
+    EXPECT_EQ(bytes(published[2].message), (std::vector<std::uint8_t> { 0xC0, 0x05 }));
+    for (const auto& event : published)
+        EXPECT_EQ(std::get<Midi::channel_input_t>(event.address).track, first.id());
+    ASSERT_EQ(second.outputEvents.size(), 1u);
+    EXPECT_LT(published[0].sequence, published[1].sequence);
+    EXPECT_LT(published[1].sequence, published[2].sequence);
+    EXPECT_LT(published[2].sequence, second.outputEvents[0].sequence);
+}
+
+TEST_F(TrackProcessorBase, GathersFromTracksAndHardwareInputsAlongTheCablesInOrder)
+{
+    Track& keyboard = s.song->create_track(Track::midi);
+    Track& synth = s.song->create_track(Track::instrument);
+    auto hardware = std::make_unique<Audio::Terminal>(Application::Object::genRandomId(), "Pads", s.patchbay.midiInputs,
+                                                      0, Audio::Terminal::midi, true, std::vector<int> { Audio::midiPin },
+                                                      -1, s.context);
+    Audio::Terminal& pads = s.patchbay.midiInputs.adopt(std::move(hardware));
+    pads.inlineName = Midi::hardware_input_t::pack("Pads");
+    pads.events.push_back({ pads.inlineName, 7, Midi::Message(std::vector<std::uint8_t> { 0x91, 40, 100 }.data(), 3) });
+
+    s.song->mixer->connect(&pads, synth.channel()->midiInputs.at(0), {}, {});
+    s.song->mixer->connect(keyboard.channel()->midiOutputs.at(0), synth.channel()->midiInputs.at(0), {}, {});
+    s.song->mixer->connect(nullptr, synth.channel()->midiInputs.at(0), "Unplugged", {});
+
+    juce::AudioBuffer<float> none(0, 64);
+    juce::MidiBuffer played;
+    played.addEvent(juce::MidiMessage::noteOn(1, 72, 1.0f), 0);
+    run(keyboard, none, played);
+
+    juce::AudioBuffer<float> audio(2, 64);
+    juce::MidiBuffer midi;
+    run(synth, audio, midi);
+    const auto& gathered = synth.processor()->inputEvents;
+    ASSERT_EQ(gathered.size(), 2u);
+    EXPECT_EQ(std::get<Midi::hardware_input_t>(gathered[0].address), Midi::hardware_input_t::pack("Pads"));
+    EXPECT_EQ(gathered[0].sequence, 7);
+    EXPECT_EQ(std::get<Midi::channel_input_t>(gathered[1].address).track, keyboard.id());
+
+    // An audio track gathers no MIDI.
+    Track& audioTrack = s.song->create_track(Track::audio);
+    s.song->mixer->connect(keyboard.channel()->midiOutputs.at(0), audioTrack.channel()->midiInputs.at(0), {}, {});
+    run(audioTrack, audio, midi);
+    EXPECT_TRUE(audioTrack.processor()->inputEvents.empty());
+}
+
+TEST_F(TrackProcessorBase, TheDeviceWatchEndsEveryNoteOnInstrumentAndMidiTracksOnce)
+{
+    Track& instrument = s.song->create_track(Track::instrument);
+    Track& midiTrack = s.song->create_track(Track::midi);
+    Track& audioTrack = s.song->create_track(Track::audio);
+    Track& command = s.song->create_track(Track::command);
+    s.context.silenceMidiTracks();
+    EXPECT_TRUE(instrument.processor()->allNotesOff.load());
+    EXPECT_TRUE(midiTrack.processor()->allNotesOff.load());
+    EXPECT_FALSE(audioTrack.processor()->allNotesOff.load());
+    EXPECT_FALSE(command.processor()->allNotesOff.load());
+
+    juce::AudioBuffer<float> audio(2, 256);
+    juce::MidiBuffer midi;
+    run(instrument, audio, midi);
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (const auto event : midi)
+    {
+        EXPECT_EQ(event.samplePosition, 0);
+        sent.emplace_back(event.data, event.data + event.numBytes);
+    }
+    ASSERT_EQ(sent.size(), 16u * 130u); // every message, none dropped on the way
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const auto base = static_cast<std::size_t>(channel) * 130u;
+        for (int noteNumber = 0; noteNumber < 128; ++noteNumber)
+            ASSERT_EQ(sent[base + static_cast<std::size_t>(noteNumber)],
+                      (std::vector<std::uint8_t> { static_cast<std::uint8_t>(0x80 + channel),
+                                                   static_cast<std::uint8_t>(noteNumber), 0 }));
+        EXPECT_EQ(sent[base + 128], (std::vector<std::uint8_t> { static_cast<std::uint8_t>(0xB0 + channel), 123, 0 }));
+        EXPECT_EQ(sent[base + 129], (std::vector<std::uint8_t> { static_cast<std::uint8_t>(0xB0 + channel), 120, 0 }));
+    }
+    EXPECT_EQ(instrument.outputEvents.size(), sent.size()); // tracks cabled from it hear them too
+
+    juce::MidiBuffer next;
+    run(instrument, audio, next);
+    EXPECT_TRUE(next.isEmpty());
+}
+
+TEST_F(TrackProcessorBase, AudioTracksPassTheirInputWhileAuditionedAndAddTheDenormalGuard)
+{
+    Track& track = s.song->create_track(Track::audio);
+    juce::AudioBuffer<float> audio(2, 64);
+    juce::MidiBuffer midi;
+    audio.clear();
+    audio.setSample(0, 1, 0.5f);
+    run(track, audio, midi);
+    EXPECT_EQ(audio.getSample(0, 1), 0.0f); // not auditioned, not fed by tracks: silent
+    EXPECT_FALSE(track.processor()->monitoring.load());
+
+    track.processor()->audition = true;
+    audio.clear();
+    audio.setSample(0, 1, 0.5f);
+    run(track, audio, midi);
+    EXPECT_EQ(audio.getSample(0, 1), 0.5f);
+    EXPECT_TRUE(track.processor()->monitoring.load());
+    // Even samples of the first half get a tiny offset, so that silence never turns denormal.
+    EXPECT_EQ(audio.getSample(1, 0), 1.0e-10f);
+    EXPECT_EQ(audio.getSample(1, 30), 1.0e-10f);
+    EXPECT_EQ(audio.getSample(1, 31), 0.0f);
+    EXPECT_EQ(audio.getSample(1, 32), 0.0f);
+}
+
+} // namespace
