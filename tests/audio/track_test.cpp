@@ -41,16 +41,6 @@ protected:
         return s.song->mixer->connect(source, destination, {}, {});
     }
 
-    /// A stereo hardware input of the patch bay, as a device change makes it.
-    Audio::Terminal& hardwareInput()
-    {
-        auto terminal = std::make_unique<Audio::Terminal>(Application::Object::genRandomId(), "Desk In (Stereo) 1/2",
-                                                          s.patchbay.audioInputs, 0, Audio::Terminal::audio, true,
-                                                          std::vector<int> { 0, 1 }, 0, s.context);
-        terminal->nodeId = s.patchbay.audioInputNode;
-        return s.patchbay.audioInputs.adopt(std::move(terminal));
-    }
-
     std::shared_ptr<Score::Region> loop(double begin, double end, Score::Region::Type type = Score::Region::RecordLoop,
                                         const std::string& name = "Loop", Track* on = nullptr)
     {
@@ -172,7 +162,7 @@ TEST_F(Tracks, DerivedMeansEveryInputCableComesFromAnotherChannel)
     EXPECT_FALSE(unconnected.derived());
 
     Track& fromHardware = add(Track::audio);
-    s.song->mixer->connect(&hardwareInput(), fromHardware.channel()->audioInputs.at(0), {}, {});
+    s.song->mixer->connect(&s.hardwareInput(), fromHardware.channel()->audioInputs.at(0), {}, {});
     EXPECT_FALSE(fromHardware.derived());
 
     Track& missingSource = add(Track::audio);

@@ -77,6 +77,19 @@ void offline_engine_root::blocks(int count)
         block(device.getCurrentBufferSizeSamples());
 }
 
+Audio::Terminal& offline_engine_root::hardwareInput()
+{
+    for (auto& terminal : patchbay.audioInputs)
+        if (terminal->hwIoIx == 0)
+            return *terminal;
+    auto terminal = std::make_unique<Audio::Terminal>(Application::Object::genIdFromName("In (Stereo) 1/2"),
+                                                      "In (Stereo) 1/2", patchbay.audioInputs, 0, Audio::Terminal::audio,
+                                                      true, std::vector<int> { 0, 1 }, 0, context);
+    terminal->nodeId = patchbay.audioInputNode;
+    terminal->inlineName = Midi::hardware_input_t::pack(terminal->name());
+    return patchbay.audioInputs.adopt(std::move(terminal));
+}
+
 offline_song::offline_song(double rate, int block, int inputs, int outputs)
     : offline_engine_root(rate, block, inputs, outputs),
       song(std::make_unique<Application::Document>(Application::Object::genRandomId(), "song", nullptr, context,

@@ -62,6 +62,9 @@ public:
     const juce::AudioBuffer<float>& block(int samples);
     /// Runs `count` blocks of the device's block size.
     void blocks(int count);
+    /// A stereo hardware input of the patch bay on the device's first two
+    /// input channels, as a device change would make it (made once).
+    Audio::Terminal& hardwareInput();
 
     offline_device device;
     Audio::Context context;
