@@ -24,6 +24,23 @@ float smoothed(float old, double sum, int n)
     return (level != 0.0f && std::abs(level) < levelFloor) ? 0.0f : level;
 }
 
+/// The sum of the absolute values, in eight running partial sums that the
+/// compiler keeps in vector registers.
+double absoluteSum(const float* samples, int n)
+{
+    float partial[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j)
+            partial[j] += std::abs(samples[i + j]);
+    double sum = 0.0;
+    for (const float p : partial)
+        sum += p;
+    for (; i < n; ++i)
+        sum += std::abs(samples[i]);
+    return sum;
+}
+
 void zero(juce::AudioBuffer<float>& audio)
 {
     if (!audio.hasBeenCleared())
@@ -208,30 +225,40 @@ void ChannelStripProcessor::processAudio_(juce::AudioBuffer<float>& audio, juce:
     const double panStep = (panning - lastPan_) / std::max(n, 1);
     double sumLeft = 0.0;
     double sumRight = 0.0;
+    // A steady volume and pan, the common case, is one multiplication per
+    // channel; a changing one is ramped sample by sample.
+    const bool steady = gainStep == 0.0 && panStep == 0.0;
     if (cableType == CableType::mono && channels >= 1)
     {
         audio.setNotClear();
         float* samples = audio.getWritePointer(0);
-        for (int i = 0; i < n; ++i)
-        {
-            samples[i] = static_cast<float>(samples[i] * (lastVolume_ + i * gainStep));
-            sumLeft += std::abs(samples[i]);
-        }
+        if (steady)
+            juce::FloatVectorOperations::multiply(samples, static_cast<float>(gain), n);
+        else
+            for (int i = 0; i < n; ++i)
+                samples[i] = static_cast<float>(samples[i] * (lastVolume_ + i * gainStep));
+        sumLeft = absoluteSum(samples, n);
     }
     else if (cableType == CableType::stereo && channels >= 2)
     {
         audio.setNotClear();
         float* left = audio.getWritePointer(0);
         float* right = audio.getWritePointer(1);
-        for (int i = 0; i < n; ++i)
+        if (steady)
         {
-            const double g = lastVolume_ + i * gainStep;
-            const double p = lastPan_ + i * panStep;
-            left[i] = static_cast<float>(left[i] * 2.0 * g * (1.0 - p));
-            right[i] = static_cast<float>(right[i] * 2.0 * g * p);
-            sumLeft += std::abs(left[i]);
-            sumRight += std::abs(right[i]);
+            juce::FloatVectorOperations::multiply(left, static_cast<float>(2.0 * gain * (1.0 - panning)), n);
+            juce::FloatVectorOperations::multiply(right, static_cast<float>(2.0 * gain * panning), n);
         }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                const double g = lastVolume_ + i * gainStep;
+                const double p = lastPan_ + i * panStep;
+                left[i] = static_cast<float>(left[i] * 2.0 * g * (1.0 - p));
+                right[i] = static_cast<float>(right[i] * 2.0 * g * p);
+            }
+        sumLeft = absoluteSum(left, n);
+        sumRight = absoluteSum(right, n);
     }
 
     if (std::isfinite(sumLeft + sumRight))

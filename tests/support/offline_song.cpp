@@ -61,13 +61,15 @@ const juce::AudioBuffer<float>& offline_engine_root::block(int samples)
     output.setSize(output.getNumChannels(), samples, false, false, true);
     const int inputs = device.getActiveInputChannels().countNumberOfSetBits();
     const int outputs = device.getActiveOutputChannels().countNumberOfSetBits();
-    std::vector<const float*> in(static_cast<std::size_t>(inputs));
-    std::vector<float*> out(static_cast<std::size_t>(outputs));
+    // Kept between blocks, so that the driver itself allocates nothing per block.
+    inputPointers_.resize(static_cast<std::size_t>(inputs));
+    outputPointers_.resize(static_cast<std::size_t>(outputs));
     for (int c = 0; c < inputs; ++c)
-        in[static_cast<std::size_t>(c)] = input.getReadPointer(c);
+        inputPointers_[static_cast<std::size_t>(c)] = input.getReadPointer(c);
     for (int c = 0; c < outputs; ++c)
-        out[static_cast<std::size_t>(c)] = output.getWritePointer(c);
-    context.sequencer.audioDeviceIOCallbackWithContext(in.data(), inputs, out.data(), outputs, samples, {});
+        outputPointers_[static_cast<std::size_t>(c)] = output.getWritePointer(c);
+    context.sequencer.audioDeviceIOCallbackWithContext(inputPointers_.data(), inputs, outputPointers_.data(), outputs,
+                                                       samples, {});
     return output;
 }
 

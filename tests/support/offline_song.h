@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vyr::test {
 
@@ -71,6 +72,10 @@ public:
     Audio::Patchbay patchbay;
     juce::AudioBuffer<float> input;
     juce::AudioBuffer<float> output;
+
+private:
+    std::vector<const float*> inputPointers_;
+    std::vector<float*> outputPointers_;
 };
 
 /// A song on an offline engine, its view attached (so its tracks are
