@@ -85,23 +85,23 @@ bool isAutomationType(int type)
 
 Document::Document(uuid id, std::string name, Object* parent, Audio::Context& engine, Audio::Patchbay& patchbay)
     : Object(id, std::move(name), parent), engine(engine), patchbay(patchbay),
-      folder_(temp_folders::user_root() / randomFolderName()),
+      folder_(temp_folders::user_root() / randomFolderName()), tracks(genRandomId(), "tracks", this),
       transport(std::make_unique<Audio::Transport>(this, engine.transportHost)),
       clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool),
-      mixer(std::make_unique<Audio::Mixer>(this, engine, patchbay)), tracks(genRandomId(), "tracks", this)
+      mixer(std::make_unique<Audio::Mixer>(this, engine, patchbay))
 {
 }
 
 Document::Document(const juce::XmlElement& element, boost::filesystem::path folder, Audio::Context& engine,
                    Audio::Patchbay& patchbay)
     : Object(&element), engine(engine), patchbay(patchbay), folder_(std::move(folder)),
+      tracks(&namedChild(element, "tracks")),
       transport(std::make_unique<Audio::Transport>(&requiredChild(element, "transport"), engine.transportHost)),
       // The clips themselves are read once the clip registry can read them; until then the
       // registry keeps its id, so that the loops' references stay the song's.
       clipRegistry(Application::objectId(&requiredChild(element, "clipRegistry")), "clipRegistry", this,
                    engine.stereoPool),
-      mixer(std::make_unique<Audio::Mixer>(&requiredChild(element, "mixer"), engine, patchbay)),
-      tracks(&namedChild(element, "tracks"))
+      mixer(std::make_unique<Audio::Mixer>(&requiredChild(element, "mixer"), engine, patchbay))
 {
     startBeats.store(Utility::read_double(element, "startBeats", 0.0));
     endBeats.store(Utility::read_double(element, "endBeats", 192.0));

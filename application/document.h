@@ -82,20 +82,22 @@ private:
     boost::filesystem::path folder_;
 
 public:
+    // What the device callback reads of the song comes before the transport:
+    // the transport makes itself the engine's current one as it is built.
     /// The time signature; written from the audio thread by command tracks.
     std::atomic<std::int32_t> numerator { 4 };
     std::atomic<std::int32_t> denominator { 4 };
-    std::unique_ptr<Audio::Transport> transport;
-    /// The song's clips, named "clipRegistry".
-    Score::ClipRegistry clipRegistry;
-    std::unique_ptr<Audio::Mixer> mixer;
-    /// The song's tracks in lane order, guarded by tracks.mutex.
-    TrackVector tracks;
     /// The song's span in beats.
     std::atomic<double> startBeats { 0.0 };
     std::atomic<double> endBeats { 192.0 };
     /// False until the song's view takes it; until then no track is audible.
     std::atomic<bool> attached { false };
+    /// The song's tracks in lane order, guarded by tracks.mutex.
+    TrackVector tracks;
+    std::unique_ptr<Audio::Transport> transport;
+    /// The song's clips, named "clipRegistry".
+    Score::ClipRegistry clipRegistry;
+    std::unique_ptr<Audio::Mixer> mixer;
 
 private:
     /// Reads the track elements in two passes and links each track to its channel.

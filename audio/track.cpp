@@ -186,11 +186,16 @@ Track::Track(const Application::Document& document, const Track& source)
     processor_.store(ownedProcessor_.get());
     color.store(0);
     {
-        auto& sourceRegions = const_cast<Score::RegionSequence&>(source.regions);
-        Score::RegionSequence::Locker from(sourceRegions);
+        // One region-list lock at a time: the clones are made under the source's.
+        std::vector<std::shared_ptr<Score::Region>> clones;
+        {
+            Score::RegionSequence::Locker from(const_cast<Score::RegionSequence&>(source.regions));
+            for (const auto& region : from)
+                clones.push_back(region->clone());
+        }
         Score::RegionSequence::Locker to(regions);
-        for (const auto& region : from)
-            to.push_back(region->clone());
+        for (auto& clone : clones)
+            to.push_back(std::move(clone));
     }
 
     const Channel& sourceChannel = *source.channel();

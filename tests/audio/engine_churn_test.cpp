@@ -37,9 +37,8 @@ TEST(EngineChurn, TracksComeAndGoWhileTheCallbackRuns)
     constexpr std::size_t maxTracks = 24;
     std::mt19937 random(20240611);
     std::vector<Track*> tracks;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    int step = 0;
-    while (std::chrono::steady_clock::now() < deadline)
+    constexpr int steps = 80;
+    for (int step = 1; step <= steps; ++step)
     {
         switch (random() % 8)
         {
@@ -86,15 +85,14 @@ TEST(EngineChurn, TracksComeAndGoWhileTheCallbackRuns)
             }
             break;
         }
-        if (++step % 16 == 0)
+        if (step % 16 == 0)
             s.context.silenceMidiTracks();
     }
     running = false;
     device.join();
 
-    // Both sides made progress: neither waited for the other for good.
+    // The device kept running: the main thread's changes never held it up for good.
     EXPECT_GT(blocks.load(), 10);
-    EXPECT_GT(step, 50);
     EXPECT_EQ(s.song->tracks.size(), tracks.size());
 }
 

@@ -154,7 +154,7 @@ TEST_F(Routing, TheMixerNamesFilesAndForgetsItsCables)
 {
     auto& mixer = *s.song->mixer;
     int changes = 0;
-    mixer.changed.connect([&] { ++changes; });
+    const boost::signals2::scoped_connection counting = mixer.changed.connect([&] { ++changes; });
     Track& track = s.song->create_track(Track::audio);
     track.setName("Lead");
     auto* output = track.channel()->audioOutputs.at(0);

@@ -278,7 +278,7 @@ TEST_F(Callback, AtTheSongEndBlocksAreSilentAndTheViewIsToldOnlyWhilePlaying)
 {
     s.song->endBeats = 4.0;
     int notices = 0;
-    s.transport().signal.connect([&] { ++notices; });
+    const boost::signals2::scoped_connection counting = s.transport().signal.connect([&] { ++notices; });
     playFor(2);
     s.transport().position = beats(4) - 100;
     probe->calls.clear();

@@ -256,12 +256,12 @@ TEST_F(Tracks, ACopyTakesRegionsSettingsStripAndCablesOfItsSource)
     EXPECT_NE(copy.id(), source.id());
     EXPECT_EQ(copy.name(), "Keys 2");
     {
+        const auto originalId = Score::RegionSequence::Locker(source.regions)[0]->id();
         Score::RegionSequence::Locker locker(copy.regions);
         ASSERT_EQ(locker.size(), 2u);
         EXPECT_EQ(locker[0]->name(), "A");
         EXPECT_EQ(locker[1]->regionType(), Score::Region::PlayLoop);
-        Score::RegionSequence::Locker original(source.regions);
-        EXPECT_NE(locker[0]->id(), original[0]->id());
+        EXPECT_NE(locker[0]->id(), originalId);
         EXPECT_EQ(locker[0]->parent(), &copy.regions);
     }
     EXPECT_EQ(copy.color.load(), source.color.load());
