@@ -107,8 +107,9 @@ Document::Document(const juce::XmlElement& element, boost::filesystem::path fold
     endBeats.store(Utility::read_double(element, "endBeats", 192.0));
     if (const auto* signature = element.getChildByName("timeSignature"))
     {
+        // A bar needs at least one beat of some length.
         numerator.store(std::max(Utility::read_int(*signature, "numerator", 4), 1));
-        denominator.store(Utility::read_int(*signature, "denominator", 4) == 8 ? 8 : 4);
+        denominator.store(std::max(Utility::read_int(*signature, "denominator", 4), 1));
     }
     const auto& mixerElement = requiredChild(element, "mixer");
     readTracks_(namedChild(element, "tracks"), mixerElement);

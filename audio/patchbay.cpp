@@ -31,10 +31,13 @@ Patchbay::Patchbay(Context& context)
                                                                                  : std::string())
                                          + "/" + patchbayName));
     context.graph.setPlayHead(&Transport::playHead);
+    // The device watch changes devices inside this transaction from now on.
+    context.watchHooks.applyAudioChanges = [this](const std::function<void()>& change) { apply_audio_changes(change); };
 }
 
 Patchbay::~Patchbay()
 {
+    context.watchHooks.applyAudioChanges = nullptr;
     removeHardware_();
 }
 
