@@ -58,9 +58,58 @@ fs::path withoutTrailingSeparators(fs::path path)
 } // namespace
 
 Document::Document(uuid id, std::string name, Object* parent, Audio::TransportHost& engine)
-    : Object(id, std::move(name), parent), transport(std::make_unique<Audio::Transport>(this, engine)),
-      clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool()), tracks(genRandomId(), "tracks", this),
-      folder_(temp_folders::user_root() / randomFolderName())
+    : Object(id, std::move(name), parent), folder_(temp_folders::user_root() / randomFolderName()),
+      transport(std::make_unique<Audio::Transport>(this, engine)),
+      clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool()), tracks(genRandomId(), "tracks", this)
+{
+}
+
+namespace {
+
+const juce::XmlElement& requiredChild(const juce::XmlElement* root, const char* tag)
+{
+    if (root == nullptr)
+        throw std::runtime_error("The project file is corrupted");
+    const auto* child = Utility::child_ignoring_case(*root, tag);
+    if (child == nullptr)
+        throw std::runtime_error(std::string("The project file is corrupted: it has no ") + tag);
+    return *child;
+}
+
+const juce::XmlElement* validRoot(const juce::XmlElement* root)
+{
+    if (root == nullptr)
+        throw std::runtime_error("The project file is corrupted");
+    return root;
+}
+
+/// The saved id of the track list, the first child named "tracks"; a fresh one without it.
+uuid trackListId(const juce::XmlElement& root)
+{
+    for (const auto* child : root.getChildIterator())
+        if (child->getStringAttribute("name") == "tracks")
+            return objectId(child);
+    return Object::genRandomId();
+}
+
+/// A time signature part; one that cannot be a signature reads as 4.
+std::int32_t signaturePart(const juce::XmlElement& root, const char* name)
+{
+    const auto* signature = Utility::child_ignoring_case(root, "timeSignature");
+    const auto value = signature != nullptr ? Utility::read_int(*signature, name, 4) : 4;
+    return value > 0 ? value : 4;
+}
+
+} // namespace
+
+Document::Document(const juce::XmlElement* root, Audio::TransportHost& engine, boost::filesystem::path folder, Object* parent)
+    : Object(objectId(validRoot(root)), Utility::read_text(*root, "name"), parent),
+      folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),
+      denominator(signaturePart(*root, "denominator")),
+      transport(std::make_unique<Audio::Transport>(&requiredChild(root, "transport"), engine)),
+      clipRegistry(&requiredChild(root, "clipRegistry"), engine.stereoPool()),
+      tracks(trackListId(*root), "tracks", this),
+      startBeats(Utility::read_double(*root, "startBeats", 0.0)), endBeats(Utility::read_double(*root, "endBeats", 0.0))
 {
 }
 

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-namespace juce { class File; }
+namespace juce {
+class File;
+class XmlElement;
+} // namespace juce
 
 namespace Audio {
 class Transport;
@@ -27,12 +30,19 @@ namespace Application {
 
 class Document final : public Object
 {
+    // First, because the clip registry reads its media relative to it.
+    boost::filesystem::path folder_;
+
 public:
     static constexpr const char* newSongName = "New Song";
 
     /// A new empty song (main thread) in a fresh folder of the user's
     /// temporary directory; its transport becomes the engine's current one.
     Document(uuid id, std::string name, Object* parent, Audio::TransportHost& engine);
+    /// A song read from its project element, its media in `folder`. Throws
+    /// std::runtime_error when the element lacks the transport or the clip
+    /// registry, and what the clip registry throws.
+    Document(const juce::XmlElement* root, Audio::TransportHost& engine, boost::filesystem::path folder, Object* parent);
     ~Document() override;
 
     int type() const override { return ObjectType::document; }
@@ -69,9 +79,6 @@ public:
     std::atomic<double> endBeats { 192.0 };
     /// False until the song's view takes it; until then no track is audible.
     std::atomic<bool> attached { false };
-
-private:
-    boost::filesystem::path folder_;
 };
 
 /// The song above an object: the first ancestor (or the object itself) of type document; null when none.
