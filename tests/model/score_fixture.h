@@ -17,6 +17,13 @@ class ScoreTrack final : public Application::Object
 {
 public:
     explicit ScoreTrack(Object* parent) : Object(genRandomId(), "Track", parent), regions(genRandomId(), "regions", this) {}
+    /// Reads a track element written by write(), with its regions, the way the song reader does.
+    explicit ScoreTrack(const juce::XmlElement* element) : Object(element), regions(element->getChildByName("sequence"))
+    {
+        Score::RegionSequence::Locker locker(regions);
+        for (const auto* child : element->getChildByName("sequence")->getChildIterator())
+            locker.push_back(Score::read_region(*child));
+    }
 
     int type() const override { return Application::ObjectType::track; }
     std::unique_ptr<juce::XmlElement> write() const override
