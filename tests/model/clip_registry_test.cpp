@@ -2,6 +2,7 @@
 #include "model/exceptions.h"
 #include "model/guid.h"
 #include "model/midi_clip.h"
+#include "model/thumbnail_processor.h"
 #include "tests/model/media_tools.h"
 #include "tests/model/score_fixture.h"
 #include "tests/support/environment.h"
@@ -9,6 +10,8 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace fs = boost::filesystem;
 
@@ -48,6 +51,7 @@ protected:
         clip->buffer->copyFrom(0, block, frames);
         clip->minMaxThumbnail.init(frames, true);
         clip->rmsThumbnail.init(frames, false);
+        Audio::build_thumbnails(*clip->buffer, clip->minMaxThumbnail, clip->rmsThumbnail);
         return clip;
     }
 
@@ -223,6 +227,95 @@ TEST_F(SongRoundTrip, ClipTypesOfTheRegistry)
         {
             EXPECT_STREQ(e.what(), message);
         }
+    }
+}
+
+// One table of damage a song on disk can suffer: each gives its clear
+// error or its documented default when the song is opened, never a crash.
+TEST_F(SongRoundTrip, DamagedSongsOpenWithAClearErrorOrTheirDefaults)
+{
+    struct Outcome
+    {
+        std::string error;  // empty: the song opens
+        int audioFrames = 0;  // -1: some, fewer than written
+        std::size_t midiEvents = 99;
+        double bpm = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(juce::String& xml, const fs::path& wav, const fs::path& thumb, const fs::path& mid)> damage;
+        Outcome expected;
+    };
+    const auto replace = [](juce::String& xml, const char* from, const char* to) { xml = xml.replace(from, to); };
+    const auto overwrite = [](const fs::path& file, std::vector<unsigned char> bytes) { vyr::test::write_bytes(file, bytes); };
+    const std::vector<Case> cases {
+        { "nothing damaged", [](auto&...) {}, { "", 4000, 2, 120 } },
+        { "no transport", [&](juce::String& xml, auto&...) { replace(xml, "<transport", "<transfer"); },
+          { "The project file is corrupted: it has no transport" } },
+        { "no clip registry", [&](juce::String& xml, auto&...) { replace(xml, "clipRegistry", "clipLibrary"); },
+          { "The project file is corrupted: it has no clipRegistry" } },
+        { "malformed tempo", [&](juce::String& xml, auto&...) { replace(xml, "bpm=\"120\"", "bpm=\"fast\""); }, { "", 4000, 2, 120 } },
+        { "tempo out of range", [&](juce::String& xml, auto&...) { replace(xml, "bpm=\"120\"", "bpm=\"1000\""); }, { "", 4000, 2, 230 } },
+        { "truncated wav", [](auto&, const fs::path& wav, auto&...) { fs::resize_file(wav, fs::file_size(wav) / 2); }, { "", -1, 2, 120 } },
+        { "garbage wav", [&](auto&, const fs::path& wav, auto&...) { overwrite(wav, std::vector<unsigned char>(999, 0x61)); }, { "", 0, 2, 120 } },
+        { "empty wav", [&](auto&, const fs::path& wav, auto&...) { overwrite(wav, {}); }, { "", 0, 2, 120 } },
+        { "thumbnail with a huge count",
+          [&](auto&, auto&, const fs::path& thumb, auto&) { overwrite(thumb, { 0, 0, 0, 0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f }); },
+          { "", 4000, 2, 120 } },
+        { "MIDI file with division 0",
+          [&](auto&, auto&, auto&, const fs::path& mid) { auto bytes = vyr::test::read_bytes(mid); bytes[12] = bytes[13] = 0; overwrite(mid, bytes); },
+          { "", 4000, 0, 120 } },
+        { "garbage MIDI file", [&](auto&, auto&, auto&, const fs::path& mid) { overwrite(mid, std::vector<unsigned char>(64, 0xff)); },
+          { "", 4000, 0, 120 } },
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        const auto audio = audioClip(4000, 44100);
+        auto midi = std::make_shared<Midi::Clip>(song->clipRegistry, 2);
+        midi->edit_events([](Midi::EventSequence& events) {
+            events.insert({ 0.0, Midi::Message::inline_message(0x90, 60, 100) });
+            events.insert({ 1.0, Midi::Message::inline_message(0x80, 60, 0) });
+        });
+        addLoop(0, 4, Region::RecordLoop)->performance(audio);
+        addLoop(4, 8, Region::RecordLoop)->performance(midi);
+        const auto audioId = audio->id();
+        const auto midiId = midi->id();
+        auto xml = song->write()->toString();
+        track = nullptr;
+        song.reset();
+
+        c.damage(xml, media(audioId, ".wav"), media(audioId, ".minmax.thumb"), media(midiId, ".mid"));
+        try
+        {
+            reopen(xml);
+            ASSERT_TRUE(c.expected.error.empty()) << c.what << " opened";
+            EXPECT_EQ(song->transport->bpm.load(), c.expected.bpm) << c.what;
+            const auto loadedAudio = std::dynamic_pointer_cast<Audio::Clip>(song->clipRegistry.find(audioId));
+            const auto loadedMidi = std::dynamic_pointer_cast<Midi::Clip>(song->clipRegistry.find(midiId));
+            ASSERT_TRUE(loadedAudio && loadedMidi) << c.what;
+            if (c.expected.audioFrames < 0)
+            {
+                EXPECT_GT(loadedAudio->frames(), 1900) << c.what;
+                EXPECT_LT(loadedAudio->frames(), 2000) << c.what;
+            }
+            else
+            {
+                EXPECT_EQ(loadedAudio->frames(), c.expected.audioFrames) << c.what;
+                if (c.expected.audioFrames > 0)
+                    EXPECT_EQ(loadedAudio->minMaxThumbnail.levels[0].size(), std::size_t(c.expected.audioFrames / 8))
+                        << c.what << ": thumbnails match the audio";
+            }
+            EXPECT_EQ(loadedMidi->events().size(), c.expected.midiEvents) << c.what;
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_EQ(e.what(), c.expected.error) << c.what;
+        }
+        track = nullptr;
+        song.reset();
+        folder = vyr::test::fresh_folder("songs") / "Song.vyr";
     }
 }
 
