@@ -30,6 +30,28 @@ private:
     juce::OutputStream& target_;
 };
 
+/// Where the samples of a RIFF WAV file begin: after the header and every
+/// chunk before "data"; 0 when the file is no plain RIFF file.
+std::int64_t wavDataOffset(const boost::filesystem::path& file)
+{
+    juce::FileInputStream in { juce::File(juce::String(file.string())) };
+    if (!in.openedOk() || in.readInt() != static_cast<int>(juce::ByteOrder::littleEndianInt("RIFF")))
+        return 0;
+    in.readInt();
+    if (in.readInt() != static_cast<int>(juce::ByteOrder::littleEndianInt("WAVE")))
+        return 0;
+    while (!in.isExhausted())
+    {
+        const int tag = in.readInt();
+        const auto size = static_cast<std::uint32_t>(in.readInt());
+        if (tag == static_cast<int>(juce::ByteOrder::littleEndianInt("data")))
+            return in.getPosition();
+        if (!in.setPosition(in.getPosition() + size + (size & 1)))
+            break;
+    }
+    return 0;
+}
+
 juce::File fileOf(const boost::filesystem::path& path)
 {
     return juce::File(juce::String(path.string()));
@@ -90,16 +112,25 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
     boost::system::error_code error;
     if (!boost::filesystem::is_regular_file(file, error))
         return std::nullopt;
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader(clip_wav_format().createMemoryMappedReader(fileOf(file)));
-    if (reader == nullptr || reader->numChannels == 0 || !(reader->sampleRate > 0) || !reader->mapEntireFile()
-        || reader->getMappedSection().getStart() != 0)
+    // The stream reader rather than the memory-mapped one: mapped reads are
+    // misaligned (undefined behaviour) when a file's data chunk starts at an
+    // offset that is not a multiple of 4.
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        clip_wav_format().createReaderFor(fileOf(file).createInputStream().release(), true));
+    if (reader == nullptr || reader->numChannels == 0 || !(reader->sampleRate > 0))
         return std::nullopt;
 
     ClipAudio audio { pool.newBuffer(), reader->sampleRate };
     if (audio.buffer == nullptr)
         return std::nullopt;
     const auto channels = static_cast<int>(reader->numChannels);
-    const std::int64_t frames = std::min<std::int64_t>(reader->getMappedSection().getLength(), StereoBuffer::capacity);
+    // A header may claim more frames than the file holds (a file cut short):
+    // never more than its bytes can carry.
+    const auto fileBytes = static_cast<std::int64_t>(boost::filesystem::file_size(file, error));
+    const std::int64_t bytesPerFrame = std::int64_t(channels) * std::max(1, static_cast<int>(reader->bitsPerSample) / 8);
+    const std::int64_t sampleBytes = error ? 0 : fileBytes - wavDataOffset(file);
+    const std::int64_t frames = std::min<std::int64_t>({ reader->lengthInSamples, std::max<std::int64_t>(0, sampleBytes) / bytesPerFrame,
+                                                         std::int64_t(StereoBuffer::capacity) });
     const StereoMixdown mixdown(channels);
     juce::AudioBuffer<float> fileBlock(channels, StereoBuffer::chunkFrames);
     juce::AudioBuffer<float> stereo(2, StereoBuffer::chunkFrames);
