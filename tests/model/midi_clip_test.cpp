@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <thread>
 
 namespace fs = boost::filesystem;
 
@@ -274,6 +275,29 @@ TEST_F(MidiClipTest, NotesByPitchPairOnsWithOffs)
     for (const auto& line : notes)
         total += line.size();
     EXPECT_EQ(total, 3u);
+}
+
+TEST_F(MidiClipTest, TheAudioThreadNeverWaitsForTheEvents)
+{
+    auto c = clip();
+    const auto before = c->lastModified();
+    std::atomic<bool> holding { false };
+    std::atomic<bool> release { false };
+    std::thread view([&] {
+        c->edit_events([&](Midi::EventSequence&) {
+            holding = true;
+            while (!release.load())
+                std::this_thread::yield();
+        });
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(c->try_edit_events([](Midi::EventSequence& events) { events.insert({ 0.0, on(60) }); }));
+    release = true;
+    view.join();
+    EXPECT_TRUE(c->try_edit_events([](Midi::EventSequence& events) { events.insert({ 0.0, on(60) }); }));
+    EXPECT_EQ(c->events().size(), 1u);
+    EXPECT_GE(c->lastModified(), before);
 }
 
 TEST_F(MidiClipTest, CloneCopiesTheEvents)
