@@ -39,7 +39,7 @@ std::unique_ptr<juce::AudioPluginInstance> create(juce::AudioPluginFormatManager
     return nullptr;
 }
 
-/// Plays middle C into an instrument, or a 440 Hz sine at -12 dBFS into an effect.
+/// Plays middle C at a moderate velocity into an instrument, or a 440 Hz sine at -12 dBFS into an effect.
 Level run(juce::AudioPluginInstance& plugin, bool instrument)
 {
     plugin.enableAllBuses();
@@ -53,7 +53,7 @@ Level run(juce::AudioPluginInstance& plugin, bool instrument)
         buffer.clear();
         juce::MidiBuffer midi;
         if (instrument && b == 0)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(64)), 0);
         if (instrument && b == blocks / 2)
             midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
         if (!instrument)
