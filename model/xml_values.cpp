@@ -1,0 +1,93 @@
+#include "model/xml_values.h"
+
+#include <juce_core/juce_core.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace Utility {
+
+std::string double_text(double value)
+{
+    // Locale-independent: the user interface may switch the C locale to one
+    // with a decimal comma.
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 20);
+    return std::string(text, result.ptr);
+}
+
+namespace {
+
+/// The attribute's text trimmed of surrounding blanks and of a leading "+"; empty when absent.
+std::string trimmed(const juce::XmlElement& element, const char* name)
+{
+    auto text = element.getStringAttribute(name).trim().toStdString();
+    if (text.size() > 1 && text[0] == '+')
+        text.erase(0, 1);
+    return text;
+}
+
+template <class T>
+bool parse_whole(const std::string& text, T& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+} // namespace
+
+double read_double(const juce::XmlElement& element, const char* name, double fallback)
+{
+    const auto text = trimmed(element, name);
+    if (text.empty())
+        return fallback;
+    double value = 0;
+    if (!parse_whole(text, value) || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+std::int32_t read_int(const juce::XmlElement& element, const char* name, std::int32_t fallback)
+{
+    const auto text = trimmed(element, name);
+    if (text.empty())
+        return fallback;
+    std::int32_t value = 0;
+    return parse_whole(text, value) ? value : fallback;
+}
+
+bool read_bool(const juce::XmlElement& element, const char* name, bool fallback)
+{
+    const auto text = trimmed(element, name);
+    if (text.empty())
+        return fallback;
+    long long value = 0;
+    return parse_whole(text, value) ? value != 0 : fallback;
+}
+
+std::string read_text(const juce::XmlElement& element, const char* name)
+{
+    return element.getStringAttribute(name).toStdString();
+}
+
+void write_double(juce::XmlElement& element, const char* name, double value)
+{
+    element.setAttribute(name, juce::String(double_text(value)));
+}
+
+void write_bool(juce::XmlElement& element, const char* name, bool value)
+{
+    element.setAttribute(name, value ? "1" : "0");
+}
+
+const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag)
+{
+    for (const auto* child : element.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase(tag))
+            return child;
+    return nullptr;
+}
+
+} // namespace Utility

@@ -1,0 +1,33 @@
+#pragma once
+// Numbers in the song's XML: doubles as decimal text with 20 significant
+// digits in general notation (4.0 is "4", 0.1 is "0.10000000000000000555"),
+// booleans as "0" and "1", integers plain. The readers check what they read:
+// a missing or malformed attribute gives the caller's default.
+#include <cstdint>
+#include <string>
+
+namespace juce { class XmlElement; }
+
+namespace Utility {
+
+/// A double as decimal text with 20 significant digits, general notation.
+std::string double_text(double value);
+
+/// The attribute as a finite double; `fallback` when absent, malformed or not finite.
+double read_double(const juce::XmlElement& element, const char* name, double fallback);
+/// The attribute as a decimal 32-bit integer; `fallback` when absent, malformed or out of range.
+std::int32_t read_int(const juce::XmlElement& element, const char* name, std::int32_t fallback);
+/// The attribute as "0"/"1" (any integer: non-zero is true); `fallback` when absent or malformed.
+bool read_bool(const juce::XmlElement& element, const char* name, bool fallback);
+/// The attribute's text, "" when absent.
+std::string read_text(const juce::XmlElement& element, const char* name);
+
+/// Sets the attribute to double_text(value).
+void write_double(juce::XmlElement& element, const char* name, double value);
+/// Sets the attribute to "0" or "1".
+void write_bool(juce::XmlElement& element, const char* name, bool value);
+
+/// The first child whose tag equals `tag` ignoring letter case, or null.
+const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag);
+
+} // namespace Utility
