@@ -1,7 +1,7 @@
 #include "ui_toolkit/gesture_description.h"
 
 #include "ui_toolkit/key_code_map.h"
-#include "ui_toolkit/keyboard_layout.h"
+#include "ui_toolkit/local_char.h"
 
 #include <algorithm>
 #include <utility>

@@ -6,7 +6,7 @@
 
 namespace kiv {
 
-stage::stage() : stage(font::library_t {}, image_library_t {}) {}
+stage::stage() : stage(font::library_t(), image_library_t()) {}
 
 stage::stage(font::library_t fonts, image_library_t images)
     : font_library(std::move(fonts)), image_library(std::move(images))

@@ -2,51 +2,20 @@
 #include "ui_toolkit/gesture_parser.h"
 #include "ui_toolkit/keyboard_layout.h"
 
+#include "tests/ui_toolkit/fake_keyboard_layout.h"
+
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace {
 
 using kiv::key_code;
 
-// What a layout prints on the keys the cases use; the letters of the ANSI
-// positions except where a case swaps them.
-class table_layout final : public kiv::keyboard_layout
-{
-public:
-    explicit table_layout(std::map<key_code, std::string> overrides) : overrides_(std::move(overrides)) {}
-    std::optional<std::string> key_text(key_code code) const override
-    {
-        if (const auto found = overrides_.find(code); found != overrides_.end())
-            return found->second;
-        static const std::map<key_code, std::string> us = {
-            { key_code::equal, "=" }, { key_code::minus, "-" }, { key_code::backslash, "\\" },
-            { key_code::semicolon, ";" }, { key_code::one, "1" } };
-        if (const auto found = us.find(code); found != us.end())
-            return found->second;
-        const int c = static_cast<int>(code);
-        static const char letters[] = "asdfhgzxcv?bqweryt";
-        if (c >= 0 && c < 18 && letters[c] != '?')
-            return std::string(1, letters[c]);
-        static const std::map<key_code, char> more = {
-            { key_code::o, 'o' }, { key_code::u, 'u' }, { key_code::i, 'i' }, { key_code::p, 'p' },
-            { key_code::l, 'l' }, { key_code::j, 'j' }, { key_code::k, 'k' }, { key_code::n, 'n' },
-            { key_code::m, 'm' } };
-        if (const auto found = more.find(code); found != more.end())
-            return std::string(1, found->second);
-        return std::nullopt; // function keys and the like print nothing
-    }
-
-private:
-    std::map<key_code, std::string> overrides_;
-};
-
 class ShortcutText : public testing::Test
 {
 protected:
-    void SetUp() override { kiv::set_keyboard_layout(std::make_shared<table_layout>(std::map<key_code, std::string> {})); }
-    void TearDown() override { kiv::set_keyboard_layout(nullptr); }
+    // The cases read the letters of the built-in US layout.
+    kiv::test::scoped_keyboard_layout us { std::make_shared<kiv::us_keyboard_layout>() };
 
     static std::string text(const char* gesture)
     {
@@ -99,15 +68,14 @@ TEST_F(ShortcutText, FollowsTheDesktopAcceleratorStyle)
 
 TEST_F(ShortcutText, ShowsWhatTheLayoutPrintsOnTheKey)
 {
-    kiv::set_keyboard_layout(std::make_shared<table_layout>(std::map<key_code, std::string> {
-        { key_code::z, "y" }, { key_code::semicolon, "\xc3\xb6" }, { key_code::equal, "\xc3\xa9t\xc3\xa9" } }));
+    kiv::test::scoped_keyboard_layout german(std::make_shared<kiv::test::fake_keyboard_layout>(
+        std::map<key_code, std::string> { { key_code::z, "y" }, { key_code::semicolon, "\xc3\xb6" },
+                                          { key_code::minus, "\xc3\xa9t\xc3\xa9" } },
+        std::set<key_code> { key_code::equal }));
     EXPECT_EQ(text("<cmd>+z"), "Ctrl+Y");
-    EXPECT_EQ(text("<semicolon>"), "\xc3\x96");               // ö shown as Ö
-    EXPECT_EQ(text("<equal>"), "\xc3\xa9t\xc3\xa9");          // longer texts as the layout gives them
-
-    kiv::set_keyboard_layout(nullptr);
-    EXPECT_EQ(text("<cmd>+z"), "Ctrl+Z");
-    EXPECT_EQ(text("<equal>"), "<equal>");                    // no layout: the table's name
+    EXPECT_EQ(text("<semicolon>"), "\xc3\x96");      // ö shown as Ö
+    EXPECT_EQ(text("<minus>"), "\xc3\xa9t\xc3\xa9"); // longer texts as the layout gives them
+    EXPECT_EQ(text("<equal>"), "<equal>");          // a dead key: the table's name
 }
 
 TEST(KeysString, ReplacesKnownNamesOnly)

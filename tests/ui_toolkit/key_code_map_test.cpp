@@ -1,9 +1,10 @@
 #include "ui_toolkit/key_code_map.h"
-#include "ui_toolkit/keyboard_layout.h"
+#include "ui_toolkit/local_char.h"
+
+#include "tests/ui_toolkit/fake_keyboard_layout.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <stdexcept>
 
 namespace {
@@ -48,36 +49,25 @@ TEST(KeyCodeMap, DuplicateInsertionsAreDroppedAndUnknownsAreMissing)
     EXPECT_THROW((void)table.left.at(key_code::tab), std::out_of_range);
 }
 
-class fake_layout final : public kiv::keyboard_layout
-{
-public:
-    explicit fake_layout(std::map<key_code, std::optional<std::string>> keys) : keys_(std::move(keys)) {}
-    std::optional<std::string> key_text(key_code code) const override
-    {
-        const auto found = keys_.find(code);
-        return found != keys_.end() ? found->second : std::nullopt;
-    }
-
-private:
-    std::map<key_code, std::optional<std::string>> keys_;
-};
-
 TEST(LocalChar, AsksTheLayoutAndFallsBackToTheTableName)
 {
-    // A German-style layout: Y on the Z position, a dead key on "=", a control character on Return.
-    kiv::set_keyboard_layout(std::make_shared<fake_layout>(std::map<key_code, std::optional<std::string>> {
-        { key_code::z, "y" }, { key_code::y, "z" }, { key_code::equal, std::nullopt },
-        { key_code::return_key, "\r" }, { key_code::tab, "\t" } }));
-    EXPECT_EQ(kiv::local_char(key_code::z), "y");
-    EXPECT_EQ(kiv::local_char(key_code::y), "z");
-    EXPECT_EQ(kiv::local_char(key_code::equal), "<equal>");
-    EXPECT_EQ(kiv::local_char(key_code::return_key), "\r");
-    EXPECT_EQ(kiv::local_char(key_code::tab), "\t");
-    EXPECT_EQ(kiv::local_char(key_code::keypad_enter), "");
-
-    kiv::set_keyboard_layout(nullptr);
+    {
+        // A German-style layout: Y on the Z position, a dead key on "=", a control character on Return.
+        kiv::test::scoped_keyboard_layout german(std::make_shared<kiv::test::fake_keyboard_layout>(
+            std::map<key_code, std::string> { { key_code::z, "y" }, { key_code::y, "z" }, { key_code::return_key, "\r" },
+                                              { key_code::tab, "\t" } },
+            std::set<key_code> { key_code::equal, key_code::keypad_enter }));
+        EXPECT_EQ(kiv::local_char(key_code::z), "y");
+        EXPECT_EQ(kiv::local_char(key_code::y), "z");
+        EXPECT_EQ(kiv::local_char(key_code::equal), "<equal>");
+        EXPECT_EQ(kiv::local_char(key_code::return_key), "\r");
+        EXPECT_EQ(kiv::local_char(key_code::tab), "\t");
+        EXPECT_EQ(kiv::local_char(key_code::keypad_enter), "");
+        EXPECT_EQ(kiv::local_char(key_code::f11), "<f11>");
+    }
+    // the built-in US layout
     EXPECT_EQ(kiv::local_char(key_code::z), "z");
-    EXPECT_EQ(kiv::local_char(key_code::f11), "<f11>");
+    EXPECT_EQ(kiv::local_char(key_code::equal), "=");
 }
 
 } // namespace

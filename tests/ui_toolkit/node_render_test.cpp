@@ -177,6 +177,8 @@ TEST(node_render, walk_clips_culls_and_separates_layers)
     raised.z_index(5);
     raised.add_child<node>().set_bounds({1, 1, 2, 2});
 
+    {
+    // A frame's passes live until the next frame resets the arena.
     const auto frame = s->impl->render_passes();
     const auto kinds = test::pass_kinds(frame);
     // layer 0: root, clip begin, clipper, inside, clip end; layer 5: raised and its child.
@@ -184,6 +186,7 @@ TEST(node_render, walk_clips_culls_and_separates_layers)
                                                 clip_end, fills, discs, arcs, fills, discs, arcs}));
     const auto& begin = std::get<render::pass::clip_rect_begin>(frame[3]);
     EXPECT_EQ((std::vector<float> {begin.x, begin.y, begin.w, begin.h}), (std::vector<float> {10, 10, 100, 100}));
+    }
 
     // Hidden but clipping: draws itself and its subtree without markers, so nothing
     // is clipped any more and the formerly culled child shows.

@@ -51,7 +51,7 @@ font::library_t test_fonts()
 
 std::unique_ptr<stage> make_stage(double width, double height)
 {
-    auto s = std::make_unique<stage>(test_fonts(), image_library_t {});
+    auto s = std::make_unique<stage>(test_fonts(), image_library_t());
     s->impl->content_resized({width, height});
     return s;
 }
