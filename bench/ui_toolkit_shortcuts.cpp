@@ -5,6 +5,7 @@
 #include "ui_toolkit/expr_recognizer.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +50,8 @@ struct shortcut_tree
 {
     shortcut_tree()
     {
-        auto& root = *stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
-        auto& middle = root.add_child<kiv::node>();
+        kiv::node& root = *stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+        kiv::node& middle = root.add_child<kiv::node>();
         target = &middle.add_child<kiv::node>();
         kiv::node* owners[] = { target, &middle, &root };
         const auto texts = shortcut_texts();

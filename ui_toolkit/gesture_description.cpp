@@ -1,5 +1,6 @@
 #include "ui_toolkit/gesture_description.h"
 
+#include "ui_toolkit/gesture_parser.h"
 #include "ui_toolkit/key_code_map.h"
 #include "ui_toolkit/local_char.h"
 
@@ -185,6 +186,15 @@ std::string keys_string(std::string_view text)
 std::string description(const expr& e)
 {
     return text_of(e);
+}
+
+std::optional<std::string> shortcut_text(const menu_item_t& item)
+{
+    if (item.shortcut_override)
+        return item.shortcut_override;
+    if (const auto e = parse(item.gesture))
+        return description(*e);
+    return std::nullopt;
 }
 
 } // namespace kiv::gesture

@@ -2,6 +2,9 @@
 
 #include "ui_toolkit/key_code_map.h"
 
+#include <array>
+#include <optional>
+
 namespace kiv::gesture {
 namespace {
 
@@ -31,12 +34,40 @@ char ascii_lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The one-character names of the key-name table (the letters and digits),
+// laid out by byte so that every item on every key event does not search the
+// table for each of its characters.
+class single_character_keys
+{
+public:
+    single_character_keys()
+    {
+        for (const auto& [code, name] : key_code_map().left)
+            if (name.size() == 1)
+                keys_[static_cast<unsigned char>(name[0])] = code;
+    }
+
+    // Throws the table's own error for a character without a name.
+    key_code at(char c) const
+    {
+        const auto key = keys_[static_cast<unsigned char>(c)];
+        if (!key)
+            return key_code_map().right.at(std::string(1, c));
+        return *key;
+    }
+
+private:
+    std::array<std::optional<key_code>, 256> keys_ {};
+};
+
 } // namespace
 
 token_list tokenize(std::string_view text)
 {
     const auto& names = key_code_map().right;
+    static const single_character_keys characters;
     token_list tokens;
+    tokens.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size())
     {
@@ -79,7 +110,7 @@ token_list tokenize(std::string_view text)
         }
         else
         {
-            tokens.push_back({ token_kind::key_code, names.at(std::string(1, ascii_lower(c))), {} });
+            tokens.push_back({ token_kind::key_code, characters.at(ascii_lower(c)), {} });
             ++i;
         }
     }

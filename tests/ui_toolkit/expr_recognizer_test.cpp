@@ -86,6 +86,13 @@ TEST_F(Recogniser, EventsNothingWantsAreForgotten)
     EXPECT_THAT(recogniser.state.events, IsEmpty());
 }
 
+TEST_F(Recogniser, AShortcutOverrideChangesOnlyTheMenuText)
+{
+    target.menu_items = { item("Zoom", "<cmd>+z", log.plain("zoom")) };
+    target.menu_items.front().shortcut_override = "Ctrl+Wheel";
+    EXPECT_THAT(send({ down(cmd), down(key_code::z) }), ElementsAre("zoom"));
+}
+
 TEST_F(Recogniser, ChordKeysMustGoDownInTheWrittenOrder)
 {
     target.menu_items = { item("Save As", "<cmd>+<shift>+s", log.plain("save as")) };

@@ -78,6 +78,20 @@ TEST_F(ShortcutText, ShowsWhatTheLayoutPrintsOnTheKey)
     EXPECT_EQ(text("<equal>"), "<equal>");          // a dead key: the table's name
 }
 
+TEST_F(ShortcutText, MenuRowsShowTheOverrideOrTheGesturesDescription)
+{
+    kiv::menu_item_t item("Save", "<cmd>+s", {}, kiv::plain_action([] {}));
+    EXPECT_EQ(kiv::gesture::shortcut_text(item), "Ctrl+S");
+    item.gesture = "";
+    EXPECT_EQ(kiv::gesture::shortcut_text(item), std::nullopt);
+    item.gesture = "<cmd";
+    EXPECT_EQ(kiv::gesture::shortcut_text(item), std::nullopt);
+    item.gesture = "a b";
+    EXPECT_THROW(kiv::gesture::shortcut_text(item), std::out_of_range);
+    item.shortcut_override = "Ctrl+Wheel";
+    EXPECT_EQ(kiv::gesture::shortcut_text(item), "Ctrl+Wheel"); // even over a malformed gesture
+}
+
 TEST(KeysString, ReplacesKnownNamesOnly)
 {
     EXPECT_EQ(kiv::gesture::keys_string("<Cmd><shift>x"), "CtrlShiftx");
