@@ -117,7 +117,9 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
     // offset that is not a multiple of 4.
     std::unique_ptr<juce::AudioFormatReader> reader(
         clip_wav_format().createReaderFor(fileOf(file).createInputStream().release(), true));
-    if (reader == nullptr || reader->numChannels == 0 || !(reader->sampleRate > 0))
+    // A clip file has two channels; other counts are converted, up to what any real file has.
+    constexpr unsigned maxChannels = 1024;
+    if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > maxChannels || !(reader->sampleRate > 0))
         return std::nullopt;
 
     ClipAudio audio { pool.newBuffer(), reader->sampleRate };
@@ -132,11 +134,14 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
     const std::int64_t frames = std::min<std::int64_t>({ reader->lengthInSamples, std::max<std::int64_t>(0, sampleBytes) / bytesPerFrame,
                                                          std::int64_t(StereoBuffer::capacity) });
     const StereoMixdown mixdown(channels);
-    juce::AudioBuffer<float> fileBlock(channels, StereoBuffer::chunkFrames);
-    juce::AudioBuffer<float> stereo(2, StereoBuffer::chunkFrames);
+    // Pieces hold a bounded number of samples whatever the channel count a header claims.
+    constexpr int pieceSamples = 1 << 20;
+    const int pieceFrames = std::clamp(pieceSamples / channels, 1, StereoBuffer::chunkFrames);
+    juce::AudioBuffer<float> fileBlock(channels, pieceFrames);
+    juce::AudioBuffer<float> stereo(2, pieceFrames);
     for (std::int64_t done = 0; done < frames;)
     {
-        const int piece = static_cast<int>(std::min<std::int64_t>(StereoBuffer::chunkFrames, frames - done));
+        const int piece = static_cast<int>(std::min<std::int64_t>(pieceFrames, frames - done));
         if (!reader->read(&fileBlock, 0, piece, done, true, true))
             break;
         if (channels == 2)

@@ -4,6 +4,8 @@
 
 #include <utf8.h>
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -94,6 +96,16 @@ std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size)
         text.assign(begin, end);
     else
         utf8::replace_invalid(begin, end, std::back_inserter(text));
+    // Processing instructions are blanked out: the parser loops for ever on one
+    // that stands before text inside an element, and the song files need
+    // none (their XML declaration is optional).
+    for (auto at = text.find("<?"); at != std::string::npos; at = text.find("<?", at))
+    {
+        const auto close = text.find("?>", at + 2);
+        const auto stop = close == std::string::npos ? text.size() : close + 2;
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(stop), ' ');
+        at = stop;
+    }
     return juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
 }
 

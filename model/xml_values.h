@@ -29,9 +29,10 @@ void write_double(juce::XmlElement& element, const char* name, double value);
 /// Sets the attribute to "0" or "1".
 void write_bool(juce::XmlElement& element, const char* name, bool value);
 
-/// Parses the bytes of a song's XML file. Invalid UTF-8 becomes U+FFFD first:
-/// the audio library's parser reads past the end of text that is not valid
-/// UTF-8. Null when the bytes are no XML.
+/// Parses the bytes of a song's XML file. Invalid UTF-8 becomes U+FFFD and
+/// processing instructions become blanks first: the audio library's parser
+/// reads past the end of text that is not valid UTF-8 and loops for ever on
+/// some processing instructions. Null when the bytes are no XML.
 std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size);
 
 /// The first child whose tag equals `tag` ignoring letter case, or null.

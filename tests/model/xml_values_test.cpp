@@ -48,6 +48,12 @@ TEST(XmlValues, TextThatIsNotUtf8IsRepairedBeforeParsing)
 
     const std::string valid = "<song name=\"Caf\xc3\xa9\"/>";
     EXPECT_EQ(Utility::parse_xml(valid.data(), valid.size())->getStringAttribute("name"), juce::String::fromUTF8("Caf\xc3\xa9"));
+    // A processing instruction before text inside an element made the parser loop for ever.
+    const std::string instruction = "<?xml version=\"1.0\"?><a x=\"1\"><?pi stuff?>text<b/></a>";
+    const auto parsed = Utility::parse_xml(instruction.data(), instruction.size());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->getStringAttribute("x"), "1");
+    EXPECT_NE(parsed->getChildByName("b"), nullptr);
     EXPECT_EQ(Utility::parse_xml("", 0), nullptr);
     EXPECT_EQ(Utility::parse_xml("not xml", 7), nullptr);
 }
