@@ -14,7 +14,8 @@ namespace kiv::cassowary {
 class variable
 {
 public:
-    explicit variable(double value = 0.0) : data_(std::make_shared<data>(data {value})) {}
+    variable() : variable(0.0) {}
+    explicit variable(double value) : data_(std::make_shared<data>(data {value})) {}
 
     double value() const noexcept { return data_->value; }
     /// Sets the value outside the solver (the solver overwrites it when it binds the variable).
