@@ -209,6 +209,7 @@ simplex_solver& simplex_solver::add_constraint(const constraint& c)
     constraints_.emplace(c.id(), std::move(info));
     optimize_(objective_);
     update_variables_();
+    anchors_current_ = false;
     return *this;
 }
 
@@ -294,6 +295,7 @@ simplex_solver& simplex_solver::remove_constraint(const constraint& c)
     release_variables_(c);
     optimize_(objective_);
     update_variables_();
+    anchors_current_ = false;
     return *this;
 }
 
@@ -391,7 +393,7 @@ simplex_solver::symbol simplex_solver::any_pivotable_symbol_(const row& r) const
     return {};
 }
 
-std::map<simplex_solver::symbol, simplex_solver::row>::iterator simplex_solver::leaving_row_(symbol entering)
+simplex_solver::row_map::iterator simplex_solver::leaving_row_(symbol entering)
 {
     double ratio = std::numeric_limits<double>::max();
     auto found = rows_.end();
@@ -413,7 +415,7 @@ std::map<simplex_solver::symbol, simplex_solver::row>::iterator simplex_solver::
     return found;
 }
 
-std::map<simplex_solver::symbol, simplex_solver::row>::iterator simplex_solver::marker_leaving_row_(symbol marker)
+simplex_solver::row_map::iterator simplex_solver::marker_leaving_row_(symbol marker)
 {
     double r1 = std::numeric_limits<double>::max(), r2 = r1;
     auto first = rows_.end(), second = rows_.end(), third = rows_.end();
@@ -453,6 +455,8 @@ std::map<simplex_solver::symbol, simplex_solver::row>::iterator simplex_solver::
 void simplex_solver::move_anchor_(constraint_info& info, double value)
 {
     const double delta = value - info.anchor;
+    if (delta == 0.0)
+        return; // most stays have not moved: nothing to do
     info.anchor = value;
     const tag& t = info.tag;
     if (const auto it = rows_.find(t.marker); it != rows_.end())
@@ -477,6 +481,10 @@ void simplex_solver::move_anchor_(constraint_info& info, double value)
 
 simplex_solver& simplex_solver::suggest(const variable& v, double value)
 {
+    // The solution already has the value and nothing was added or removed since the
+    // stays were last re-anchored: the suggestion would change nothing.
+    if (anchors_current_ && v.value() == value && variables_.count(v.id()) != 0)
+        return *this;
     const constraint edit(linear_expression(v), relation::equal, strength::strong());
     add_constraint(edit);
     move_anchor_(constraints_.at(edit.id()), value);
@@ -490,6 +498,7 @@ simplex_solver& simplex_solver::suggest(const variable& v, double value)
     }
     dual_optimize_();
     remove_constraint(edit);
+    anchors_current_ = true;
     return *this;
 }
 

@@ -10,7 +10,6 @@
 #include <boost/container/flat_map.hpp>
 
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -93,20 +92,24 @@ private:
     symbol entering_symbol_(const row& objective) const;
     symbol dual_entering_symbol_(const row& r) const;
     symbol any_pivotable_symbol_(const row& r) const;
-    std::map<symbol, row>::iterator leaving_row_(symbol entering);
-    std::map<symbol, row>::iterator marker_leaving_row_(symbol marker);
+    using row_map = boost::container::flat_map<symbol, row>;
+    row_map::iterator leaving_row_(symbol entering);
+    row_map::iterator marker_leaving_row_(symbol marker);
     void remove_marker_effects_(symbol marker, double strength);
     void move_anchor_(constraint_info& info, double value);
     void update_variables_();
 
     std::uint64_t next_id_ = 1;
-    std::map<symbol, row> rows_;
+    /// Basic symbol to its row; contiguous, since every step walks all rows.
+    row_map rows_;
     std::unordered_map<const void*, constraint_info> constraints_;
     std::unordered_map<const void*, variable_info> variables_;
     std::vector<const void*> stays_;
     std::vector<symbol> infeasible_rows_;
     row objective_;
     std::unique_ptr<row> artificial_;
+    /// Every stay sits where the last suggestion left the variables.
+    bool anchors_current_ = false;
 };
 
 } // namespace kiv::cassowary
