@@ -1,5 +1,7 @@
 #include "ui_toolkit/rotary_slider.h"
 
+#include "ui_toolkit/value_scroll.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -114,23 +116,15 @@ void rotary_slider::on_mouse_drag(const event& e)
 
 void rotary_slider::on_mouse_scroll(const event& e)
 {
-    if (e.phase == event_phase::ended)
-    {
-        scrolling = interacting = false;
-        e.handled = true;
-        return;
-    }
-    if (e.phase == event_phase::began)
-    {
-        scrolling = interacting = true;
-        e.handled = true;
-        return;
-    }
-    // A wheel step outside a gesture turns the knob once as well.
-    const bool wheel_step = e.phase == event_phase::momentum || e.phase == event_phase::none;
-    if (!scrolling && !wheel_step)
+    const scroll_action action = value_scroll_action(e, scrolling);
+    if (action == scroll_action::ignore)
         return;
     e.handled = true;
+    if (action != scroll_action::step)
+    {
+        scrolling = interacting = action == scroll_action::start;
+        return;
+    }
     show_(value - double(float(e.delta.y)) / scroll_divisor);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/value_scroll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,22 +105,15 @@ void slider_node::on_mouse_click(const event& e)
 
 void slider_node::on_mouse_scroll(const event& e)
 {
-    if (e.phase == event_phase::began)
-    {
-        scrolling = true;
-        e.handled = true;
-        return;
-    }
-    if (e.phase == event_phase::ended)
-    {
-        scrolling = false;
-        e.handled = true;
-        return;
-    }
-    const bool wheel_step = e.phase == event_phase::momentum || e.phase == event_phase::none;
-    if (!scrolling && !wheel_step)
+    const scroll_action action = value_scroll_action(e, scrolling);
+    if (action == scroll_action::ignore)
         return;
     e.handled = true;
+    if (action != scroll_action::step)
+    {
+        scrolling = action == scroll_action::start;
+        return;
+    }
     const auto g = measure_();
     const double d = orientation == kiv::orientation::horizontal ? e.delta.x * scroll_factor / g.R.w
                                                                   : e.delta.y * -scroll_factor / g.R.h;

@@ -15,6 +15,9 @@ namespace {
 
 struct progress_fixture : testing::Test
 {
+    // Declared first so that it outlives the bar: a held leaf reads it until the
+    // bar's destruction has waited for the work.
+    std::atomic<bool> release {false};
     std::unique_ptr<stage> s = test::make_stage();
     node& root = test::install_root(*s);
     node& box = root.add_child<node>();
@@ -30,6 +33,7 @@ struct progress_fixture : testing::Test
         bar.border_width = 1;
         bar.corner_radius = 8;
     }
+    void TearDown() override { release = true; }
 
     // Runs frames until the box is gone (or the time runs out); the frame count.
     int frames_until_removed()
@@ -51,10 +55,7 @@ struct progress_fixture : testing::Test
 
 TEST_F(progress_fixture, progress_sums_the_leaves_and_the_fill_starts_as_a_rounded_end)
 {
-    std::atomic<bool> release {false};
-    // Let the held leaf go however the test ends, or tearing the bar down waits forever.
-    const std::shared_ptr<void> let_go(nullptr, [&](void*) { release = true; });
-    bar.add_op([&](std::atomic<double>& p) {
+    bar.add_op([this](std::atomic<double>& p) {
         p = 0.5;
         while (!release)
             std::this_thread::yield();
