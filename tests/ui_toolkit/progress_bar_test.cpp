@@ -35,12 +35,14 @@ struct progress_fixture : testing::Test
     }
     void TearDown() override { release = true; }
 
-    // Runs frames until the box is gone (or the time runs out); the frame count.
+    // Runs frames until the box is removed and destroyed (or the time runs out); the
+    // frame count. The box and the bar must not be touched afterwards.
     int frames_until_removed()
     {
+        const std::weak_ptr<node> alive = box.weak_from_this();
         int frames = 0;
         const bool removed = vyr::test::run_main_loop_until([&] {
-            if (!box.parent)
+            if (alive.expired())
                 return true;
             ++frames;
             s->impl->update();
@@ -112,9 +114,7 @@ TEST_F(progress_fixture, the_box_fades_with_its_text_and_goes_away)
     EXPECT_DOUBLE_EQ(bar.fade, 0.995) << "the fade starts on the first frame with nothing pending";
     EXPECT_EQ(caption.color.alpha(), std::lround(255 * 0.995));
     EXPECT_EQ(bar.fraction, 1.0);
-    const int frames = frames_until_removed();
-    EXPECT_GT(frames, 20);
-    EXPECT_FALSE(bar.running);
+    EXPECT_GT(frames_until_removed(), 20) << "an accelerating fade, not an instant one";
     settings::fps_limited = true;
 }
 
