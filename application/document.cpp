@@ -2,12 +2,15 @@
 
 #include "application/temp_folders.h"
 #include "audio/transport.h"
+#include "audio/transport_host.h"
+#include "model/loop.h"
 #include "model/guid.h"
 #include "model/xml_values.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -55,10 +58,59 @@ fs::path withoutTrailingSeparators(fs::path path)
 } // namespace
 
 Document::Document(uuid id, std::string name, Object* parent, Audio::TransportHost& engine)
-    : Object(id, std::move(name), parent), tracks(genRandomId(), "tracks", this),
-      folder_(temp_folders::user_root() / randomFolderName())
+    : Object(id, std::move(name), parent), folder_(temp_folders::user_root() / randomFolderName()),
+      transport(std::make_unique<Audio::Transport>(this, engine)),
+      clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool()), tracks(genRandomId(), "tracks", this)
 {
-    transport = std::make_unique<Audio::Transport>(this, engine);
+}
+
+namespace {
+
+const juce::XmlElement& requiredChild(const juce::XmlElement* root, const char* tag)
+{
+    if (root == nullptr)
+        throw std::runtime_error("The project file is corrupted");
+    const auto* child = Utility::child_ignoring_case(*root, tag);
+    if (child == nullptr)
+        throw std::runtime_error(std::string("The project file is corrupted: it has no ") + tag);
+    return *child;
+}
+
+const juce::XmlElement* validRoot(const juce::XmlElement* root)
+{
+    if (root == nullptr)
+        throw std::runtime_error("The project file is corrupted");
+    return root;
+}
+
+/// The saved id of the track list, the first child named "tracks"; a fresh one without it.
+uuid trackListId(const juce::XmlElement& root)
+{
+    for (const auto* child : root.getChildIterator())
+        if (child->getStringAttribute("name") == "tracks")
+            return objectId(child);
+    return Object::genRandomId();
+}
+
+/// A time signature part; one that cannot be a signature reads as 4.
+std::int32_t signaturePart(const juce::XmlElement& root, const char* name)
+{
+    const auto* signature = Utility::child_ignoring_case(root, "timeSignature");
+    const auto value = signature != nullptr ? Utility::read_int(*signature, name, 4) : 4;
+    return value > 0 ? value : 4;
+}
+
+} // namespace
+
+Document::Document(const juce::XmlElement* root, Audio::TransportHost& engine, boost::filesystem::path folder, Object* parent)
+    : Object(objectId(validRoot(root)), Utility::read_text(*root, "name"), parent),
+      folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),
+      denominator(signaturePart(*root, "denominator")),
+      transport(std::make_unique<Audio::Transport>(&requiredChild(root, "transport"), engine)),
+      clipRegistry(&requiredChild(root, "clipRegistry"), engine.stereoPool()),
+      tracks(trackListId(*root), "tracks", this),
+      startBeats(Utility::read_double(*root, "startBeats", 0.0)), endBeats(Utility::read_double(*root, "endBeats", 0.0))
+{
 }
 
 Document::~Document()
@@ -71,6 +123,7 @@ Document::~Document()
 Object::ConstChildren Document::children() const
 {
     ConstChildren result { *transport };
+    result.emplace_back(clipRegistry);
     result.emplace_back(tracks);
     return result;
 }
@@ -78,6 +131,7 @@ Object::ConstChildren Document::children() const
 Object::Children Document::children()
 {
     Children result { *transport };
+    result.emplace_back(clipRegistry);
     result.emplace_back(tracks);
     return result;
 }
@@ -88,6 +142,7 @@ std::unique_ptr<juce::XmlElement> Document::write() const
     ensureFolder(folder_ / "audio");
     ensureFolder(folder_ / "midi");
     element->addChildElement(transport->write().release());
+    element->addChildElement(clipRegistry.write().release());
     element->addChildElement(tracks.write().release());
     Utility::write_double(*element, "startBeats", startBeats.load());
     Utility::write_double(*element, "endBeats", endBeats.load());
@@ -106,6 +161,43 @@ bool Document::is_new() const
 {
     return withoutTrailingSeparators(withoutTrailingSeparators(folder_).parent_path())
            == withoutTrailingSeparators(temp_folders::user_root());
+}
+
+namespace {
+
+/// Collects the takes of every loop in the region lists below `object`.
+void collectTakes(Object& object, std::vector<std::shared_ptr<Score::Clip>>& clips)
+{
+    if (auto* sequence = dynamic_cast<Score::RegionSequence*>(&object))
+    {
+        // children() of a region list takes its lock; the Locker does instead.
+        Score::RegionSequence::Locker locker(*sequence);
+        for (const auto& region : locker)
+            if (const auto* loop = dynamic_cast<const Score::Loop*>(region.get()))
+            {
+                if (auto current = loop->current_take())
+                    clips.push_back(std::move(current));
+                if (auto panic = loop->panic_take())
+                    clips.push_back(std::move(panic));
+            }
+        return;
+    }
+    for (Object& child : object.children())
+        collectTakes(child, clips);
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<Score::Clip>> Document::write_referenced_clips() const
+{
+    std::vector<std::shared_ptr<Score::Clip>> clips;
+    {
+        std::lock_guard lock(trackListMutex);
+        collectTakes(const_cast<OwnedArray<Object>&>(tracks), clips);
+    }
+    std::sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a.get() < b.get(); });
+    clips.erase(std::unique(clips.begin(), clips.end()), clips.end());
+    return clips;
 }
 
 Document* song_of(const Object* object) noexcept

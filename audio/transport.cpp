@@ -107,6 +107,16 @@ std::unique_ptr<juce::XmlElement> Transport::write() const
     return element;
 }
 
+std::string Transport::destinationKey(const juce::AudioProcessor*) const
+{
+    return qv::guid::toString(id());
+}
+
+juce::AudioProcessor* Transport::destinationProcessor(const std::string&)
+{
+    return processor;
+}
+
 bool Transport::postCommand(TransportCommand kind)
 {
     return postCommand(kind, std::int64_t { 0 });

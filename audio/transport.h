@@ -5,6 +5,7 @@
 // tempo and position changes through a lock-free command ring that only the
 // audio thread drains, once per block; the transport also reports the play
 // position to every processor of the main graph through its play head.
+#include "model/automation_destination.h"
 #include "model/mpsc_ring.h"
 #include "model/object.h"
 
@@ -47,7 +48,7 @@ struct TransportCommandSlot
     std::int64_t payloadInt() const noexcept { return std::bit_cast<std::int64_t>(payload); }
 };
 
-class Transport final : public Application::Object
+class Transport final : public Application::Object, public Score::Automation::DestinationTarget
 {
 public:
     /// The audio library's play head on the main graph: it reports the
@@ -81,6 +82,10 @@ public:
     ConstChildren children() const override { return {}; }
     Children children() override { return {}; }
     Children weakChildren() override { return {}; }
+
+    /// Destinations on the transport name it by its own id and always act on its processor.
+    std::string destinationKey(const juce::AudioProcessor* processor) const override;
+    juce::AudioProcessor* destinationProcessor(const std::string& key) override;
 
     /// Any thread: queues a command for the next block. False when the ring
     /// is full; the command is then dropped. Never waits.

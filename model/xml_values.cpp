@@ -63,8 +63,9 @@ bool read_bool(const juce::XmlElement& element, const char* name, bool fallback)
     const auto text = trimmed(element, name);
     if (text.empty())
         return fallback;
-    long long value = 0;
-    return parse_whole(text, value) ? value != 0 : fallback;
+    // The audio library's rule: true when the first character is 1, t or y in either case.
+    const char first = text.front();
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
 std::string read_text(const juce::XmlElement& element, const char* name)

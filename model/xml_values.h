@@ -17,7 +17,7 @@ std::string double_text(double value);
 double read_double(const juce::XmlElement& element, const char* name, double fallback);
 /// The attribute as a decimal 32-bit integer; `fallback` when absent, malformed or out of range.
 std::int32_t read_int(const juce::XmlElement& element, const char* name, std::int32_t fallback);
-/// The attribute as "0"/"1" (any integer: non-zero is true); `fallback` when absent or malformed.
+/// The attribute as a boolean: true when its first non-blank character is 1, t or y (either case); `fallback` when absent.
 bool read_bool(const juce::XmlElement& element, const char* name, bool fallback);
 /// The attribute's text, "" when absent.
 std::string read_text(const juce::XmlElement& element, const char* name);

@@ -19,11 +19,18 @@ std::atomic<int> freshCount { 0 };
 
 scoped_environment::scoped_environment()
 {
-    char pattern[] = "/tmp/vyr-test-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
+    // A test program started by another test (a death test's child, say) makes
+    // its sandbox inside its parent's, so the parent's clean-up removes it even
+    // when the child dies.
+    const char* parent = std::getenv("VYR_TEST_SANDBOX");
+    boost::system::error_code error;
+    std::string pattern = parent != nullptr && fs::is_directory(parent, error) ? std::string(parent) + "/child-XXXXXX"
+                                                                                : std::string("/tmp/vyr-test-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make the test sandbox");
     folder_ = pattern;
     sandboxFolder = folder_;
+    ::setenv("VYR_TEST_SANDBOX", folder_.c_str(), 1);
     fs::create_directories(folder_ / "home");
     fs::create_directories(folder_ / "config");
     fs::create_directories(folder_ / "tmp");

@@ -1,0 +1,84 @@
+#pragma once
+// The root of the audio engine, one per application: the audio device, the
+// list of scanned plug-ins with the plug-in formats, the built-in processors,
+// the pool of recording buffers, the one processing graph every song plays in,
+// and the watch that reacts when MIDI devices come or go. Built on the main
+// thread before any song exists; its members are used in place.
+#include "audio/custom_plugins.h"
+#include "model/stereo_pool.h"
+#include "platform/repeating_timer.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace Audio {
+
+class Context
+{
+public:
+    static constexpr const char* noOutputDeviceMessage =
+        "Could not find any audio output device. Please connect an audio device or select a different one as the system default device";
+    /// Channels asked of the device; it opens as many as it has.
+    static constexpr int channelsNeeded = 256;
+    static constexpr std::chrono::milliseconds watchPeriod { 2000 };
+
+    /// Where the device watch reaches the song side and the system; each may be
+    /// replaced by the code that owns that side (main thread).
+    struct WatchHooks
+    {
+        /// The numbers of MIDI input and output devices; the system's by default.
+        std::function<std::pair<int, int>()> countMidiDevices;
+        /// Ends every note on every MIDI track of the open song; called when the
+        /// MIDI devices changed. Unset while the song side does not provide it.
+        std::function<void()> silenceMidiTracks;
+        /// Runs a device change inside the patch bay's transaction, which takes
+        /// the hardware terminals out before and rebuilds them after. Unset, the
+        /// change simply runs.
+        std::function<void(const std::function<void()>&)> applyAudioChanges;
+    };
+
+    /// Opens the saved device (either XML may be null), else the system's
+    /// default device, and reads the saved plug-in list. Throws
+    /// std::runtime_error with noOutputDeviceMessage when no output device can
+    /// be opened. Main thread.
+    Context(const juce::XmlElement* deviceState, const juce::XmlElement* pluginList, juce::File crashedPluginsFile);
+    /// Stops the watch first. Main thread.
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    /// One tick of the device watch: when the number of MIDI devices changed,
+    /// silences the MIDI tracks and re-checks the current and the preferred
+    /// audio device. Main thread, every watchPeriod.
+    void check_stale_midi_inputs();
+
+    /// Scanned plug-ins; a non-negative plug-in index addresses its entries.
+    juce::KnownPluginList knownPlugins;
+    /// LV2, VST and VST3, in that order.
+    juce::AudioPluginFormatManager formatManager;
+    /// The open device's sample rate is the engine's rate.
+    juce::AudioDeviceManager deviceManager;
+    /// Kept for the plug-in scan: lists the plug-in file being loaded until its load returns.
+    juce::File crashedPluginsFile;
+    /// Every clip's audio lives here.
+    StereoPool stereoPool;
+    CustomPlugins customPlugins;
+    /// The one main processing graph; songs add their processors to it.
+    juce::AudioProcessorGraph graph;
+    // The device callback that plays `graph` belongs here, after the graph, once it exists.
+    WatchHooks watchHooks;
+    /// Destroying the handle stops the watch.
+    ns::scoped_repeating_timer watchTimer;
+
+private:
+    void openDevice_(const juce::XmlElement* deviceState);
+    void storeCurrentDeviceName_();
+    std::vector<juce::String> outputDeviceNames_();
+};
+
+} // namespace Audio

@@ -1,0 +1,316 @@
+#include "model/loop.h"
+
+#include "application/document.h"
+#include "audio/transport.h"
+#include "model/clip.h"
+#include "model/clip_registry.h"
+#include "model/guid.h"
+#include "model/xml_values.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace Score {
+
+namespace {
+
+/// The record-loop name of a loop element: the legacy "recordLoop" id names a
+/// live loop whose name is taken; otherwise "recordLoopName".
+std::string recordLoopNameOf(const juce::XmlElement& element)
+{
+    if (element.hasAttribute("recordLoop"))
+    {
+        const auto* named = dynamic_cast<const Loop*>(Application::Object::forId(Utility::read_text(element, "recordLoop")));
+        return named != nullptr ? named->name() : std::string();
+    }
+    return Utility::read_text(element, "recordLoopName");
+}
+
+/// The clip of the song's registry that a child element's "id" names, or null.
+std::shared_ptr<Clip> clipNamedBy(const ClipRegistry* registry, const juce::XmlElement* child)
+{
+    if (registry == nullptr || child == nullptr)
+        return nullptr;
+    return registry->find(qv::guid::fromString(Utility::read_text(*child, "id")));
+}
+
+/// The clip id of the legacy form: the tag of the first child of the child named "mru_clips_".
+const juce::XmlElement* legacyCurrentTake(const juce::XmlElement& element, juce::XmlElement& holder)
+{
+    for (const auto* child : element.getChildIterator())
+        if (child->getStringAttribute("name") == "mru_clips_")
+        {
+            if (const auto* first = child->getFirstChildElement())
+            {
+                holder.setAttribute("id", first->getTagName());
+                return &holder;
+            }
+            return nullptr;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+Loop::Loop(Application::uuid id, std::string name, Object* parent, const qv::interval<double>& time, Type type,
+           std::string recordLoopName, double playOffset, bool playLooped, bool locked, bool tempoAdjust,
+           int pitchChgSemis)
+    : Region(id, std::move(name), parent, time, type), recordLoopName(std::move(recordLoopName)),
+      playOffset(playOffset), playLooped(playLooped), locked(locked), tempoAdjust(tempoAdjust),
+      pitchChgSemis(pitchChgSemis)
+{
+}
+
+Loop::Loop(const juce::XmlElement* element)
+    : Region(element, false), recordLoopName(recordLoopNameOf(*element)),
+      playOffset(Utility::read_double(*element, "playOffset", 0.0)),
+      playLooped(Utility::read_bool(*element, "playLooped", true)),
+      locked(Utility::read_bool(*element, "locked", false)),
+      tempoAdjust(Utility::read_bool(*element, "tempoAdjust", false)),
+      retrigger(Utility::read_bool(*element, "retrigger", false)),
+      CCOrPgmValue(Utility::read_int(*element, "CCOrPgmValue", -1)),
+      pitchChgSemis(Utility::read_int(*element, "pitchChgSemis", 0))
+{
+}
+
+std::shared_ptr<Loop> Loop::read(const juce::XmlElement& element)
+{
+    auto loop = std::make_shared<Loop>(&element);
+    const Application::Document* song = Application::song_of(loop->parent());
+    const ClipRegistry* registry = song != nullptr ? &song->clipRegistry : nullptr;
+    loop->panic_take(clipNamedBy(registry, Utility::child_ignoring_case(element, "panicPerformance")));
+    juce::XmlElement legacy("performance");
+    const auto* current = Utility::child_ignoring_case(element, "performance");
+    if (current == nullptr)
+        current = legacyCurrentTake(element, legacy);
+    if (current != nullptr)
+        loop->performance(clipNamedBy(registry, current));
+    return loop;
+}
+
+std::unique_ptr<juce::XmlElement> Loop::write() const
+{
+    auto element = Region::write();
+    element->setAttribute("recordLoopName", juce::String::fromUTF8(recordLoopName.c_str()));
+    Utility::write_double(*element, "playOffset", playOffset.load());
+    Utility::write_bool(*element, "playLooped", playLooped.load());
+    Utility::write_bool(*element, "locked", locked.load());
+    Utility::write_bool(*element, "tempoAdjust", tempoAdjust.load());
+    element->setAttribute("pitchChgSemis", pitchChgSemis.load());
+    Utility::write_bool(*element, "retrigger", retrigger.load());
+    element->setAttribute("CCOrPgmValue", CCOrPgmValue.load());
+    if (const auto current = current_take())
+        element->createNewChildElement("performance")->setAttribute("id", juce::String(qv::guid::toString(current->id())));
+    if (const auto panic = panic_take())
+        element->createNewChildElement("panicPerformance")->setAttribute("id", juce::String(qv::guid::toString(panic->id())));
+    return element;
+}
+
+Application::Object::Children Loop::weakChildren()
+{
+    Children result;
+    if (const auto panic = panic_take())
+        result.emplace_back(*panic);
+    return result;
+}
+
+std::shared_ptr<Region> Loop::clone() const
+{
+    const auto span = time();
+    auto copy = std::make_shared<Loop>(genRandomId(), name(), nullptr, span, regionType(), recordLoopName,
+                                       playOffset.load(), playLooped.load(), locked.load(), tempoAdjust.load(),
+                                       pitchChgSemis.load());
+    std::lock_guard lock(takeMutex_);
+    copy->takes_ = takes_;
+    copy->takeCount_ = takeCount_;
+    copy->panicTake_ = panicTake_;
+    return copy;
+}
+
+void Loop::performance(std::shared_ptr<Clip> clip)
+{
+    // Clips that leave the history are released after the lock: releasing
+    // the last holder of a clip frees its media.
+    std::array<std::shared_ptr<Clip>, keptTakes + 1> released;
+    std::unique_lock lock(takeMutex_);
+    if (!clip)
+    {
+        for (std::size_t i = 0; i < takeCount_; ++i)
+            released[i] = std::move(takes_[i]);
+        takeCount_ = 0;
+        return;
+    }
+    std::size_t found = 0;
+    while (found < takeCount_ && takes_[found] != clip)
+        ++found;
+    if (found == 0 && takeCount_ > 0)
+        return;
+    if (found < takeCount_)
+        std::rotate(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(found),
+                    takes_.begin() + static_cast<std::ptrdiff_t>(found) + 1);
+    else
+    {
+        std::move_backward(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_),
+                           takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_) + 1);
+        takes_[0] = std::move(clip);
+        ++takeCount_;
+    }
+    while (takeCount_ > keptTakes)
+    {
+        --takeCount_;
+        released[takeCount_] = std::move(takes_[takeCount_]);
+    }
+}
+
+std::shared_ptr<Clip> Loop::current_take() const
+{
+    std::lock_guard lock(takeMutex_);
+    return takeCount_ > 0 ? takes_[0] : nullptr;
+}
+
+std::vector<std::shared_ptr<Clip>> Loop::takes() const
+{
+    std::lock_guard lock(takeMutex_);
+    return { takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_) };
+}
+
+std::shared_ptr<Clip> Loop::panic_take() const
+{
+    std::lock_guard lock(takeMutex_);
+    return panicTake_;
+}
+
+void Loop::panic_take(std::shared_ptr<Clip> clip)
+{
+    std::unique_lock lock(takeMutex_);
+    std::swap(panicTake_, clip);
+    lock.unlock();
+}
+
+void Loop::clearTakes_()
+{
+    performance(nullptr);
+    panic_take(nullptr);
+}
+
+bool Loop::imported() const
+{
+    return regionType() == PlayLoop && current_take() != nullptr;
+}
+
+double Loop::play_offset() const
+{
+    if (regionType() == PlayLoop)
+        return playOffset.load();
+    const auto current = current_take();
+    return current != nullptr ? current->offset.load() : 0.0;
+}
+
+void Loop::play_offset(double offset)
+{
+    if (regionType() != PlayLoop || !std::isfinite(offset))
+        return;
+    if (playLooped.load())
+    {
+        if (const auto record = rec_loop())
+        {
+            const auto span = record->time();
+            const double length = std::abs(span.end - span.begin);
+            // A record loop of no length has nothing to wrap into: the offset stays.
+            if (length > 0.0 && std::isfinite(length))
+            {
+                double wrapped = std::fmod(offset, length);
+                if (wrapped < 0.0)
+                    wrapped += length;
+                offset = wrapped < length ? wrapped : 0.0;
+            }
+        }
+    }
+    playOffset.exchange(offset);
+}
+
+void Loop::splice_left(double delta)
+{
+    if (delta == 0.0)
+        return;
+    if (regionType() == RecordLoop)
+        clearTakes_();
+    else if (regionType() == PlayLoop)
+        play_offset(play_offset() + delta);
+}
+
+void Loop::splice_right(double newLength)
+{
+    const auto span = time();
+    if (newLength == span.end - span.begin)
+        return;
+    if (regionType() == RecordLoop)
+        clearTakes_();
+}
+
+bool Loop::recording() const
+{
+    if (regionType() != RecordLoop)
+        return false;
+    const Application::Document* song = Application::song_of(parent());
+    if (song == nullptr || song->transport == nullptr)
+        return false;
+    const Audio::Transport& transport = *song->transport;
+    if (transport.state.load() != Audio::TransportState::Recording)
+        return false;
+    const double beats = transport.positionInBeats();
+    const auto span = time();
+    return span.begin <= beats && beats < span.end;
+}
+
+std::shared_ptr<Loop> Loop::rec_loop()
+{
+    if (auto self = searchSelf_())
+        return self;
+    auto* sequence = dynamic_cast<RegionSequence*>(parent());
+    if (sequence == nullptr || sequence->parent() == nullptr)
+        return nullptr;
+    RegionSequence::Locker locker(*sequence);
+    return nearest_record_loop(locker, *this);
+}
+
+std::shared_ptr<Loop> Loop::rec_loop(RegionSequence::Locker& locker)
+{
+    if (auto self = searchSelf_())
+        return self;
+    auto* sequence = dynamic_cast<RegionSequence*>(parent());
+    if (sequence == nullptr || sequence->parent() == nullptr)
+        return nullptr;
+    return nearest_record_loop(locker, *this);
+}
+
+std::shared_ptr<Loop> Loop::searchSelf_()
+{
+    // A loop that plays its own material answers itself; shared_from_this
+    // throws std::bad_weak_ptr for a loop no shared pointer owns.
+    if (regionType() == RecordLoop || (regionType() == PlayLoop && recordLoopName.empty() && current_take() != nullptr))
+        return std::static_pointer_cast<Loop>(shared_from_this());
+    return nullptr;
+}
+
+std::shared_ptr<Loop> nearest_record_loop(RegionSequence::Locker& locker, const Loop& loop)
+{
+    const auto& regions = locker.elements();
+    const auto span = loop.time();
+    const auto first = std::partition_point(regions.begin(), regions.end(),
+                                            [&](const auto& region) { return region->time().end <= span.begin; });
+    const auto last = std::partition_point(first, regions.end(),
+                                           [&](const auto& region) { return region->time().begin < span.end; });
+    if (first == last)
+        return nullptr;
+    for (auto it = first; it != regions.begin();)
+    {
+        --it;
+        if ((*it)->name() == loop.recordLoopName)
+            return std::dynamic_pointer_cast<Loop>(*it);
+    }
+    return nullptr;
+}
+
+} // namespace Score

@@ -1,0 +1,119 @@
+#pragma once
+// A loop: the region of audio, instrument and MIDI tracks. A record loop owns
+// the takes recorded or imported into it (newest first, at most seven kept);
+// a play loop replays the takes of the record loop it names, or a clip of
+// its own, from its play offset.
+#include "model/region.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Score {
+
+class Clip;
+
+class Loop final : public Region
+{
+public:
+    /// Entries kept in the take history after every change.
+    static constexpr std::size_t keptTakes = 7;
+
+    Loop(Application::uuid id, std::string name, Object* parent, const qv::interval<double>& time, Type type,
+         std::string recordLoopName, double playOffset, bool playLooped, bool locked, bool tempoAdjust,
+         int pitchChgSemis);
+    /// The loop attributes of a loop element with their defaults; no takes yet.
+    explicit Loop(const juce::XmlElement* element);
+    /// Reads a loop element: region part, loop attributes (with their
+    /// defaults) and the current and panic takes from the song's clip registry.
+    static std::shared_ptr<Loop> read(const juce::XmlElement& element);
+
+    std::unique_ptr<juce::XmlElement> write() const override;
+    Children weakChildren() override;
+
+    std::shared_ptr<Region> clone() const override;
+    void splice_left(double delta) override;
+    void splice_right(double newLength) override;
+    /// A record loop of a song that is recording, with the play position inside it.
+    bool recording() const override;
+    std::string regionTypeName() const override { return "loop"; }
+
+    /// Makes the clip the current take (or empties the history for an empty pointer).
+    void performance(std::shared_ptr<Clip> clip);
+    /// The current take (entry 0 of the history), or null.
+    std::shared_ptr<Clip> current_take() const;
+    /// The take history, newest first.
+    std::vector<std::shared_ptr<Clip>> takes() const;
+    std::shared_ptr<Clip> panic_take() const;
+    void panic_take(std::shared_ptr<Clip> clip);
+
+    /// A play loop's stored offset; a record loop's current take's offset (0 without a take).
+    double play_offset() const;
+    /// Play loops only: stores the offset, wrapped into the record loop's length when looped.
+    void play_offset(double offset);
+
+    /// The loop whose takes this loop sounds, or null; takes the region list's lock.
+    std::shared_ptr<Loop> rec_loop();
+    /// The same for a caller that holds the region list's lock.
+    std::shared_ptr<Loop> rec_loop(RegionSequence::Locker& locker);
+
+    /// A play loop with a current take of its own.
+    bool imported() const;
+
+    /// For a play loop, the name of the record loop whose takes it plays.
+    std::string recordLoopName;
+    /// Beats into the record loop's material where playback starts (play loops).
+    std::atomic<double> playOffset;
+    std::atomic<bool> playLooped;
+    std::atomic<bool> locked;
+    /// Audio is stretched to the song tempo.
+    std::atomic<bool> tempoAdjust;
+    /// Used by the MIDI looper.
+    std::atomic<bool> retrigger { false };
+    /// -1 none, 0-127 a controller number, 128 + n a program change to program n.
+    std::atomic<std::int32_t> CCOrPgmValue { -1 };
+    /// Transposition in semitones.
+    std::atomic<std::int32_t> pitchChgSemis;
+
+private:
+    void clearTakes_();
+    /// This loop when it sounds its own takes, else null.
+    std::shared_ptr<Loop> searchSelf_();
+
+    /// Guards the take history and the panic take.
+    mutable std::mutex takeMutex_;
+    // Eight slots, seven kept: the eighth exists only for the moment of insertion.
+    std::array<std::shared_ptr<Clip>, keptTakes + 1> takes_;
+    std::size_t takeCount_ = 0;
+    std::shared_ptr<Clip> panicTake_;
+};
+
+/// Under the region list's lock: the nearest region before `loop` (ending no
+/// later than it begins) named `loop`'s recordLoopName, provided some region
+/// overlaps the loop; null otherwise. The list must be in time order.
+std::shared_ptr<Loop> nearest_record_loop(RegionSequence::Locker& locker, const Loop& loop);
+
+/// Under the region list's lock: calls `f` with every record loop whose span
+/// holds `beats` strictly inside (one that begins at `beats` is not taken).
+template <class F>
+void for_each_record_loop_at(RegionSequence::Locker& locker, double beats, F&& f)
+{
+    const auto& regions = locker.elements();
+    auto first = std::partition_point(regions.begin(), regions.end(),
+                                      [&](const auto& region) { return region->time().end <= beats; });
+    auto last = std::partition_point(first, regions.end(),
+                                     [&](const auto& region) { return region->time().begin < beats; });
+    for (auto it = first; it != last; ++it)
+    {
+        const auto span = (*it)->time();
+        if ((*it)->regionType() == Region::RecordLoop && span.begin < beats && beats < span.end)
+            if (auto* loop = dynamic_cast<Loop*>(it->get()))
+                f(*loop);
+    }
+}
+
+} // namespace Score

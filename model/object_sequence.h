@@ -1,0 +1,116 @@
+#pragma once
+// A track's region list: the regions of one lane, shared so that a region can
+// outlive its removal while the user interface or the audio thread still
+// holds it, and guarded by the list's mutex. All access goes through a Locker.
+// The list does not sort: the lane editing code keeps it in time order, and
+// the searches of the engine rely on that.
+#include "model/object.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Score {
+
+namespace detail {
+/// The region list's rule for unique names: the name when free, else its base
+/// (the name without a trailing " <digits>"), then base 1, base 2, ...
+std::string unique_sequence_name(Application::Object* child, const std::string& name,
+                                 const std::vector<const Application::Object*>& members);
+} // namespace detail
+
+template <class T, class Mutex>
+class ObjectSequence final : public Application::Object
+{
+public:
+    /// The guard through which code reads or changes the list while holding its mutex.
+    class Locker
+    {
+    public:
+        explicit Locker(ObjectSequence& sequence) : lock_(sequence.mutex_), sequence_(sequence) {}
+
+        auto begin() { return sequence_.elements_.begin(); }
+        auto end() { return sequence_.elements_.end(); }
+        std::size_t size() const noexcept { return sequence_.elements_.size(); }
+        bool empty() const noexcept { return sequence_.elements_.empty(); }
+        const std::shared_ptr<T>& operator[](std::size_t i) const { return sequence_.elements_[i]; }
+        const std::vector<std::shared_ptr<T>>& elements() const noexcept { return sequence_.elements_; }
+
+        /// Appends at the end (no sorted insertion), adopts the element and
+        /// passes its name through the list's unique-name rule.
+        void push_back(std::shared_ptr<T> element)
+        {
+            sequence_.elements_.push_back(std::move(element));
+            T& added = *sequence_.elements_.back();
+            added.setParent_(&sequence_);
+            added.setName(std::string(added.name()));
+        }
+        /// Empties the list, releasing the last element first.
+        void clear() { sequence_.clear_(); }
+
+        ObjectSequence& sequence() noexcept { return sequence_; }
+
+    private:
+        std::unique_lock<Mutex> lock_;
+        ObjectSequence& sequence_;
+    };
+
+    ObjectSequence(Application::uuid id, std::string name, Object* parent) : Object(id, std::move(name), parent) {}
+    explicit ObjectSequence(const juce::XmlElement* element) : Object(element) {}
+    ~ObjectSequence() override { clear_(); }
+
+    int type() const override { return Application::ObjectType::sequence; }
+
+    std::unique_ptr<juce::XmlElement> write() const override
+    {
+        auto element = Object::write();
+        std::lock_guard lock(mutex_);
+        for (const auto& item : elements_)
+            if (auto child = item->write())
+                element->addChildElement(child.release());
+        return element;
+    }
+
+    ConstChildren children() const override
+    {
+        std::lock_guard lock(mutex_);
+        ConstChildren result;
+        for (const auto& item : elements_)
+            result.emplace_back(*item);
+        return result;
+    }
+    Children children() override
+    {
+        std::lock_guard lock(mutex_);
+        Children result;
+        for (const auto& item : elements_)
+            result.emplace_back(*item);
+        return result;
+    }
+    Children weakChildren() override { return children(); }
+
+    /// Takes no lock: reached through a Locker's push_back, which holds it.
+    std::string uniqueName(Object* child, std::string name) override
+    {
+        std::vector<const Object*> members;
+        members.reserve(elements_.size());
+        for (const auto& item : elements_)
+            members.push_back(item.get());
+        return detail::unique_sequence_name(child, name, members);
+    }
+
+private:
+    void clear_()
+    {
+        while (!elements_.empty())
+            elements_.pop_back();
+    }
+
+    std::vector<std::shared_ptr<T>> elements_;
+    mutable Mutex mutex_;
+};
+
+} // namespace Score
