@@ -43,7 +43,6 @@ render::pass_list node::render_passes(dyn_arena& arena) const
         return passes;
 
     const bool glow_switch = settings::glow_enabled;
-    const color lightened_border = glow_switch ? border_color : border_color.with_luminosity(1.3);
     const trect<double> r
         = transform_mode == kiv::transform_mode::absolute ? bounds() : local_to_global(stored_bounds);
 
@@ -56,7 +55,9 @@ render::pass_list node::render_passes(dyn_arena& arena) const
 
     if (r.w * r.h > 0.0)
     {
-        const bool glowing = interactive() && glow && glow_thickness > 0.0;
+        const bool glowing = glow && glow_thickness > 0.0 && interactive();
+        // Only a glowing node with the glow switched off draws the lightened border.
+        const color lightened_border = glowing && !glow_switch ? border_color.with_luminosity(1.3) : border_color;
         if (glowing && glow_switch)
         {
             const color g = premultiply(glow_color);

@@ -20,6 +20,8 @@ public:
     bool active() const noexcept { return active_; }
     /// Sets the value, tells on_toggle, and shows the value's label unless hovered or pressed.
     text_toggle_button& active(bool value);
+    /// Stores the value without telling on_toggle or switching the label.
+    void set_active_silently(bool value) noexcept { active_ = value; }
     /// The label of state 0 to 3.
     text_node& label(int state) const;
 

@@ -22,7 +22,8 @@ TEST(menu_item, a_submenu_entry_has_the_defaults)
 TEST(menu_item, invoking_directly_passes_the_direct_choice_values)
 {
     int received = 0;
-    menu_item_t integer("Zoom", "", {}, kiv::integer_action([&](int v) { received = v; }));
+    menu_item_t integer("Zoom", "", {}, [&](int v) { received = v; });
+    EXPECT_EQ(integer.handler.index(), 1u) << "a lambda taking an int is an integer action";
     integer.handler.invoke(kiv::event {});
     EXPECT_EQ(received, -2);
 
