@@ -92,9 +92,9 @@ fs::path midoFile(const fs::path& file, const std::string& tracks, int type = 1,
 {
     const std::string script = R"(
 import mido, sys, json
-spec = json.loads(sys.argv[1])
+described = json.loads(sys.argv[1])
 f = mido.MidiFile(type=int(sys.argv[2]), ticks_per_beat=int(sys.argv[3]))
-for events in spec:
+for events in described:
     t = mido.MidiTrack(); f.tracks.append(t); now = 0
     for kind, value, tick, channel in events:
         delta = tick - now; now = tick
