@@ -3,6 +3,7 @@
 #include "application/temp_folders.h"
 #include "audio/channel.h"
 #include "audio/context.h"
+#include "audio/graph_changes.h"
 #include "audio/mixer.h"
 #include "audio/track.h"
 #include "audio/transport.h"
@@ -59,21 +60,46 @@ fs::path withoutTrailingSeparators(fs::path path)
     return fs::path(text);
 }
 
-/// The child element with this tag; a project without it cannot be read.
-const juce::XmlElement& requiredChild(const juce::XmlElement& element, const char* tag)
+const juce::XmlElement& requiredChild(const juce::XmlElement* root, const char* tag)
 {
-    if (const auto* child = element.getChildByName(tag))
-        return *child;
-    throw std::runtime_error(std::string("The song lacks its ") + tag);
+    if (root == nullptr)
+        throw std::runtime_error("The project file is corrupted");
+    const auto* child = Utility::child_ignoring_case(*root, tag);
+    if (child == nullptr)
+        throw std::runtime_error(std::string("The project file is corrupted: it has no ") + tag);
+    return *child;
 }
 
-/// The child element whose "name" attribute is `name`.
-const juce::XmlElement& namedChild(const juce::XmlElement& element, const char* name)
+const juce::XmlElement* validRoot(const juce::XmlElement* root)
+{
+    if (root == nullptr)
+        throw std::runtime_error("The project file is corrupted");
+    return root;
+}
+
+/// The first child whose "name" attribute is `name`, or null.
+const juce::XmlElement* namedChild(const juce::XmlElement& element, const char* name)
 {
     for (const auto* child : element.getChildIterator())
         if (Utility::read_text(*child, "name") == name)
-            return *child;
-    throw std::runtime_error(std::string("The song lacks its ") + name);
+            return child;
+    return nullptr;
+}
+
+/// The saved id of the track list, the first child named "tracks"; a fresh one without it.
+uuid trackListId(const juce::XmlElement& root)
+{
+    if (const auto* list = namedChild(root, "tracks"))
+        return objectId(list);
+    return Object::genRandomId();
+}
+
+/// A time signature part; one that cannot be a signature reads as 4.
+std::int32_t signaturePart(const juce::XmlElement& root, const char* name)
+{
+    const auto* signature = Utility::child_ignoring_case(root, "timeSignature");
+    const auto value = signature != nullptr ? Utility::read_int(*signature, name, 4) : 4;
+    return value > 0 ? value : 4;
 }
 
 bool isAutomationType(int type)
@@ -92,36 +118,40 @@ Document::Document(uuid id, std::string name, Object* parent, Audio::Context& en
 {
 }
 
-Document::Document(const juce::XmlElement& element, boost::filesystem::path folder, Audio::Context& engine,
-                   Audio::Patchbay& patchbay)
-    : Object(&element), engine(engine), patchbay(patchbay), folder_(std::move(folder)),
-      tracks(&namedChild(element, "tracks")),
-      transport(std::make_unique<Audio::Transport>(&requiredChild(element, "transport"), engine.transportHost)),
-      // The clips themselves are read once the clip registry can read them; until then the
-      // registry keeps its id, so that the loops' references stay the song's.
-      clipRegistry(Application::objectId(&requiredChild(element, "clipRegistry")), "clipRegistry", this,
-                   engine.stereoPool),
-      mixer(std::make_unique<Audio::Mixer>(&requiredChild(element, "mixer"), engine, patchbay))
+Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
+                   boost::filesystem::path folder, Object* parent)
+    : Object(objectId(validRoot(root)), Utility::read_text(*root, "name"), parent), engine(engine), patchbay(patchbay),
+      folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),
+      denominator(signaturePart(*root, "denominator")),
+      startBeats(Utility::read_double(*root, "startBeats", 0.0)), endBeats(Utility::read_double(*root, "endBeats", 0.0)),
+      tracks(trackListId(*root), "tracks", this),
+      transport(std::make_unique<Audio::Transport>(&requiredChild(root, "transport"), engine.transportHost)),
+      clipRegistry(&requiredChild(root, "clipRegistry"), engine.stereoPool),
+      // A song without a mixer has no routing: it reads with an empty one, and
+      // with no tracks, as every track needs its channel.
+      mixer(Utility::child_ignoring_case(*root, "mixer") != nullptr
+                ? std::make_unique<Audio::Mixer>(Utility::child_ignoring_case(*root, "mixer"), engine, patchbay)
+                : std::make_unique<Audio::Mixer>(this, engine, patchbay))
 {
-    startBeats.store(Utility::read_double(element, "startBeats", 0.0));
-    endBeats.store(Utility::read_double(element, "endBeats", 192.0));
-    if (const auto* signature = element.getChildByName("timeSignature"))
-    {
-        // A bar needs at least one beat of some length.
-        numerator.store(std::max(Utility::read_int(*signature, "numerator", 4), 1));
-        denominator.store(std::max(Utility::read_int(*signature, "denominator", 4), 1));
-    }
-    const auto& mixerElement = requiredChild(element, "mixer");
-    readTracks_(namedChild(element, "tracks"), mixerElement);
-    mixer->readCables(mixerElement.getFirstChildElement());
+    // Every node and connection of the song goes into the graph in one rebuild.
+    const Audio::GraphChanges changes(engine.graph);
+    const auto* mixerElement = Utility::child_ignoring_case(*root, "mixer");
+    if (const auto* trackList = namedChild(*root, "tracks"))
+        readTracks_(*trackList, mixerElement);
+    if (mixerElement != nullptr)
+        mixer->readCables(mixerElement->getFirstChildElement());
 }
 
 void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement,
-                              const juce::XmlElement& mixerElement)
+                              const juce::XmlElement* mixerElement)
 {
+    if (mixerElement == nullptr)
+        throw std::runtime_error("The project file is corrupted: it has no mixer");
     const auto channelId = Utility::read_text(trackElement, "channel");
-    const auto& channelList = namedChild(mixerElement, "channels");
-    for (const auto* channelElement : channelList.getChildIterator())
+    const auto* channelList = namedChild(*mixerElement, "channels");
+    if (channelList == nullptr)
+        throw std::runtime_error("The project file is corrupted: its mixer has no channels");
+    for (const auto* channelElement : channelList->getChildIterator())
     {
         if (Utility::read_text(*channelElement, "id") != channelId)
             continue;
@@ -131,10 +161,10 @@ void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& track
         track.setChannel(&filed, Utility::read_bool(trackElement, "enabled", true));
         return;
     }
-    throw std::runtime_error("A track's channel is missing from the song");
+    throw std::runtime_error("The project file is corrupted: a track's channel is missing");
 }
 
-void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlElement& mixerElement)
+void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlElement* mixerElement)
 {
     std::vector<std::pair<Audio::Track*, const juce::XmlElement*>> read;
     std::vector<const juce::XmlElement*> secondPass;
@@ -176,6 +206,7 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
 
 Document::~Document()
 {
+    const Audio::GraphChanges changes(engine.graph);
     // The channels go first: their processors stop touching tracks and
     // transport, which may then go too.
     mixer.reset();

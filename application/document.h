@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-namespace juce { class File; }
+namespace juce {
+class File;
+class XmlElement;
+} // namespace juce
 
 namespace Audio {
 class Context;
@@ -38,10 +41,11 @@ public:
     /// Reads a song from its project element, whose media lie in `folder`:
     /// the transport, the clips, the mixer, the tracks in two passes (command
     /// and control tracks last, at their places), their channels, and last the
-    /// cables. Throws std::runtime_error (and the readers' exceptions) for a
-    /// project the system cannot have written. Main thread.
-    Document(const juce::XmlElement& element, boost::filesystem::path folder, Audio::Context& engine,
-             Audio::Patchbay& patchbay);
+    /// cables. Throws std::runtime_error when the element lacks the transport
+    /// or the clip registry, or a track its channel, and what the readers of
+    /// its parts throw. Main thread.
+    Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
+             boost::filesystem::path folder, Object* parent);
     /// Tears the song down so that the engine never reaches a part of it that is gone.
     ~Document() override;
 
@@ -101,9 +105,9 @@ public:
 
 private:
     /// Reads the track elements in two passes and links each track to its channel.
-    void readTracks_(const juce::XmlElement& trackList, const juce::XmlElement& mixerElement);
+    void readTracks_(const juce::XmlElement& trackList, const juce::XmlElement* mixerElement);
     /// Reads the channel of `track` from the mixer element and links them.
-    void readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement, const juce::XmlElement& mixerElement);
+    void readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement, const juce::XmlElement* mixerElement);
 };
 
 /// The song above an object: the first ancestor (or the object itself) of type document; null when none.

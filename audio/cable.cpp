@@ -2,6 +2,7 @@
 
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/graph_changes.h"
 #include "audio/terminal.h"
 #include "model/guid.h"
 #include "model/xml_values.h"
@@ -20,7 +21,7 @@ Terminal* terminalFor(const std::string& idText)
 
 bool connect(juce::AudioProcessorGraph& graph, std::uint32_t from, int fromPin, std::uint32_t to, int toPin)
 {
-    return graph.addConnection(Connection { { NodeID { from }, fromPin }, { NodeID { to }, toPin } });
+    return graph.addConnection(Connection { { NodeID { from }, fromPin }, { NodeID { to }, toPin } }, GraphChanges::queued);
 }
 
 } // namespace
@@ -56,7 +57,10 @@ Cable::~Cable()
     for (const auto& [key, callback] : onDestroy)
         callback();
     if (source != nullptr && destination != nullptr && gainNodeId != noNode && context != nullptr)
-        context->graph.removeNode(NodeID { gainNodeId });
+    {
+        const GraphChanges changes(context->graph);
+        context->graph.removeNode(NodeID { gainNodeId }, GraphChanges::queued);
+    }
 }
 
 void Cable::takeContextFromEnds_()
@@ -79,10 +83,11 @@ void Cable::initialize_cable()
     const CableType gainType = channels == 0 ? CableType::midi : (channels == 1 ? CableType::mono : CableType::stereo);
 
     auto& graph = context->graph;
+    const GraphChanges changes(graph);
     auto strip = std::make_unique<ChannelStripProcessor>(gainType, context->sequencer);
     auto* gain = strip.get();
     gain->setPlayConfigDetails(channels, channels, context->deviceSampleRate(), context->deviceBlockSize());
-    const auto node = graph.addNode(std::move(strip));
+    const auto node = graph.addNode(std::move(strip), {}, GraphChanges::queued);
     gainNodeId = node->nodeID.uid;
     gain->nodeId = gainNodeId;
     gain->graph = &graph;

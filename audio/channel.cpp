@@ -3,6 +3,7 @@
 #include "audio/cable.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/graph_changes.h"
 #include "audio/mixer.h"
 #include "audio/patchbay.h"
 #include "audio/track.h"
@@ -152,7 +153,8 @@ Channel::~Channel()
 
     if (Mixer* mixer = mixerOf(*this))
     {
-        std::vector<Cable*> attached;
+        const GraphChanges cableChanges(mainGraph);
+    std::vector<Cable*> attached;
         for (TerminalBayArray* array : { &midi, &audio })
             for (auto& bay : *array)
                 for (auto& terminal : *bay)
@@ -182,10 +184,11 @@ Channel::~Channel()
     context.waitForBlockBoundary();
     if (Track* owner = track.exchange(nullptr))
         owner->channelGone();
+    const GraphChanges changes(mainGraph);
     for (const std::uint32_t node : nodes)
-        mainGraph.removeNode(NodeID { node });
+        mainGraph.removeNode(NodeID { node }, GraphChanges::queued);
     if (innerNodeId != noNode)
-        mainGraph.removeNode(NodeID { innerNodeId });
+        mainGraph.removeNode(NodeID { innerNodeId }, GraphChanges::queued);
     innerGraph = nullptr;
 }
 
@@ -216,6 +219,7 @@ std::unique_ptr<juce::XmlElement> Channel::write() const
 
 std::uint64_t Channel::setupBasicIos()
 {
+    const GraphChanges changes(mainGraph);
     const int n = audio_channels(cableType);
     const double rate = context.deviceSampleRate();
     const int block = context.deviceBlockSize();
@@ -226,23 +230,23 @@ std::uint64_t Channel::setupBasicIos()
         if (auto processor = owner->takeProcessorForGraph())
         {
             processor->setPlayConfigDetails(n, n, rate, block);
-            processorNode = mainGraph.addNode(std::move(processor))->nodeID.uid;
+            processorNode = mainGraph.addNode(std::move(processor), {}, GraphChanges::queued)->nodeID.uid;
         }
 
     // The inner graph needs its channel counts before its input and output
     // nodes exist, or they come without channels and refuse every connection.
     innerGraph->setPlayConfigDetails(n, n, rate, block);
-    innerNodeId = mainGraph.addNode(std::move(ownedInnerGraph_))->nodeID.uid;
+    innerNodeId = mainGraph.addNode(std::move(ownedInnerGraph_), {}, GraphChanges::queued)->nodeID.uid;
 
     auto strip = std::make_unique<ChannelStripProcessor>(cableType, context.sequencer);
     auto* stripProcessor = strip.get();
     strip->setPlayConfigDetails(n, n, rate, block);
-    const std::uint32_t stripNode = mainGraph.addNode(std::move(strip))->nodeID.uid;
+    const std::uint32_t stripNode = mainGraph.addNode(std::move(strip), {}, GraphChanges::queued)->nodeID.uid;
     stripProcessor->nodeId = stripNode;
     stripProcessor->graph = &mainGraph;
 
     const auto connect = [&](std::uint32_t from, int fromPin, std::uint32_t to, int toPin) {
-        mainGraph.addConnection(Connection { { NodeID { from }, fromPin }, { NodeID { to }, toPin } });
+        mainGraph.addConnection(Connection { { NodeID { from }, fromPin }, { NodeID { to }, toPin } }, GraphChanges::queued);
     };
     const auto addIo = [&](IO::IODeviceType kind) {
         return innerGraph->addNode(std::make_unique<IO>(kind))->nodeID.uid;

@@ -2,6 +2,7 @@
 
 #include "application/settings.h"
 #include "audio/known_plugins_xml.h"
+#include "audio/graph_changes.h"
 #include "audio/plugin_formats.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
@@ -112,7 +113,8 @@ TransportHost::ProcessorNode Context::Host::addTransportProcessor(Transport& tra
 {
     auto processor = std::make_unique<TransportProcessor>(transport);
     auto* raw = processor.get();
-    const auto node = context_.graph.addNode(std::move(processor));
+    const GraphChanges changes(context_.graph);
+    const auto node = context_.graph.addNode(std::move(processor), {}, GraphChanges::queued);
     return { node->nodeID.uid, raw };
 }
 
@@ -126,7 +128,8 @@ void Context::Host::removeTransportProcessor(std::uint32_t nodeId)
     // The render sequence the audio thread holds may run the node once more;
     // after this boundary it no longer reaches the transport.
     context_.waitForBlockBoundary();
-    graph.removeNode(id);
+    const GraphChanges changes(graph);
+    graph.removeNode(id, GraphChanges::queued);
 }
 
 void Context::openDevice_(const juce::XmlElement* deviceState)

@@ -99,7 +99,8 @@ void MetronomeProcessor::prepareToPlay(double sampleRate, int)
 // audio thread
 void MetronomeProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // A cleared buffer keeps its storage, so the clicks added below do not allocate.
+    // The graph's MIDI buffers come with room to spare and clearing keeps it,
+    // so adding the clicks below does not allocate.
     midi.clear();
     buffer.clear();
     auto* playHead = getPlayHead();

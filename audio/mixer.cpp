@@ -4,6 +4,7 @@
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/graph_changes.h"
 #include "audio/terminal.h"
 #include "model/xml_values.h"
 
@@ -64,6 +65,7 @@ Mixer::Mixer(const juce::XmlElement* element, Context& context, Patchbay& patchb
 
 Mixer::~Mixer()
 {
+    const GraphChanges changes(context.graph);
     if (cables != nullptr)
     {
         for (auto& cable : *cables)
@@ -134,6 +136,7 @@ void Mixer::readCables(const juce::XmlElement* firstChild)
         cables.reset();
     }
     cables = std::make_unique<CableArray>(element);
+    const GraphChanges changes(context.graph);
     for (const auto* cableElement : element->getChildIterator())
     {
         auto cable = std::make_unique<Cable>(cableElement);
@@ -187,6 +190,7 @@ bool Mixer::removeChannel(Channel* channel)
 {
     if (channel == nullptr)
         return true;
+    const GraphChanges changes(context.graph);
     // The channel's destructor disconnects its cables through this mixer.
     channels.take(*channel);
     changed();

@@ -3,6 +3,7 @@
 #include "audio/cable.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/graph_changes.h"
 #include "audio/transport.h"
 
 namespace Audio {
@@ -49,6 +50,7 @@ void Patchbay::reset()
 std::vector<Patchbay::LooseEnd> Patchbay::removeHardware_()
 {
     auto& graph = context.graph;
+    const GraphChanges changes(graph);
     std::vector<LooseEnd> looseEnds;
     for (TerminalBayArray* array : { &midi, &audio })
         for (auto& bay : *array)
@@ -73,7 +75,7 @@ std::vector<Patchbay::LooseEnd> Patchbay::removeHardware_()
                         cable->destination = nullptr;
                     }
                     if (cable->gainNodeId != Cable::noNode)
-                        graph.removeNode(NodeID { cable->gainNodeId });
+                        graph.removeNode(NodeID { cable->gainNodeId }, GraphChanges::queued);
                     cable->gainNodeId = Cable::noNode;
                     looseEnds.push_back({ cable, atSource });
                 }
@@ -85,7 +87,7 @@ std::vector<Patchbay::LooseEnd> Patchbay::removeHardware_()
     for (std::uint32_t* node : { &audioInputNode, &audioOutputNode, &midiOutputNode })
     {
         if (*node != noNode)
-            graph.removeNode(NodeID { *node });
+            graph.removeNode(NodeID { *node }, GraphChanges::queued);
         *node = noNode;
     }
     return looseEnds;
@@ -119,9 +121,9 @@ void Patchbay::relink_(const std::vector<LooseEnd>& looseEnds)
 void Patchbay::addHardware_()
 {
     auto& graph = context.graph;
-    audioInputNode = graph.addNode(std::make_unique<IO>(IO::audioInputNode))->nodeID.uid;
-    audioOutputNode = graph.addNode(std::make_unique<IO>(IO::audioOutputNode))->nodeID.uid;
-    midiOutputNode = graph.addNode(std::make_unique<IO>(IO::midiOutputNode))->nodeID.uid;
+    audioInputNode = graph.addNode(std::make_unique<IO>(IO::audioInputNode), {}, GraphChanges::queued)->nodeID.uid;
+    audioOutputNode = graph.addNode(std::make_unique<IO>(IO::audioOutputNode), {}, GraphChanges::queued)->nodeID.uid;
+    midiOutputNode = graph.addNode(std::make_unique<IO>(IO::midiOutputNode), {}, GraphChanges::queued)->nodeID.uid;
     auto master = std::make_unique<Terminal>(genIdFromName("Master"), "Master", audioOutputs, 0, Terminal::audio, false,
                                              std::vector<int> { 0, 1 }, -1, context);
     master->nodeId = audioOutputNode;
@@ -134,6 +136,8 @@ void Patchbay::apply_audio_changes(const std::function<void()>& change)
     auto& graph = context.graph;
     graph.suspendProcessing(true);
     const ResumeGraph resume { graph };
+    // Rebuilt once, before the graph runs again.
+    const GraphChanges changes(graph);
     const auto looseEnds = removeHardware_();
     change();
     auto* device = context.deviceManager.getCurrentAudioDevice();

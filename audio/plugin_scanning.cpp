@@ -15,11 +15,29 @@ namespace Audio::PluginScanning {
 
 namespace {
 
+/// The part of the search path a format walks. LV2 always searches its own
+/// folders and reads every folder it is given as a set of bundles, so it gets
+/// only the folders that hold LV2 bundles.
+juce::FileSearchPath searchPathFor(juce::AudioPluginFormat& format, const juce::FileSearchPath& searchPath)
+{
+    if (format.getName() != "LV2")
+        return searchPath;
+    juce::FileSearchPath bundles;
+    for (int i = 0; i < searchPath.getNumPaths(); ++i)
+    {
+        const auto folder = searchPath[i];
+        if (!folder.findChildFiles(juce::File::findDirectories, false, "*.lv2").isEmpty())
+            bundles.add(folder);
+    }
+    return bundles;
+}
+
 /// The format's candidates along the path, in the order the library's
 /// directory scanner walks them: files that crashed before go last.
-juce::StringArray candidatesOf(juce::AudioPluginFormat& format, juce::FileSearchPath searchPath,
+juce::StringArray candidatesOf(juce::AudioPluginFormat& format, const juce::FileSearchPath& fullSearchPath,
                                const juce::File& crashedPluginsFile)
 {
+    auto searchPath = searchPathFor(format, fullSearchPath);
     searchPath.removeRedundantPaths();
     auto candidates = format.searchPathsForPlugins(searchPath, true, false);
     juce::StringArray crashed;
@@ -87,7 +105,8 @@ void Master::scan_(const juce::FileSearchPath& searchPath, const std::vector<std
 void Master::scanFormat_(juce::AudioPluginFormat& format, int formatIndex, int formatCount,
                          const juce::FileSearchPath& searchPath, const std::vector<std::string>& requested)
 {
-    juce::PluginDirectoryScanner scanner(catalogue_.knownPlugins, format, searchPath, true, catalogue_.crashedPluginsFile);
+    juce::PluginDirectoryScanner scanner(catalogue_.knownPlugins, format, searchPathFor(format, searchPath), true,
+                                         catalogue_.crashedPluginsFile);
     // Walk our own copy of the scanner's list so that each step knows its file.
     const auto candidates = candidatesOf(format, searchPath, catalogue_.crashedPluginsFile);
     scanner.setFilesOrIdentifiersToScan(candidates);

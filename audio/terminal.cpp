@@ -3,6 +3,7 @@
 #include "audio/cable.h"
 #include "audio/connectable.h"
 #include "audio/context.h"
+#include "audio/graph_changes.h"
 #include "audio/terminal_bay.h"
 #include "audio/terminal_names.h"
 
@@ -45,7 +46,10 @@ Terminal::Terminal(TerminalBay& bay, int terminalNum, Type terminalType, bool is
 Terminal::~Terminal()
 {
     if (nodeId != noNode && context.graph.getNodeForId(juce::AudioProcessorGraph::NodeID { nodeId }) != nullptr)
-        context.graph.removeNode(juce::AudioProcessorGraph::NodeID { nodeId });
+    {
+        const GraphChanges changes(context.graph);
+        context.graph.removeNode(juce::AudioProcessorGraph::NodeID { nodeId }, GraphChanges::queued);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> Terminal::write() const

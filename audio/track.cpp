@@ -7,6 +7,7 @@
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/graph_changes.h"
 #include "audio/insert.h"
 #include "audio/midi_track_processor.h"
 #include "audio/mixer.h"
@@ -164,6 +165,7 @@ Track::Track(Type type, Application::Object* parent, Transport& transport)
     : DocumentChild(genRandomId(), defaultName, parent), regions(genRandomId(), "regions", this),
       document_(&songAbove(parent)), type_(checkedType(type))
 {
+    const GraphChanges changes(document_->engine.graph);
     ownedProcessor_ = createTrackProcessor(type_, transport, *this);
     processor_.store(ownedProcessor_.get());
     hoverAudition = playsMidi(type_);
@@ -182,6 +184,7 @@ Track::Track(const Application::Document& document, const Track& source)
       manualName(source.manualName), regions(genRandomId(), source.regions.name(), this),
       document_(const_cast<Application::Document*>(&document)), type_(source.type_)
 {
+    const GraphChanges changes(document_->engine.graph);
     ownedProcessor_ = createTrackProcessor(type_, *document_->transport, *this);
     processor_.store(ownedProcessor_.get());
     color.store(0);

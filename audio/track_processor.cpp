@@ -144,7 +144,7 @@ void TrackProcessor::publishMidiOutput_(const juce::MidiBuffer& midi)
     auto& counter = song->engine.sequencer.eventCounter;
     const Midi::channel_input_t address { track_.id() };
     for (const auto metadata : midi)
-        published.push_back({ address, ++counter, Midi::Message(metadata.data, metadata.numBytes) });
+        published.push_back({ address, ++counter, Midi::Message::from_bytes(metadata.data, static_cast<std::size_t>(metadata.numBytes)) });
 }
 
 } // namespace Audio

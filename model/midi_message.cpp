@@ -1,64 +1,80 @@
 #include "model/midi_message.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Midi {
+
+const Message Message::emptyMsg;
 
 namespace {
 
 constexpr std::uint8_t sysexStart = 0xF0;
 constexpr std::uint8_t sysexEnd = 0xF7;
 
-std::uint32_t heapLength(const std::uint8_t* block) noexcept
+std::uint8_t* newBlock(const std::uint8_t* data, std::uint32_t n)
 {
-    std::uint32_t length = 0;
-    std::memcpy(&length, block, sizeof length);
-    return length;
+    auto* block = new std::uint8_t[sizeof(std::uint32_t) + n];
+    std::memcpy(block, &n, sizeof n);
+    std::memcpy(block + sizeof n, data, n);
+    return block;
 }
 
 } // namespace
 
-int Message::lengthOf(const std::uint8_t* data, int available) noexcept
+std::size_t Message::length_for_status(std::uint8_t status) noexcept
 {
-    if (data == nullptr || available <= 0 || data[0] < 0x80)
-        return 0;
-    const std::uint8_t status = data[0];
-    int length = 3;
+    if (status >= 0x80 && status <= 0xBF)
+        return 3;
     if (status >= 0xC0 && status <= 0xDF)
-        length = 2;
-    else if (status == sysexStart)
+        return 2;
+    if (status >= 0xE0 && status <= 0xEF)
+        return 3;
+    if (status == sysexStart)
+        return 0;
+    if (status == 0xF1 || status == 0xF3)
+        return 2;
+    if (status == 0xF2)
+        return 3;
+    return 1; // 0xF4-0xFF, and a data byte where a status belongs
+}
+
+Message Message::inline_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept
+{
+    Message message;
+    const auto length = std::max<std::size_t>(1, length_for_status(status));
+    message.bits_ = std::uint64_t(status) | std::uint64_t(length > 1 ? data1 : 0) << 8
+                    | std::uint64_t(length > 2 ? data2 : 0) << 16 | std::uint64_t(length) << 24;
+    return message;
+}
+
+Message Message::from_bytes(const std::uint8_t* data, std::size_t size)
+{
+    Message message;
+    if (size == 0)
+        return message;
+    if (data[0] == sysexStart)
     {
-        length = available;
-        for (int i = 1; i < available; ++i)
-            if (data[i] == sysexEnd)
-            {
-                length = i + 1;
-                break;
-            }
+        const auto* end = std::find(data, data + size, sysexEnd);
+        const auto n = static_cast<std::uint32_t>(end == data + size ? size : static_cast<std::size_t>(end - data) + 1);
+        message.bits_ = reinterpret_cast<std::uintptr_t>(newBlock(data, n)) | heapFlag;
+        return message;
     }
-    else if (status == 0xF1 || status == 0xF3)
-        length = 2;
-    else if (status == 0xF2)
-        length = 3;
-    else if (status >= 0xF4)
-        length = 1;
-    return length < available ? length : available;
+    const std::size_t length = std::min(length_for_status(data[0]), size);
+    for (std::size_t i = 0; i < length; ++i)
+        message.bits_ |= std::uint64_t(data[i]) << (8 * i);
+    message.bits_ |= std::uint64_t(length) << 24;
+    return message;
 }
 
-Message::Message(const std::uint8_t* data, int available)
+Message::Message(const Message& other) : bits_(other.bits_)
 {
-    assign_(data, lengthOf(data, available));
-}
-
-Message::Message(const Message& other)
-{
-    assign_(other.data(), other.size());
-}
-
-Message::Message(Message&& other) noexcept
-{
-    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-    std::memset(other.bytes_, 0, sizeof other.bytes_);
+    if (other.is_heap() && other.heapBlock_() != nullptr)
+    {
+        std::uint32_t n = 0;
+        std::memcpy(&n, other.heapBlock_(), sizeof n);
+        bits_ = reinterpret_cast<std::uintptr_t>(newBlock(other.heapBlock_() + sizeof n, n)) | heapFlag;
+    }
 }
 
 Message& Message::operator=(const Message& other)
@@ -75,70 +91,112 @@ Message& Message::operator=(Message&& other) noexcept
 {
     if (this != &other)
     {
-        release_();
-        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-        std::memset(other.bytes_, 0, sizeof other.bytes_);
+        if (is_heap())
+            delete[] heapBlock_();
+        bits_ = other.bits_;
+        other.bits_ = 0;
     }
     return *this;
 }
 
 Message::~Message()
 {
-    release_();
+    if (is_heap())
+        delete[] heapBlock_();
 }
 
-void Message::assign_(const std::uint8_t* data, int length)
+const std::uint8_t* Message::heapBlock_() const noexcept
 {
-    std::memset(bytes_, 0, sizeof bytes_);
-    if (length <= 0)
-        return;
-    if (length <= inlineCapacity)
+    return reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(bits_ & ~heapFlag));
+}
+
+std::size_t Message::size() const noexcept
+{
+    if (!is_heap())
+        return static_cast<std::size_t>((bits_ >> 24) & 0xFF);
+    if (heapBlock_() == nullptr)
+        return 0;
+    std::uint32_t n = 0;
+    std::memcpy(&n, heapBlock_(), sizeof n);
+    return n;
+}
+
+std::uint8_t Message::byte(std::size_t i) const noexcept
+{
+    if (i >= size())
+        return 0;
+    if (is_heap())
+        return heapBlock_()[sizeof(std::uint32_t) + i];
+    return static_cast<std::uint8_t>(bits_ >> (8 * i));
+}
+
+std::vector<std::uint8_t> Message::bytes() const
+{
+    std::vector<std::uint8_t> result(size());
+    for (std::size_t i = 0; i < result.size(); ++i)
+        result[i] = byte(i);
+    return result;
+}
+
+int Message::channel() const noexcept
+{
+    if (is_heap() || size() == 0 || status() < 0x80 || status() >= 0xF0)
+        return -1;
+    return (status() & 0x0F) + 1;
+}
+
+bool Message::is_note_on() const noexcept
+{
+    return !is_heap() && size() == 3 && (status() & 0xF0) == 0x90 && data2() != 0;
+}
+
+bool Message::is_note_off() const noexcept
+{
+    return !is_heap() && size() == 3 && ((status() & 0xF0) == 0x80 || ((status() & 0xF0) == 0x90 && data2() == 0));
+}
+
+bool Message::is_well_formed() const noexcept
+{
+    const std::size_t n = size();
+    if (n == 0 || status() < 0x80)
+        return false;
+    if (is_heap())
     {
-        std::memcpy(bytes_, data, static_cast<std::size_t>(length));
-        bytes_[inlineSizeByte] = static_cast<std::uint8_t>(length);
-        return;
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            if (byte(i) >= 0x80)
+                return false;
+        return byte(n - 1) == sysexEnd;
     }
-    auto* block = new std::uint8_t[sizeof(std::uint32_t) + static_cast<std::size_t>(length)];
-    const auto stored = static_cast<std::uint32_t>(length);
-    std::memcpy(block, &stored, sizeof stored);
-    std::memcpy(block + sizeof stored, data, static_cast<std::size_t>(length));
-    std::memcpy(bytes_, &block, sizeof block);
+    if (n != length_for_status(status()))
+        return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (byte(i) >= 0x80)
+            return false;
+    return true;
 }
 
-std::uint8_t* Message::heap_() const noexcept
+std::string Message::pitchName() const
 {
-    std::uint8_t* block = nullptr;
-    std::memcpy(&block, bytes_, sizeof block);
-    return block;
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const int n = data1();
+    return std::string(names[n % 12]) + std::to_string(n / 12);
 }
 
-void Message::release_() noexcept
+bool operator<(const Message& a, const Message& b) noexcept
 {
-    if (onHeap())
-        delete[] heap_();
-    std::memset(bytes_, 0, sizeof bytes_);
-}
-
-int Message::size() const noexcept
-{
-    if (bytes_[inlineSizeByte] != 0)
-        return bytes_[inlineSizeByte];
-    const std::uint8_t* block = heap_();
-    return block != nullptr ? static_cast<int>(heapLength(block)) : 0;
-}
-
-const std::uint8_t* Message::data() const noexcept
-{
-    if (bytes_[inlineSizeByte] != 0)
-        return bytes_;
-    std::uint8_t* block = heap_();
-    return block != nullptr ? block + sizeof(std::uint32_t) : nullptr;
+    const std::size_t na = a.size();
+    const std::size_t nb = b.size();
+    if (na != nb)
+        return na < nb;
+    for (std::size_t i = 0; i < na; ++i)
+        if (a.byte(i) != b.byte(i))
+            return a.byte(i) < b.byte(i);
+    return false;
 }
 
 bool operator==(const Message& a, const Message& b) noexcept
 {
-    const int size = a.size();
-    return size == b.size() && (size == 0 || std::memcmp(a.data(), b.data(), static_cast<std::size_t>(size)) == 0);
+    return !(a < b) && !(b < a);
 }
 
 } // namespace Midi

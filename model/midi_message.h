@@ -1,60 +1,66 @@
 #pragma once
-// The engine's MIDI message value: eight bytes, holding a message of up to
-// three bytes inline, or a pointer to a heap block for a longer one (a
-// system-exclusive message). Made from the raw bytes of a MIDI buffer event,
-// whose length follows from the status byte.
+// The engine's 8-byte MIDI message: up to three bytes held inline, or a
+// System Exclusive message in a heap block that the value owns. Effects and
+// the looper build inline channel messages only, so the audio thread never
+// allocates for them.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Midi {
 
 class Message
 {
 public:
-    /// The empty message: no bytes.
+    /// The empty message: inline, length 0.
     Message() noexcept = default;
-    /// The message that starts at `data`, `available` bytes being readable:
-    /// its length follows from the status byte (lengthOf). A block without a
-    /// status byte first gives the empty message. A message longer than three
-    /// bytes allocates.
-    Message(const std::uint8_t* data, int available);
+    /// An inline message of up to three bytes.
+    static Message inline_message(std::uint8_t status, std::uint8_t data1 = 0, std::uint8_t data2 = 0) noexcept;
+    /// A message from raw bytes, its length following from the status byte
+    /// (System Exclusive: through the closing 0xF7, on the heap); shorter
+    /// data gives a shorter message.
+    static Message from_bytes(const std::uint8_t* data, std::size_t size);
+
     Message(const Message& other);
-    Message(Message&& other) noexcept;
+    Message(Message&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
     Message& operator=(const Message& other);
     Message& operator=(Message&& other) noexcept;
     ~Message();
 
-    /// How many bytes a message starting at `data` has: 2 for program change
-    /// and channel pressure, 3 for the other channel messages, 2, 3 or 2 for
-    /// F1, F2 and F3, 1 for F4 and above, and for F0 every byte up to and
-    /// including the first F7 (all available bytes when there is none). Never
-    /// more than `available`; 0 when the first byte is no status byte.
-    static int lengthOf(const std::uint8_t* data, int available) noexcept;
+    bool is_heap() const noexcept { return (bits_ & heapFlag) != 0; }
+    std::size_t size() const noexcept;
+    std::uint8_t byte(std::size_t i) const noexcept;
+    std::vector<std::uint8_t> bytes() const;
 
-    int size() const noexcept;
-    const std::uint8_t* data() const noexcept;
-    bool empty() const noexcept { return size() == 0; }
-    /// True when the bytes live in a heap block.
-    bool onHeap() const noexcept { return bytes_[inlineSizeByte] == 0 && heap_() != nullptr; }
+    std::uint8_t status() const noexcept { return byte(0); }
+    std::uint8_t data1() const noexcept { return byte(1); }
+    std::uint8_t data2() const noexcept { return byte(2); }
+    /// 1-16 for channel messages, -1 for heap and system messages.
+    int channel() const noexcept;
+    /// An inline 0x9n with a non-zero velocity.
+    bool is_note_on() const noexcept;
+    /// An inline 0x8n, or 0x9n with velocity 0.
+    bool is_note_off() const noexcept;
+    /// A complete channel or system message whose data bytes are all below 0x80.
+    bool is_well_formed() const noexcept;
+    /// The note name of the first data byte: note 60 is C5.
+    std::string pitchName() const;
 
+    /// Shorter messages first, then byte by byte.
+    friend bool operator<(const Message& a, const Message& b) noexcept;
     friend bool operator==(const Message& a, const Message& b) noexcept;
 
+    /// The bytes a message of this status byte holds (0 for System Exclusive, which runs to 0xF7).
+    static std::size_t length_for_status(std::uint8_t status) noexcept;
+
+    static const Message emptyMsg;
+
 private:
-    static constexpr int inlineCapacity = 3;
-    // An inline message keeps its length in the last byte. A heap pointer of
-    // this platform's user space never has a non-zero top byte, so a zero
-    // there marks the heap form (or the empty message, with a null pointer).
-    static constexpr int inlineSizeByte = 7;
+    static constexpr std::uint64_t heapFlag = std::uint64_t(1) << 63;
+    const std::uint8_t* heapBlock_() const noexcept;
 
-    void assign_(const std::uint8_t* data, int length);
-    void release_() noexcept;
-    /// The heap block (a 4-byte length, then the bytes), read from the eight bytes.
-    std::uint8_t* heap_() const noexcept;
-
-    std::uint8_t bytes_[8] = {};
+    std::uint64_t bits_ = 0;
 };
-
-static_assert(sizeof(Message) == 8);
-static_assert(sizeof(void*) == 8, "the heap form relies on 64-bit user-space pointers");
 
 } // namespace Midi

@@ -1,6 +1,9 @@
 #include "ui_toolkit/curve_helpers.h"
 
 #include <glm/vec4.hpp>
+#include <utf8.h>
+
+#include <iterator>
 
 #include <cmath>
 #include <limits>
@@ -98,6 +101,13 @@ double bezier_curve_t_at_x(const tpoint<double>& p0, const tpoint<double>& p1, c
     if (!t)
         throw std::runtime_error("bad bezier curve");
     return *t;
+}
+
+std::string to_utf8(char32_t code_point)
+{
+    std::string bytes;
+    utf8::append(std::uint32_t(code_point), std::back_inserter(bytes));
+    return bytes;
 }
 
 } // namespace kiv

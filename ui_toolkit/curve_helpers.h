@@ -6,6 +6,8 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <string>
+
 namespace kiv {
 
 /// Columns (1, 0, 0, 0), (−3, 3, 0, 0), (3, −6, 3, 0), (−1, 3, −3, 1): times
@@ -24,5 +26,9 @@ double bezier_curve_y_at_x(const tpoint<double>& p0, const tpoint<double>& p1,
 /// none is found.
 double bezier_curve_t_at_x(const tpoint<double>& p0, const tpoint<double>& p1,
                            const tpoint<double>& p2, const tpoint<double>& p3, double x);
+
+/// The UTF-8 encoding of one code point (1 to 4 bytes). Throws
+/// utf8::invalid_code_point above U+10FFFF and for surrogates.
+std::string to_utf8(char32_t code_point);
 
 } // namespace kiv

@@ -55,6 +55,9 @@ inline constexpr std::uint32_t shift = 0x20000;
 inline constexpr std::uint32_t control = 0x40000;
 inline constexpr std::uint32_t option = 0x80000;
 inline constexpr std::uint32_t command = 0x100000;
+inline constexpr std::uint32_t numeric_pad = 0x200000;
+inline constexpr std::uint32_t help = 0x400000;
+inline constexpr std::uint32_t function = 0x800000;
 } // namespace modifier
 
 /// True for the pointer kinds (2 to 15 and the drag-and-drop kinds but drag_done).

@@ -2,7 +2,9 @@
 #include "audio/demo_synth_processor.h"
 #include "audio/id_processor.h"
 #include "audio/metronome_processor.h"
+#include "audio/transport.h"
 #include "tests/support/environment.h"
+#include "tests/support/offline_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -329,4 +331,36 @@ TEST(Metronome, AMissingSampleGivesASilentClickNotAFailure)
     EXPECT_EQ(run->clicks.size(), 4u); // two note-ons and the note-offs of the first
 
     EXPECT_EQ(*std::max_element(run->audio.begin(), run->audio.end()), 0.0f);
+}
+
+TEST(Metronome, FollowsTheSongTransportsPlayHead)
+{
+    vyr::test::offline_engine engine(44100.0);
+    Audio::Transport transport(static_cast<Application::Document*>(nullptr), engine);
+    Audio::MetronomeProcessor metronome;
+    metronome.setPlayHead(&Audio::Transport::playHead);
+    metronome.prepareToPlay(44100.0, 512);
+
+    // What the device callback does each block: snapshot the state and the
+    // tempo, then advance the position once the block has run.
+    transport.bpmSnapshot = 90.0;
+    transport.stateSnapshot = Audio::TransportState::Playing;
+    std::vector<juce::int64> ticks;
+    juce::AudioBuffer<float> buffer(2, 512);
+    for (juce::int64 start = 0; start + 512 <= 3 * 29400; start += 512)
+    {
+        transport.position = start;
+        juce::MidiBuffer midi;
+        metronome.processBlock(buffer, midi);
+        for (const auto event : midi)
+            if (event.getMessage().isNoteOn())
+                ticks.push_back(start + event.samplePosition);
+    }
+    // 90 bpm at 44.1 kHz: a beat every 29400 samples.
+    EXPECT_EQ(ticks, (std::vector<juce::int64> { 0, 29400, 58800 }));
+
+    transport.stateSnapshot = Audio::TransportState::Stopped;
+    juce::MidiBuffer midi;
+    metronome.processBlock(buffer, midi);
+    EXPECT_TRUE(midi.isEmpty());
 }

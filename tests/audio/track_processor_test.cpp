@@ -24,10 +24,7 @@ protected:
         track.processor()->processBlock(audio, midi);
     }
 
-    static std::vector<std::uint8_t> bytes(const Midi::Message& message)
-    {
-        return { message.data(), message.data() + message.size() };
-    }
+    static std::vector<std::uint8_t> bytes(const Midi::Message& message) { return message.bytes(); }
 
     vyr::test::offline_song s { 44100.0 };
 };
@@ -108,9 +105,9 @@ TEST_F(TrackProcessorBase, PublishesTheTracksMidiWholeWithRisingSequenceNumbers)
     const auto& published = first.outputEvents;
     ASSERT_EQ(published.size(), 3u);
     EXPECT_EQ(bytes(published[0].message), (std::vector<std::uint8_t> { 0xF0, 0x43, 0x10, 0xF7 }));
-    EXPECT_TRUE(published[0].message.onHeap());
-    EXPECT_EQ(published[1].message.size(), 3);
-    EXPECT_FALSE(published[1].message.onHeap());
+    EXPECT_TRUE(published[0].message.is_heap());
+    EXPECT_EQ(published[1].message.size(), 3u);
+    EXPECT_FALSE(published[1].message.is_heap());
     EXPECT_EQ(bytes(published[2].message), (std::vector<std::uint8_t> { 0xC0, 0x05 }));
     for (const auto& event : published)
         EXPECT_EQ(std::get<Midi::channel_input_t>(event.address).track, first.id());
@@ -129,7 +126,7 @@ TEST_F(TrackProcessorBase, GathersFromTracksAndHardwareInputsAlongTheCablesInOrd
                                                       -1, s.context);
     Audio::Terminal& pads = s.patchbay.midiInputs.adopt(std::move(hardware));
     pads.inlineName = Midi::hardware_input_t::pack("Pads");
-    pads.events.push_back({ pads.inlineName, 7, Midi::Message(std::vector<std::uint8_t> { 0x91, 40, 100 }.data(), 3) });
+    pads.events.push_back({ pads.inlineName, 7, Midi::Message::inline_message(0x91, 40, 100) });
 
     s.song->mixer->connect(&pads, synth.channel()->midiInputs.at(0), {}, {});
     s.song->mixer->connect(keyboard.channel()->midiOutputs.at(0), synth.channel()->midiInputs.at(0), {}, {});

@@ -92,7 +92,7 @@ TEST(SongXml, ASongWithEveryKindOfTrackIsReadBackWithChannelsCablesAndDestinatio
     s.song.reset();
     EXPECT_TRUE(s.patchbay.master()->cables.empty());
 
-    Application::Document read(*element, folder, s.context, s.patchbay);
+    Application::Document read(element.get(), s.context, s.patchbay, folder, nullptr);
     ASSERT_EQ(read.tracks.size(), 5u);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < read.tracks.size(); ++i)
@@ -269,15 +269,35 @@ TEST_F(TrackElement, ElementsTheSystemCannotHaveWrittenAreRejected)
 TEST(SongXml, AProjectWithoutItsPartsIsRejected)
 {
     vyr::test::offline_song s;
+    s.song->create_track(Track::midi);
     const auto element = s.song->write();
     const auto folder = s.song->folder();
     s.song.reset();
-    for (const char* part : { "mixer", "transport", "clipRegistry" })
+    struct Case { const char* part; const char* message; };
+    for (const auto& c : { Case { "transport", "The project file is corrupted: it has no transport" },
+                           Case { "clipRegistry", "The project file is corrupted: it has no clipRegistry" },
+                           Case { "mixer", "The project file is corrupted: it has no mixer" } })
     {
         auto spoilt = std::make_unique<juce::XmlElement>(*element);
-        spoilt->deleteAllChildElementsWithTagName(part);
-        EXPECT_THROW(Application::Document(*spoilt, folder, s.context, s.patchbay), std::runtime_error) << part;
+        spoilt->deleteAllChildElementsWithTagName(c.part);
+        try
+        {
+            Application::Document read(spoilt.get(), s.context, s.patchbay, folder, nullptr);
+            ADD_FAILURE() << "read without its " << c.part;
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), c.message);
+        }
     }
+    // Without tracks, a song needs no mixer: it reads with an empty one.
+    vyr::test::offline_song empty;
+    auto plain = empty.song->write();
+    empty.song.reset();
+    plain->deleteAllChildElementsWithTagName("mixer");
+    Application::Document read(plain.get(), empty.context, empty.patchbay, folder, nullptr);
+    EXPECT_TRUE(read.tracks.empty());
+    EXPECT_TRUE(read.mixer->channels.empty());
 }
 
 } // namespace

@@ -51,15 +51,21 @@ void restore(const char* variable, bool had, const std::string& value)
         ::unsetenv(variable);
 }
 
-bool accepts_clients(const std::string& server)
+// A server accepts clients a moment before its backend's ports exist, and a
+// client that looks in that moment finds no device.
+bool offers_playback(const std::string& server)
 {
     jack_status_t status {};
     jack_client_t* client = jack_client_open("vyr-test-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
                                              &status, server.c_str());
     if (client == nullptr)
         return false;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    const bool found = ports != nullptr && ports[0] != nullptr;
+    if (ports != nullptr)
+        jack_free(ports);
     jack_client_close(client);
-    return true;
+    return found;
 }
 
 bool exited(pid_t pid)
@@ -80,7 +86,10 @@ jack_server::jack_server(int sample_rate, int period)
     const std::string log = (sandbox() / (name_ + ".log")).string();
     const std::string rate = std::to_string(sample_rate);
     const std::string frames = std::to_string(period);
-    std::vector<std::string> args = { "jackd", "--no-realtime", "--name", name_, "-d", "dummy", "-r", rate, "-p", frames };
+    // A loaded test machine is slow to answer; the default client timeout would
+    // throw clients out while they are still opening.
+    std::vector<std::string> args = { "jackd", "--no-realtime", "--timeout", "10000", "--name", name_,
+                                      "-d", "dummy", "-r", rate, "-p", frames };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -102,7 +111,7 @@ jack_server::jack_server(int sample_rate, int period)
     const auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline)
     {
-        if (accepts_clients(name_))
+        if (offers_playback(name_))
         {
             ready_ = true;
             return;

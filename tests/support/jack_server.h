@@ -17,7 +17,7 @@ public:
     jack_server(const jack_server&) = delete;
     jack_server& operator=(const jack_server&) = delete;
 
-    /// True once the server accepts clients.
+    /// True once the server accepts clients and offers its playback ports.
     bool ready() const noexcept { return ready_; }
     const std::string& name() const noexcept { return name_; }
     int sample_rate() const noexcept { return sample_rate_; }

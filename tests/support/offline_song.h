@@ -70,6 +70,8 @@ public:
     offline_device device;
     Audio::Context context;
     Audio::Patchbay patchbay;
+    /// The engine's pool of clip audio.
+    Audio::StereoPool& pool = context.stereoPool;
     juce::AudioBuffer<float> input;
     juce::AudioBuffer<float> output;
 

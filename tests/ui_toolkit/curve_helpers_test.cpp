@@ -1,5 +1,7 @@
 #include "ui_toolkit/curve_helpers.h"
 
+#include <utf8.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,3 +78,13 @@ TEST(CurveHelpers, XOutsideTheSegmentHasNoAnswer)
 }
 
 } // namespace
+
+TEST(CurveHelpers, ToUtf8EncodesOneCodePoint)
+{
+    EXPECT_EQ(kiv::to_utf8(0x41), "A");
+    EXPECT_EQ(kiv::to_utf8(0xE9), "\xC3\xA9");
+    EXPECT_EQ(kiv::to_utf8(0xE834), "\xEE\xA0\xB4");
+    EXPECT_EQ(kiv::to_utf8(0x1F600), "\xF0\x9F\x98\x80");
+    EXPECT_THROW(kiv::to_utf8(0xD800), utf8::invalid_code_point);
+    EXPECT_THROW(kiv::to_utf8(0x110000), utf8::invalid_code_point);
+}

@@ -1,4 +1,5 @@
-// The engine root against a real JACK server with the dummy backend.
+// The engine root against a real JACK server with the dummy backend; the
+// tests of this folder run one at a time (see tests/CMakeLists.txt).
 #include "application/application.h"
 #include "application/settings.h"
 #include "audio/context.h"

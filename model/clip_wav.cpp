@@ -1,0 +1,161 @@
+#include "model/clip_wav.h"
+
+#include "model/atomic_file.h"
+#include "model/stereo_mixdown.h"
+#include "model/stereo_pool.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sndfile.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Audio {
+
+namespace {
+
+/// Hands the WAV writer a stream it may "own" without closing the real one,
+/// which belongs to the atomic file writer.
+class BorrowedStream final : public juce::OutputStream
+{
+public:
+    explicit BorrowedStream(juce::OutputStream& target) : target_(target) {}
+    void flush() override { target_.flush(); }
+    bool setPosition(juce::int64 position) override { return target_.setPosition(position); }
+    juce::int64 getPosition() override { return target_.getPosition(); }
+    bool write(const void* data, size_t bytes) override { return target_.write(data, bytes); }
+
+private:
+    juce::OutputStream& target_;
+};
+
+} // namespace
+
+juce::WavAudioFormat& clip_wav_format()
+{
+    static juce::WavAudioFormat format;
+    return format;
+}
+
+void write_clip_wav(const boost::filesystem::path& file, const StereoBuffer* buffer, double sampleRate,
+                    std::int64_t start, std::int64_t frames)
+{
+    Utility::write_file_atomically(file, [&](juce::OutputStream& out) {
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            clip_wav_format().createWriterFor(new BorrowedStream(out), sampleRate, 2, 32, {}, 0));
+        if (writer == nullptr)
+            throw std::runtime_error("Unable to write " + file.string() + ": no WAV writer for a rate of "
+                                     + std::to_string(sampleRate));
+        std::int64_t done = 0;
+        while (buffer != nullptr && done < frames)
+        {
+            const std::int64_t position = start + done;
+            const auto slot = static_cast<std::size_t>(position / StereoBuffer::chunkFrames);
+            const int offset = static_cast<int>(position % StereoBuffer::chunkFrames);
+            const int piece = static_cast<int>(std::min<std::int64_t>(StereoBuffer::chunkFrames - offset, frames - done));
+            const Chunk* chunk = slot < buffer->chunks.size() ? buffer->chunks[slot] : nullptr;
+            if (chunk != nullptr)
+            {
+                const float* channels[2] = { (*chunk)[0].data() + offset, (*chunk)[1].data() + offset };
+                if (!writer->writeFromFloatArrays(channels, 2, piece))
+                    throw std::runtime_error("Unable to write " + file.string() + ": the disk may be full");
+            }
+            done += piece;
+        }
+        writer.reset(); // completes the header
+    });
+}
+
+namespace {
+
+struct SndfileCloser
+{
+    void operator()(SNDFILE* file) const noexcept { sf_close(file); }
+};
+using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+/// A clip file has two channels; other counts are converted, up to what any real file has.
+constexpr int maxChannels = 1024;
+
+/// The file opened for reading when it is a WAV file of a usable layout.
+Sndfile openWav(const boost::filesystem::path& file, SF_INFO& info)
+{
+    boost::system::error_code error;
+    if (!boost::filesystem::is_regular_file(file, error))
+        return nullptr;
+    Sndfile opened(sf_open(file.c_str(), SFM_READ, &info));
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if (!opened || (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
+        || info.channels < 1 || info.channels > maxChannels || info.samplerate <= 0 || info.frames < 0)
+        return nullptr;
+    return opened;
+}
+
+int bitsOf(int subtype)
+{
+    switch (subtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 8;
+    case SF_FORMAT_PCM_16: return 16;
+    case SF_FORMAT_PCM_24: return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 32;
+    case SF_FORMAT_DOUBLE: return 64;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+// The song's own clip files are read through libsndfile rather than the
+// audio library's WAV reader: that one believes the counts of a damaged
+// header (a cue chunk of millions of points) and exhausts memory on them.
+std::optional<WavLayout> wav_layout(const boost::filesystem::path& file)
+{
+    SF_INFO info {};
+    if (!openWav(file, info))
+        return std::nullopt;
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    return WavLayout { info.channels, bitsOf(subtype), subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE,
+                       static_cast<double>(info.samplerate), static_cast<std::int64_t>(info.frames) };
+}
+
+std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool)
+{
+    SF_INFO info {};
+    const auto in = openWav(file, info);
+    if (!in)
+        return std::nullopt;
+    ClipAudio audio { pool.newBuffer(), static_cast<double>(info.samplerate) };
+    if (audio.buffer == nullptr)
+        return std::nullopt;
+    const int channels = info.channels;
+    const std::int64_t frames = std::min<std::int64_t>(info.frames, StereoBuffer::capacity);
+    const StereoMixdown mixdown(channels);
+    // Pieces hold a bounded number of samples whatever the channel count.
+    constexpr int pieceSamples = 1 << 20;
+    const int pieceFrames = std::clamp(pieceSamples / channels, 1, StereoBuffer::chunkFrames);
+    std::vector<float> interleaved(static_cast<std::size_t>(pieceFrames) * static_cast<std::size_t>(channels));
+    std::vector<float> left(static_cast<std::size_t>(pieceFrames));
+    std::vector<float> right(static_cast<std::size_t>(pieceFrames));
+    for (std::int64_t done = 0; done < frames;)
+    {
+        const auto wanted = static_cast<sf_count_t>(std::min<std::int64_t>(pieceFrames, frames - done));
+        const sf_count_t read = sf_readf_float(in.get(), interleaved.data(), wanted);
+        if (read <= 0)
+            break;
+        mixdown.fold(interleaved.data(), static_cast<int>(read), left.data(), right.data());
+        if (audio.buffer->append(left.data(), right.data(), static_cast<int>(read)) != read)
+            break;
+        done += read;
+    }
+    return audio;
+}
+
+} // namespace Audio

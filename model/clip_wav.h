@@ -1,0 +1,54 @@
+#pragma once
+// The ".wav" media of audio clips: two channels of 32-bit float samples at
+// the clip's rate. Written by the audio library's WAV writer, whole, to a
+// temporary name renamed into place; read back through libsndfile into a
+// pooled buffer, converting any other layout.
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace juce { class WavAudioFormat; }
+
+namespace Audio {
+
+class StereoBuffer;
+class StereoPool;
+
+/// The WAV format of every clip file written, built once.
+juce::WavAudioFormat& clip_wav_format();
+
+/// Writes frames [start, start + frames) of the buffer (none without a
+/// buffer) as a clip WAV file. Throws std::runtime_error when it cannot.
+void write_clip_wav(const boost::filesystem::path& file, const StereoBuffer* buffer, double sampleRate,
+                    std::int64_t start, std::int64_t frames);
+
+/// What a WAV file holds, read from its header.
+struct WavLayout
+{
+    int channels = 0;
+    int bitsPerSample = 0;
+    bool floatingPoint = false;
+    double sampleRate = 0;
+    std::int64_t frames = 0;
+
+    /// Two channels of 32-bit floats: the layout clips are written in.
+    bool isClipLayout() const noexcept { return channels == 2 && bitsPerSample == 32 && floatingPoint; }
+};
+
+/// The layout of a readable WAV file, or nothing.
+std::optional<WavLayout> wav_layout(const boost::filesystem::path& file);
+
+struct ClipAudio
+{
+    std::shared_ptr<StereoBuffer> buffer;
+    double sampleRate = 0;
+};
+
+/// Reads a clip WAV file into a new buffer of the pool (at most a buffer's
+/// capacity of frames); another layout is converted to stereo floats.
+/// Nothing when the file is missing or no readable WAV file.
+std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool);
+
+} // namespace Audio

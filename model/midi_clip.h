@@ -1,0 +1,103 @@
+#pragma once
+// The MIDI take: a time-ordered sequence of MIDI messages, times in beats
+// from the clip's start, guarded by the clip's mutex (the looper appends on
+// the audio thread). Written as a standard MIDI file in the song's "midi"
+// folder; imported from one track of a MIDI file.
+#include "model/clip.h"
+#include "model/midi_file.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <chrono>
+#include <mutex>
+
+namespace Midi {
+
+class Clip final : public Score::Clip
+{
+public:
+    /// A note for drawing: start and end in beats (the largest finite double
+    /// while it has no end) and its note-on.
+    struct Note
+    {
+        double start = 0.0;
+        double end = 0.0;
+        Message noteOn;
+
+        friend bool operator<(const Note& a, const Note& b) noexcept
+        {
+            if (a.start != b.start)
+                return a.start < b.start;
+            if (a.end != b.end)
+                return a.end < b.end;
+            return a.noteOn < b.noteOn;
+        }
+    };
+    using NotesByPitch = std::array<std::vector<Note>, 128>;
+
+    /// An empty clip (the looper's takes).
+    Clip(const Score::ClipRegistry& registry, std::int32_t take);
+    /// Reads a clip element and the clip's MIDI file from its song's "midi" folder.
+    explicit Clip(const juce::XmlElement* element);
+
+    int clip_type() const override { return 1; }
+    std::unique_ptr<Score::Clip> clone(const Score::ClipRegistry& registry) const override;
+    /// Writes the events as a MIDI file at the path; throws std::runtime_error when it cannot.
+    void exportFile(const std::string& path) const override;
+    /// Imports every track in turn, so the clip ends with the file's last
+    /// track and its name. Throws Audio::ClipReadException for a file that is
+    /// no readable MIDI file.
+    void importFile(const std::string& path, std::atomic<double>* progress) override;
+    /// The time of the last event, 0 when there is none.
+    double length() const override;
+    /// Writes "midi/<id>.mid" in the song folder; throws std::runtime_error when it cannot.
+    void write_media(boost::filesystem::path songFolder) const override;
+
+    /// Replaces the events with one track of a MIDI file: overlapping notes
+    /// of one pitch and channel merge, orphan and empty notes are dropped.
+    /// Reports 0.5 through `progress` when the file or track cannot be read
+    /// (the events are then unchanged).
+    void importMidiFileTrack(const std::string& path, int track, std::atomic<double>& progress);
+
+    /// The media file, or an empty file for a clip that belongs to no song.
+    juce::File sequenceFile() const;
+    /// Note-ons paired with their note-offs, per note number.
+    NotesByPitch note_sequence() const;
+
+    /// A copy of the events.
+    EventSequence events() const;
+    /// Runs f(EventSequence&) under the clip's mutex and marks the events changed
+    /// (the looper's appends).
+    template <class F>
+    decltype(auto) edit_events(F&& f)
+    {
+        std::lock_guard lock(mutex_);
+        lastModified_ = std::chrono::system_clock::now();
+        return f(sequence_);
+    }
+    /// The same without waiting (audio thread): false, and f not run, while
+    /// another thread holds the events (a view drawing them, a save).
+    template <class F>
+    bool try_edit_events(F&& f)
+    {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        lastModified_ = std::chrono::system_clock::now();
+        f(sequence_);
+        return true;
+    }
+    /// When the events last changed.
+    std::chrono::system_clock::time_point lastModified() const;
+
+private:
+    /// Replaces the events with the tracks' events (loading the media file).
+    void loadEvents_(const std::vector<FileTrack>& tracks);
+
+    EventSequence sequence_;
+    mutable std::mutex mutex_;
+    std::chrono::system_clock::time_point lastModified_;
+};
+
+} // namespace Midi

@@ -1,0 +1,128 @@
+#include "tests/support/environment.h"
+#include "tests/ui_toolkit/toolkit_fixtures.h"
+
+#include "ui_toolkit/progress_bar.h"
+#include "ui_toolkit/settings.h"
+#include "ui_toolkit/text_node.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kiv;
+
+namespace {
+
+struct progress_fixture : testing::Test
+{
+    // Declared first so that it outlives the bar: a held leaf reads it until the
+    // bar's destruction has waited for the work.
+    std::atomic<bool> release {false};
+    std::unique_ptr<stage> s = test::make_stage();
+    node& root = test::install_root(*s);
+    node& box = root.add_child<node>();
+    progress_bar& bar = box.add_child<progress_bar>();
+    std::vector<std::string> reported;
+
+    void SetUp() override
+    {
+        s->exception_handler([this](const std::exception& e) { reported.push_back(e.what()); });
+        box.fill_color = colors::black;
+        bar.fade_root = &box;
+        bar.set_bounds({0, 0, 200, 20});
+        bar.border_width = 1;
+        bar.corner_radius = 8;
+    }
+    void TearDown() override { release = true; }
+
+    // Runs frames until the box is removed and destroyed (or the time runs out); the
+    // frame count. The box and the bar must not be touched afterwards.
+    int frames_until_removed()
+    {
+        const std::weak_ptr<node> alive = box.weak_from_this();
+        int frames = 0;
+        const bool removed = vyr::test::run_main_loop_until([&] {
+            if (alive.expired())
+                return true;
+            ++frames;
+            s->impl->update();
+            return false;
+        });
+        EXPECT_TRUE(removed);
+        return frames;
+    }
+};
+
+} // namespace
+
+TEST_F(progress_fixture, progress_sums_the_leaves_and_the_fill_starts_as_a_rounded_end)
+{
+    bar.add_op([this](std::atomic<double>& p) {
+        p = 0.5;
+        while (!release)
+            std::this_thread::yield();
+    });
+    bar.add_op([](std::atomic<double>& p) { p = 1.0; });
+    auto nested = std::make_unique<details::group_op_t>(&bar);
+    nested->add_op([](std::atomic<double>&) {}).add_op([](std::atomic<double>&) {}).add_op([](std::atomic<double>&) {});
+    EXPECT_EQ(nested->nitems(), 3);
+    nested->final_op = std::make_unique<details::single_op_t>(&bar, [](std::atomic<double>&) {});
+    EXPECT_EQ(nested->nitems(), 4);
+    bar.group.ops.push_back(std::move(nested));
+
+    bar.on_update();
+    EXPECT_EQ(bar.fill->bounds(), (trect<double> {})) << "not started: nothing moves";
+    bar.start();
+    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return bar.pending == 1; })) << bar.pending;
+    bar.on_update();
+    EXPECT_NEAR(bar.fraction, (0.5 + 1.0) / 6, 1e-12);
+    EXPECT_DOUBLE_EQ(bar.fill->bounds().w, 14 + (198 - 14) * bar.fraction);
+    EXPECT_DOUBLE_EQ(bar.fill->corner_radius, 7);
+}
+
+TEST_F(progress_fixture, a_final_operation_runs_after_its_group_on_the_worker)
+{
+    std::atomic<int> finished {0};
+    std::atomic<bool> final_saw_all {false};
+    std::thread::id final_thread;
+    auto nested = std::make_unique<details::group_op_t>(&bar);
+    for (int i = 0; i < 3; ++i)
+        nested->add_op([&](std::atomic<double>&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++finished;
+        });
+    nested->final_op = std::make_unique<details::single_op_t>(&bar, [&](std::atomic<double>&) {
+        final_saw_all = finished == 3;
+        final_thread = std::this_thread::get_id();
+    });
+    bar.group.ops.push_back(std::move(nested));
+    bar.start();
+    frames_until_removed();
+    EXPECT_TRUE(final_saw_all);
+    EXPECT_NE(final_thread, std::this_thread::get_id());
+}
+
+TEST_F(progress_fixture, the_box_fades_with_its_text_and_goes_away)
+{
+    auto& caption = box.add_child<text_node>();
+    caption.color = colors::white;
+    settings::fps_limited = false;
+    bar.add_op([](std::atomic<double>& p) { p = 1.0; });
+    bar.start();
+    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return bar.pending == 0; }));
+    bar.on_update();
+    EXPECT_DOUBLE_EQ(bar.fade, 0.995) << "the fade starts on the first frame with nothing pending";
+    EXPECT_EQ(caption.color.alpha(), std::lround(255 * 0.995));
+    EXPECT_EQ(bar.fraction, 1.0);
+    EXPECT_GT(frames_until_removed(), 20) << "an accelerating fade, not an instant one";
+    settings::fps_limited = true;
+}
+
+TEST_F(progress_fixture, a_failing_leaf_still_ends_the_progress_and_reports_its_error)
+{
+    bar.add_op([](std::atomic<double>&) { throw std::runtime_error("the file is not audio"); });
+    bar.add_op([](std::atomic<double>& p) { p = 1.0; });
+    bar.start();
+    frames_until_removed();
+    EXPECT_EQ(reported, std::vector<std::string> {"the file is not audio"});
+}

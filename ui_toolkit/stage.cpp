@@ -1,0 +1,46 @@
+#include "ui_toolkit/stage.h"
+
+#include "ui_toolkit/mouse_cursor.h"
+#include "ui_toolkit/node.h"
+#include "ui_toolkit/stage_impl.h"
+
+namespace kiv {
+
+stage::stage() : stage(font::library_t(), image_library_t()) {}
+
+stage::stage(font::library_t fonts, image_library_t images)
+    : font_library(std::move(fonts)), image_library(std::move(images))
+{
+    if (image_library.entries.empty() || image_library.entries.front().name != "atlas")
+    {
+        // Entry 0 always covers the whole atlas.
+        const auto w = std::int32_t(image_library.atlas.width()), h = std::int32_t(image_library.atlas.height());
+        library::entry_t whole {"atlas", {w, h}, {0, 0, w, h, 0, 0, w, h}, {0, 0, w, h, 0, 0, w, h}};
+        image_library.entries.insert(image_library.entries.begin(), whole);
+        for (auto& [name, index] : image_library.index_of)
+            ++index;
+        image_library.index_of.emplace("atlas", 0);
+    }
+    impl = std::make_unique<stage_impl>(*this);
+}
+
+stage::~stage()
+{
+    // Tear the tree down while the stage is still whole: nodes unregister themselves.
+    impl->root(nullptr);
+    impl.reset();
+}
+
+void stage::mouse_cursor(const kiv::mouse_cursor& cursor) { impl->mouse_cursor(cursor); }
+
+void stage::clipboard_contents(std::string type, nlohmann::json data) const
+{
+    impl->clipboard_contents(std::move(type), std::move(data));
+}
+
+void stage::exception_handler(std::function<void(const std::exception&)> handler)
+{
+    impl->exception_handler(std::move(handler));
+}
+
+} // namespace kiv

@@ -1,0 +1,47 @@
+#pragma once
+// The toolkit's handle on the one window: its fonts and sprites, the resize
+// signal that node layouts follow, and the implementation with the node
+// registry, focus, cursor and clipboard. Passed to every node's constructor.
+// Main thread only.
+#include "ui_toolkit/font.h"
+#include "ui_toolkit/image_library.h"
+
+#include <boost/signals2/signal.hpp>
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kiv {
+
+class stage_impl;
+class mouse_cursor;
+
+class stage
+{
+public:
+    /// A stage with empty libraries and no window.
+    stage();
+    /// A stage over libraries already read (the window comes with show()).
+    stage(font::library_t fonts, image_library_t images);
+    ~stage();
+    stage(const stage&) = delete;
+    stage& operator=(const stage&) = delete;
+
+    /// Stores the cursor and makes it the window's current cursor.
+    void mouse_cursor(const kiv::mouse_cursor& cursor);
+    /// Writes a payload to the general pasteboard; "system_string" writes plain text.
+    void clipboard_contents(std::string type, nlohmann::json data) const;
+    /// Installs the function that receives exceptions escaping event handling.
+    void exception_handler(std::function<void(const std::exception&)> handler);
+
+    font::library_t font_library;
+    image_library_t image_library;
+    /// Emitted when a root is installed and when the window's content is resized.
+    boost::signals2::signal<void()> resize_signal;
+    std::unique_ptr<stage_impl> impl;
+};
+
+} // namespace kiv
