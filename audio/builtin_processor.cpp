@@ -36,7 +36,7 @@ juce::AudioProcessor::BusesProperties BuiltinProcessor::busesFor_(const Descript
 }
 
 BuiltinProcessor::BuiltinProcessor(const Description& description, int parameters)
-    : juce::AudioPluginInstance(busesFor_(description)), description_(description)
+    : PlainProcessor(busesFor_(description)), description_(description)
 {
     for (int i = 0; i < parameters; ++i)
         addHostedParameter(std::make_unique<InertParameter>(i));
@@ -45,16 +45,6 @@ BuiltinProcessor::BuiltinProcessor(const Description& description, int parameter
 int BuiltinProcessor::uidOf(const juce::String& name) noexcept
 {
     return name.hashCode();
-}
-
-const juce::String BuiltinProcessor::getInputChannelName(int channelIndex) const
-{
-    return juce::String(channelIndex + 1);
-}
-
-const juce::String BuiltinProcessor::getOutputChannelName(int channelIndex) const
-{
-    return juce::String(channelIndex + 1);
 }
 
 void BuiltinProcessor::fillInPluginDescription(juce::PluginDescription& description) const

@@ -106,7 +106,7 @@ juce::AudioProcessor::BusesProperties ChannelStripProcessor::busesFor_(CableType
 }
 
 ChannelStripProcessor::ChannelStripProcessor(CableType cableType, const Sequencer& sequencer)
-    : juce::AudioProcessor(busesFor_(cableType)), cableType(cableType), sequencer_(sequencer)
+    : PlainProcessor(busesFor_(cableType)), cableType(cableType), sequencer_(sequencer)
 {
     for (int i = power; i <= solo; ++i)
         addParameter(new StripParameter(*this, i));

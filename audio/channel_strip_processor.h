@@ -4,6 +4,7 @@
 // volume ramped across the block, a linear pan for stereo strips and level
 // metering; a MIDI strip scales note velocities by the volume instead.
 #include "audio/cable_type.h"
+#include "audio/plain_processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +16,7 @@ namespace Audio {
 class Sequencer;
 class Track;
 
-class ChannelStripProcessor final : public juce::AudioProcessor
+class ChannelStripProcessor final : public PlainProcessor<juce::AudioProcessor>
 {
 public:
     enum Parameter : int { power = 0, volumeParameter = 1, panParameter = 2, solo = 3 };
@@ -33,28 +34,10 @@ public:
     void setTrack(Track* owner) noexcept { track.store(owner); }
 
     const juce::String getName() const override { return "ChannelStripProcessor"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    /// Audio thread.
+    /// Audio thread. The strip has no state of its own: its owners save volume and pan.
     void processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    /// The strip has no state of its own: its owners save volume and pan.
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-    const juce::String getInputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
-    const juce::String getOutputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
-    bool isInputChannelStereoPair(int) const override { return true; }
-    bool isOutputChannelStereoPair(int) const override { return true; }
-    bool silenceInProducesSilenceOut() const override { return true; }
 
     /// The normalised value of a parameter (0 Power, 1 Volume, 2 Pan, 3 Solo); 0 for others.
     float parameter(int index) const;

@@ -6,6 +6,7 @@
 // the subclass, and afterwards publishes the MIDI the track produced, so that
 // tracks cabled to this one read it in the same block.
 #include "audio/midi_event.h"
+#include "audio/plain_processor.h"
 #include "audio/transport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +21,7 @@ namespace Audio {
 
 class Track;
 
-class TrackProcessor : public juce::AudioProcessor
+class TrackProcessor : public PlainProcessor<juce::AudioProcessor>
 {
 public:
     /// Events the gathered and published lists hold without growing.
@@ -43,24 +44,8 @@ public:
     const juce::String getName() const override { return "TrackProcessor"; }
     /// Forgets the cached output latency, so that a device change re-reads it.
     void prepareToPlay(double, int) override { latencySamples = -1; }
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-    const juce::String getInputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
-    const juce::String getOutputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
-    bool isInputChannelStereoPair(int) const override { return true; }
-    bool isOutputChannelStereoPair(int) const override { return true; }
-    bool silenceInProducesSilenceOut() const override { return true; }
 
     Track& track() const noexcept { return track_; }
     Transport& transport() const noexcept { return transport_; }

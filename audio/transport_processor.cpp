@@ -12,7 +12,7 @@
 namespace Audio {
 
 TransportProcessor::TransportProcessor(Transport& transport)
-    : juce::AudioPluginInstance(BusesProperties()), transport_(&transport)
+    : BuiltinProcessor(description, 0), transport_(&transport)
 {
     addHostedParameter(std::make_unique<TempoParam>(*this));
     addHostedParameter(std::make_unique<PanicParam>(*this));
@@ -32,19 +32,10 @@ void TransportProcessor::show_on_surface(std::function<void(TransportSurface&)> 
     });
 }
 
-void TransportProcessor::fillInPluginDescription(juce::PluginDescription& description) const
+void TransportProcessor::fillInPluginDescription(juce::PluginDescription& filled) const
 {
-    description.name = "Transport";
-    description.descriptiveName = "Transport";
-    description.category = "Transport";
-    description.pluginFormatName = BuiltinProcessor::formatName;
-    description.manufacturerName = BuiltinProcessor::manufacturer;
-    description.version = BuiltinProcessor::version;
-    description.uniqueId = BuiltinProcessor::uidOf(description.name);
-    description.deprecatedUid = description.uniqueId;
-    description.isInstrument = false;
-    description.numInputChannels = 0;
-    description.numOutputChannels = 0;
+    BuiltinProcessor::fillInPluginDescription(filled);
+    filled.isInstrument = false;
 }
 
 // audio thread

@@ -15,7 +15,7 @@ namespace Audio {
 class Transport;
 class TransportSurface;
 
-class TransportProcessor final : public juce::AudioPluginInstance
+class TransportProcessor final : public BuiltinProcessor
 {
 public:
     enum Parameter : int {
@@ -34,6 +34,8 @@ public:
         TransportSurface* surface = nullptr;
     };
 
+    static constexpr Description description { "Transport", "Transport", 0, 0 };
+
     explicit TransportProcessor(Transport& transport);
 
     /// The transport, or null once it has gone.
@@ -48,28 +50,10 @@ public:
     void show_on_surface(std::function<void(TransportSurface&)> f) const;
 
     const juce::String getName() const override { return "TransportProcessor"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
     /// Audio thread: flashes on the beat while the visual metronome is on and
     /// the transport plays; clears the block.
     void processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-    const juce::String getInputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
-    const juce::String getOutputChannelName(int channelIndex) const override { return juce::String(channelIndex + 1); }
-    bool isInputChannelStereoPair(int) const override { return true; }
-    bool isOutputChannelStereoPair(int) const override { return true; }
-    bool silenceInProducesSilenceOut() const override { return true; }
+    /// The built-ins' description, as no instrument.
     void fillInPluginDescription(juce::PluginDescription& description) const override;
 
 private:

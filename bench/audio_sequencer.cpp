@@ -3,6 +3,7 @@
 // same way through the library's own processor player, in the same run.
 #include "audio/channel.h"
 #include "audio/mixer.h"
+#include "audio/plain_processor.h"
 #include "audio/track.h"
 #include "platform/main_loop.h"
 #include "tests/support/environment.h"
@@ -19,31 +20,19 @@ constexpr int block = 256;
 constexpr int tracks = 64;
 
 /// A node that leaves its block as it is.
-class PassThrough final : public juce::AudioProcessor
+class PassThrough final : public Audio::PlainProcessor<juce::AudioProcessor>
 {
 public:
     PassThrough()
-        : juce::AudioProcessor(BusesProperties()
+        : PlainProcessor(BusesProperties()
                                    .withInput("in", juce::AudioChannelSet::stereo())
                                    .withOutput("out", juce::AudioChannelSet::stereo()))
     {
     }
     const juce::String getName() const override { return "pass"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 };
 
 /// 64 idle audio tracks, each cabled to the master, the transport playing.

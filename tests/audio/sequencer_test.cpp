@@ -1,6 +1,7 @@
 // The device callback's state machine, driven block by block with synthetic
 // buffers: fades at start and stop, crossfades at cycle wraps and jumps, the
 // song end, and what the processors see of the transport in each block.
+#include "audio/plain_processor.h"
 #include "audio/sequencer.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
@@ -19,7 +20,7 @@ using Audio::TransportState;
 
 /// Plays a ramp that encodes the play position: sample i of a render that
 /// starts at position p is level(p + i). Records what each call saw.
-class PositionProbe final : public juce::AudioProcessor
+class PositionProbe final : public Audio::PlainProcessor<juce::AudioProcessor>
 {
 public:
     struct Call
@@ -30,7 +31,7 @@ public:
     };
 
     explicit PositionProbe(Audio::Transport* transport)
-        : juce::AudioProcessor(BusesProperties()
+        : PlainProcessor(BusesProperties()
                                    .withInput("in", juce::AudioChannelSet::stereo())
                                    .withOutput("out", juce::AudioChannelSet::stereo())),
           transport_(transport)
@@ -50,20 +51,8 @@ public:
     }
 
     const juce::String getName() const override { return "probe"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     std::vector<Call> calls;
 

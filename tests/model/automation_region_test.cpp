@@ -1,3 +1,4 @@
+#include "audio/plain_processor.h"
 #include "model/automation_region.h"
 #include "model/guid.h"
 #include "tests/model/score_fixture.h"
@@ -17,25 +18,14 @@ using Score::Automation::CurveSegment;
 using point = kiv::tpoint<double>;
 
 /// A processor that does nothing, to stand for the transport's processor.
-class SilentProcessor final : public juce::AudioProcessor
+class SilentProcessor final : public Audio::PlainProcessor<juce::AudioProcessor>
 {
 public:
     const juce::String getName() const override { return "silent"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
     int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 };
 
 std::shared_ptr<Score::Automation::Region> asAutomation(const std::shared_ptr<Region>& region)
