@@ -4,7 +4,6 @@
 #include "audio/context.h"
 #include "audio/id_processor.h"
 #include "audio/state_blob.h"
-#include "model/exceptions.h"
 
 #include "audio/insert_processor.h"
 
@@ -13,16 +12,6 @@
 namespace Audio {
 
 namespace {
-
-void restoreState(juce::AudioProcessor& plugin, const std::string& state)
-{
-    if (state.empty())
-        return;
-    const auto bytes = decode_state(state);
-    if (!bytes)
-        throw Exception("Unable to load state");
-    plugin.setStateInformation(bytes->getData(), static_cast<int>(bytes->getSize()));
-}
 
 juce::PluginDescription describedBy(int pluginIndex, const Context& context)
 {
@@ -50,7 +39,7 @@ Insert::Insert(Application::uuid id, Channel* channel, const juce::PluginDescrip
     else if ((instance = context.customPlugins.createPluginInstance(description.name.toStdString())))
         instance->setPlayConfigDetails(description.numInputChannels, description.numOutputChannels, rate, block);
     if (instance != nullptr)
-        restoreState(*instance, state);
+        restore_state(*instance, state);
     else
     {
         instance = std::make_unique<IdProcessor>();

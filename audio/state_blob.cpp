@@ -1,5 +1,7 @@
 #include "audio/state_blob.h"
 
+#include "model/exceptions.h"
+
 #include <cstring>
 
 namespace Audio {
@@ -37,6 +39,16 @@ std::optional<juce::MemoryBlock> decode_state(const std::string& text)
     if (!state.fromBase64Encoding(juce::String(text)))
         return std::nullopt;
     return state;
+}
+
+void restore_state(juce::AudioProcessor& processor, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const auto state = decode_state(text);
+    if (!state)
+        throw Exception("Unable to load state");
+    processor.setStateInformation(state->getData(), static_cast<int>(state->getSize()));
 }
 
 } // namespace Audio

@@ -15,7 +15,6 @@
 #include "audio/track_color.h"
 #include "audio/track_processor.h"
 #include "audio/track_vector.h"
-#include "model/exceptions.h"
 #include "model/guid.h"
 #include "model/loop.h"
 #include "model/xml_values.h"
@@ -136,15 +135,6 @@ std::string stateText(TrackProcessor* processor)
     return encode_state(state);
 }
 
-void restoreState(TrackProcessor& processor, const std::string& text)
-{
-    if (text.empty())
-        return;
-    const auto state = decode_state(text);
-    if (!state)
-        throw Exception("Unable to load state");
-    processor.setStateInformation(state->getData(), static_cast<int>(state->getSize()));
-}
 
 } // namespace
 
@@ -273,7 +263,7 @@ Track::Track(const Application::Document& document, const Track& source)
     if (ChannelStripProcessor* copyStrip = strip(); copyStrip != nullptr && sourceStrip != nullptr)
         for (const int parameter : { ChannelStripProcessor::volumeParameter, ChannelStripProcessor::panParameter })
             copyStrip->setParameterValue(parameter, sourceStrip->parameter(parameter));
-    restoreState(*processor(), stateText(source.processor()));
+    restore_state(*processor(), stateText(source.processor()));
 }
 
 Track::Track(const juce::XmlElement* element, Transport& transport)
@@ -294,7 +284,7 @@ Track::Track(const juce::XmlElement* element, Transport& transport)
     hoverAudition = Utility::read_bool(*element, "hoverAudition", playsMidi(type_));
     if (!hoverAudition)
         ownedProcessor_->audition.store(Utility::read_bool(*element, "audition", false));
-    restoreState(*ownedProcessor_, Utility::read_text(*element, "processorState"));
+    restore_state(*ownedProcessor_, Utility::read_text(*element, "processorState"));
 }
 
 Track::~Track()
