@@ -38,8 +38,18 @@ TEST(EngineChurn, TracksComeAndGoWhileTheCallbackRuns)
     std::mt19937 random(20240611);
     std::vector<Track*> tracks;
     constexpr int steps = 80;
+    int stalls = 0;
     for (int step = 1; step <= steps; ++step)
     {
+        // Every change meets a running device: the step waits for a block to
+        // pass, and a device that no longer gets one in is a stall.
+        const long seen = blocks.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (blocks.load() == seen && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (blocks.load() == seen)
+            ++stalls;
+
         switch (random() % 8)
         {
         case 0:
@@ -91,8 +101,8 @@ TEST(EngineChurn, TracksComeAndGoWhileTheCallbackRuns)
     running = false;
     device.join();
 
-    // The device kept running: the main thread's changes never held it up for good.
-    EXPECT_GT(blocks.load(), 10);
+    EXPECT_EQ(stalls, 0);
+    EXPECT_GE(blocks.load(), steps);
     EXPECT_EQ(s.song->tracks.size(), tracks.size());
 }
 
