@@ -100,7 +100,7 @@ void Context::silenceMidiTracks()
     for (const auto& track : song->tracks.items())
         if (track->trackType() == Track::instrument || track->trackType() == Track::midi)
             if (TrackProcessor* processor = track->processor())
-                processor->allNotesOff.store(true);
+                processor->requestAllNotesOff();
 }
 
 double Context::Host::currentDeviceSampleRate() const

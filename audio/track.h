@@ -103,6 +103,10 @@ public:
     std::atomic<std::uint32_t> color { opaqueWhite };
     /// The MIDI the processor produced this block, read by tracks cabled from this one. Audio thread.
     std::vector<Midi::event_with_address_t> outputEvents;
+    /// The device block (the engine's sample count at its start) in which
+    /// outputEvents were produced: events of an earlier block are not read
+    /// again, so that tracks cabled in a ring do not echo MIDI without end.
+    std::int64_t outputEventsBlock = -1;
 
 private:
     Application::Document* document_;

@@ -13,7 +13,6 @@ namespace Audio {
 namespace {
 
 constexpr float denormalOffset = 1.0e-10f;
-constexpr int midiChannels = 16;
 constexpr int notes = 128;
 
 void silence(juce::AudioBuffer<float>& audio)
@@ -22,21 +21,18 @@ void silence(juce::AudioBuffer<float>& audio)
         audio.clear();
 }
 
-/// Every note of every channel off, then controllers 123 (all notes off) and 120 (all sound off).
-void addAllNotesOff(juce::MidiBuffer& midi)
+/// Every note of one channel (0-15) off, then controllers 123 (all notes off) and 120 (all sound off).
+void addAllNotesOff(juce::MidiBuffer& midi, int channel)
 {
-    for (int channel = 0; channel < midiChannels; ++channel)
+    for (int note = 0; note < notes; ++note)
     {
-        for (int note = 0; note < notes; ++note)
-        {
-            const std::uint8_t off[3] = { static_cast<std::uint8_t>(0x80 + channel), static_cast<std::uint8_t>(note), 0 };
-            midi.addEvent(off, 3, 0);
-        }
-        for (const std::uint8_t controller : { 123, 120 })
-        {
-            const std::uint8_t message[3] = { static_cast<std::uint8_t>(0xB0 + channel), controller, 0 };
-            midi.addEvent(message, 3, 0);
-        }
+        const std::uint8_t off[3] = { static_cast<std::uint8_t>(0x80 + channel), static_cast<std::uint8_t>(note), 0 };
+        midi.addEvent(off, 3, 0);
+    }
+    for (const std::uint8_t controller : { 123, 120 })
+    {
+        const std::uint8_t message[3] = { static_cast<std::uint8_t>(0xB0 + channel), controller, 0 };
+        midi.addEvent(message, 3, 0);
     }
 }
 
@@ -54,11 +50,13 @@ void TrackProcessor::gatherMidiInput_()
     if (type != Track::instrument && type != Track::midi)
         return;
     const Channel* channel = track_.channel();
-    if (channel == nullptr)
+    const Application::Document* song = track_.document();
+    if (channel == nullptr || song == nullptr)
         return;
     const Terminal* input = channel->midiInputs.at(0);
     if (input == nullptr)
         return;
+    const std::int64_t block = song->engine.sequencer.sampleCount;
     for (const Cable* cable : input->cables)
     {
         if (cable == nullptr || cable->source == nullptr || cable->destination == nullptr)
@@ -68,8 +66,8 @@ void TrackProcessor::gatherMidiInput_()
         if (owner != nullptr && owner->type() == Application::ObjectType::channel)
         {
             const Track* source = static_cast<const Channel*>(owner)->track.load();
-            if (source == nullptr)
-                continue;
+            if (source == nullptr || source->outputEventsBlock != block)
+                continue; // nothing of this block: the source has not run yet, or runs after this track
             events = &source->outputEvents;
         }
         inputEvents.insert(inputEvents.end(), events->begin(), events->end());
@@ -113,8 +111,7 @@ void TrackProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuf
     lastBlockBegin.store(p * k);
     lastBlockEnd.store((p + n) * k);
 
-    if (allNotesOff.exchange(false))
-        addAllNotesOff(midi);
+    continueAllNotesOff_(midi);
     publishMidiOutput_(midi);
 
     juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
@@ -134,6 +131,17 @@ void TrackProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuf
 }
 
 // audio thread
+void TrackProcessor::continueAllNotesOff_(juce::MidiBuffer& midi)
+{
+    int remaining = allNotesOffChannels_.load();
+    while (remaining > 0 && !allNotesOffChannels_.compare_exchange_weak(remaining, remaining - 1))
+    {
+    }
+    if (remaining > 0)
+        addAllNotesOff(midi, midiChannels - remaining);
+}
+
+// audio thread
 void TrackProcessor::publishMidiOutput_(const juce::MidiBuffer& midi)
 {
     auto& published = track_.outputEvents;
@@ -142,6 +150,7 @@ void TrackProcessor::publishMidiOutput_(const juce::MidiBuffer& midi)
     if (song == nullptr)
         return;
     auto& counter = song->engine.sequencer.eventCounter;
+    track_.outputEventsBlock = song->engine.sequencer.sampleCount;
     const Midi::channel_input_t address { track_.id() };
     for (const auto metadata : midi)
         published.push_back({ address, ++counter, Midi::Message::from_bytes(metadata.data, static_cast<std::size_t>(metadata.numBytes)) });

@@ -65,10 +65,13 @@ public:
     std::atomic<bool> silenceNextBlock { false };
     /// The track is fed only by other tracks; written by the device callback every block.
     std::atomic<bool> derived { false };
-    /// Request from the device watch: the next block ends every note on every
-    /// channel (note-offs, then controllers 123 and 120), after the track's
-    /// own MIDI, so that it reaches the instruments whatever the track plays.
-    std::atomic<bool> allNotesOff { false };
+    /// Asks the processor to end every note on every MIDI channel (the device
+    /// watch's sweep). Any thread; a new request starts the sweep again.
+    void requestAllNotesOff() noexcept { allNotesOffChannels_.store(midiChannels); }
+    /// Whether a sweep is still under way.
+    bool allNotesOffPending() const noexcept { return allNotesOffChannels_.load() > 0; }
+
+    static constexpr int midiChannels = 16;
     /// The beat interval of the block last rendered, for the interface to follow where the track plays.
     std::atomic<double> lastBlockBegin { 0.0 };
     std::atomic<double> lastBlockEnd { 0.0 };
@@ -80,6 +83,15 @@ protected:
     Transport& transport_;
 
 private:
+    /// Channels of the sweep still to be sent.
+    std::atomic<int> allNotesOffChannels_ { 0 };
+
+private:
+    /// One MIDI channel of the sweep per block, in ascending order: 128
+    /// note-offs, then controllers 123 and 120, after the track's own MIDI.
+    /// Spread over blocks, the sweep never puts thousands of events into one
+    /// buffer, whose every copy in the graph costs the square of its size.
+    void continueAllNotesOff_(juce::MidiBuffer& midi);
     void gatherMidiInput_();
     void publishMidiOutput_(const juce::MidiBuffer& midi);
 };

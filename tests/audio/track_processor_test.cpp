@@ -160,21 +160,29 @@ TEST_F(TrackProcessorBase, TheDeviceWatchEndsEveryNoteOnInstrumentAndMidiTracksO
     Track& audioTrack = s.song->create_track(Track::audio);
     Track& command = s.song->create_track(Track::command);
     s.context.silenceMidiTracks();
-    EXPECT_TRUE(instrument.processor()->allNotesOff.load());
-    EXPECT_TRUE(midiTrack.processor()->allNotesOff.load());
-    EXPECT_FALSE(audioTrack.processor()->allNotesOff.load());
-    EXPECT_FALSE(command.processor()->allNotesOff.load());
+    EXPECT_TRUE(instrument.processor()->allNotesOffPending());
+    EXPECT_TRUE(midiTrack.processor()->allNotesOffPending());
+    EXPECT_FALSE(audioTrack.processor()->allNotesOffPending());
+    EXPECT_FALSE(command.processor()->allNotesOffPending());
 
+    // One channel per block, in order, until all sixteen are done.
     juce::AudioBuffer<float> audio(2, 256);
-    juce::MidiBuffer midi;
-    run(instrument, audio, midi);
     std::vector<std::vector<std::uint8_t>> sent;
-    for (const auto event : midi)
+    std::size_t published = 0;
+    for (int block = 0; block < 16; ++block)
     {
-        EXPECT_EQ(event.samplePosition, 0);
-        sent.emplace_back(event.data, event.data + event.numBytes);
+        juce::MidiBuffer midi;
+        run(instrument, audio, midi);
+        for (const auto event : midi)
+        {
+            EXPECT_EQ(event.samplePosition, 0);
+            sent.emplace_back(event.data, event.data + event.numBytes);
+        }
+        published += instrument.outputEvents.size(); // tracks cabled from it hear them too
     }
+    EXPECT_FALSE(instrument.processor()->allNotesOffPending());
     ASSERT_EQ(sent.size(), 16u * 130u); // every message, none dropped on the way
+    EXPECT_EQ(published, sent.size());
     for (int channel = 0; channel < 16; ++channel)
     {
         const auto base = static_cast<std::size_t>(channel) * 130u;
@@ -185,7 +193,6 @@ TEST_F(TrackProcessorBase, TheDeviceWatchEndsEveryNoteOnInstrumentAndMidiTracksO
         EXPECT_EQ(sent[base + 128], (std::vector<std::uint8_t> { static_cast<std::uint8_t>(0xB0 + channel), 123, 0 }));
         EXPECT_EQ(sent[base + 129], (std::vector<std::uint8_t> { static_cast<std::uint8_t>(0xB0 + channel), 120, 0 }));
     }
-    EXPECT_EQ(instrument.outputEvents.size(), sent.size()); // tracks cabled from it hear them too
 
     juce::MidiBuffer next;
     run(instrument, audio, next);
