@@ -1,10 +1,24 @@
 #include "ui_toolkit/stage.h"
 
 #include "ui_toolkit/mouse_cursor.h"
+#include "ui_toolkit/font_database.h"
 #include "ui_toolkit/node.h"
+#include "ui_toolkit/png_image.h"
+#include "ui_toolkit/sprite_index.h"
 #include "ui_toolkit/stage_impl.h"
 
 namespace kiv {
+namespace {
+
+font::library_t read_font_library(const boost::filesystem::path& db, const boost::filesystem::path& atlas)
+{
+    font::library_t library;
+    library.pack = font::read_font_pack(db);
+    library.atlas = read_gray8_png(atlas);
+    return library;
+}
+
+} // namespace
 
 stage::stage() : stage(font::library_t(), image_library_t()) {}
 
@@ -22,6 +36,12 @@ stage::stage(font::library_t fonts, image_library_t images)
         image_library.index_of.emplace("atlas", 0);
     }
     impl = std::make_unique<stage_impl>(*this);
+}
+
+stage::stage(const boost::filesystem::path& font_db, const boost::filesystem::path& font_atlas,
+             const boost::filesystem::path& sprite_index, const boost::filesystem::path& sprite_atlas)
+    : stage(read_font_library(font_db, font_atlas), read_image_library(sprite_index, sprite_atlas))
+{
 }
 
 stage::~stage()

@@ -6,6 +6,7 @@
 #include "ui_toolkit/font.h"
 #include "ui_toolkit/image_library.h"
 
+#include <boost/filesystem/path.hpp>
 #include <boost/signals2/signal.hpp>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,10 @@ public:
     stage();
     /// A stage over libraries already read (the window comes with show()).
     stage(font::library_t fonts, image_library_t images);
+    /// Reads the font database, the glyph atlas, the sprite atlas and the sprite
+    /// index, in that order; a resource that cannot be read throws kiv::resource_error.
+    stage(const boost::filesystem::path& font_db, const boost::filesystem::path& font_atlas,
+          const boost::filesystem::path& sprite_index, const boost::filesystem::path& sprite_atlas);
     ~stage();
     stage(const stage&) = delete;
     stage& operator=(const stage&) = delete;
