@@ -46,6 +46,9 @@ stage::stage(const boost::filesystem::path& font_db, const boost::filesystem::pa
 
 stage::~stage()
 {
+    // No frame may run into a stage being torn down, and the GL objects go while
+    // their context can still be made current.
+    impl->close_window();
     // Tear the tree down while the stage is still whole: nodes unregister themselves.
     impl->root(nullptr);
     impl.reset();
@@ -56,6 +59,28 @@ void stage::mouse_cursor(const kiv::mouse_cursor& cursor) { impl->mouse_cursor(c
 void stage::clipboard_contents(std::string type, nlohmann::json data) const
 {
     impl->clipboard_contents(std::move(type), std::move(data));
+}
+
+void stage::show(const std::function<void()>& builder)
+{
+    impl->show(builder);
+}
+
+void stage::perform_undo_action(std::string name, std::function<void()> do_action, std::function<void()> undo_action,
+                                bool run_now)
+{
+    impl->perform_undo_action(std::move(name), std::move(do_action), std::move(undo_action), run_now);
+}
+
+std::int32_t stage::undo_position() const noexcept
+{
+    return impl->undo_position();
+}
+
+void stage::show_alert(const std::string& title, const std::string& text, alert_style style,
+                       const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback)
+{
+    impl->show_alert(title, text, style, buttons, callback);
 }
 
 void stage::exception_handler(std::function<void(const std::exception&)> handler)

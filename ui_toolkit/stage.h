@@ -10,6 +10,9 @@
 #include <boost/signals2/signal.hpp>
 #include <nlohmann/json.hpp>
 
+#include "ui_toolkit/alert.h"
+
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -35,6 +38,17 @@ public:
     stage(const stage&) = delete;
     stage& operator=(const stage&) = delete;
 
+    /// Opens the window with its frame loop, then calls the builder of the first screen.
+    void show(const std::function<void()>& builder);
+    /// Records a user edit in the undo history (performing it first with `run_now`).
+    void perform_undo_action(std::string name, std::function<void()> do_action, std::function<void()> undo_action,
+                             bool run_now);
+    /// The id of the last complete undo step (0 for none); compare for inequality with
+    /// the position recorded at the last save to tell whether the song changed.
+    std::int32_t undo_position() const noexcept;
+    /// Runs a modal alert; the callback gets 1000 + the pressed button's index.
+    void show_alert(const std::string& title, const std::string& text, alert_style style,
+                    const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback);
     /// Stores the cursor and makes it the window's current cursor.
     void mouse_cursor(const kiv::mouse_cursor& cursor);
     /// Writes a payload to the general pasteboard; "system_string" writes plain text.
