@@ -291,6 +291,7 @@ std::pair<std::string, nlohmann::json> stage_impl::clipboard_contents(clipboard_
 node* stage_impl::node_at(tpoint<double> at) const
 {
     event probe;
+    probe.type = event_type::mouse_move;
     probe.position = at;
     for (auto layer = zindex_nodes.rbegin(); layer != zindex_nodes.rend(); ++layer)
         for (node* n : layer->second)
