@@ -83,9 +83,8 @@ public:
     {
         if (stored_ + frames > StereoBuffer::capacity)
             throw tooLong_();
-        float* channels[2] = { const_cast<float*>(left), const_cast<float*>(right) };
-        const juce::AudioBuffer<float> wrapped(channels, 2, frames);
-        buffer->copyFrom(static_cast<int>(stored_), wrapped, frames);
+        if (buffer->append(left, right, frames) != frames)
+            throw ClipReadException("Unable to read audio file: " + path_ + ": no memory for its audio");
         thumbnails_.addBlock(left, right, frames);
         stored_ += frames;
         if (progress_ != nullptr && expected_ > 0)

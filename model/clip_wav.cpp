@@ -6,10 +6,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sndfile.h>
+
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Audio {
 
@@ -29,11 +33,6 @@ public:
 private:
     juce::OutputStream& target_;
 };
-
-juce::File fileOf(const boost::filesystem::path& path)
-{
-    return juce::File(juce::String(path.string()));
-}
 
 } // namespace
 
@@ -72,50 +71,89 @@ void write_clip_wav(const boost::filesystem::path& file, const StereoBuffer* buf
     });
 }
 
-std::optional<WavLayout> wav_layout(const boost::filesystem::path& file)
+namespace {
+
+struct SndfileCloser
+{
+    void operator()(SNDFILE* file) const noexcept { sf_close(file); }
+};
+using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+/// A clip file has two channels; other counts are converted, up to what any real file has.
+constexpr int maxChannels = 1024;
+
+/// The file opened for reading when it is a WAV file of a usable layout.
+Sndfile openWav(const boost::filesystem::path& file, SF_INFO& info)
 {
     boost::system::error_code error;
     if (!boost::filesystem::is_regular_file(file, error))
+        return nullptr;
+    Sndfile opened(sf_open(file.c_str(), SFM_READ, &info));
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if (!opened || (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
+        || info.channels < 1 || info.channels > maxChannels || info.samplerate <= 0 || info.frames < 0)
+        return nullptr;
+    return opened;
+}
+
+int bitsOf(int subtype)
+{
+    switch (subtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 8;
+    case SF_FORMAT_PCM_16: return 16;
+    case SF_FORMAT_PCM_24: return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 32;
+    case SF_FORMAT_DOUBLE: return 64;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+// The song's own clip files are read through libsndfile rather than the
+// audio library's WAV reader: that one believes the counts of a damaged
+// header (a cue chunk of millions of points) and exhausts memory on them.
+std::optional<WavLayout> wav_layout(const boost::filesystem::path& file)
+{
+    SF_INFO info {};
+    if (!openWav(file, info))
         return std::nullopt;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        clip_wav_format().createReaderFor(fileOf(file).createInputStream().release(), true));
-    if (reader == nullptr)
-        return std::nullopt;
-    return WavLayout { static_cast<int>(reader->numChannels), static_cast<int>(reader->bitsPerSample),
-                       reader->usesFloatingPointData, reader->sampleRate, reader->lengthInSamples };
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    return WavLayout { info.channels, bitsOf(subtype), subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE,
+                       static_cast<double>(info.samplerate), static_cast<std::int64_t>(info.frames) };
 }
 
 std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool)
 {
-    boost::system::error_code error;
-    if (!boost::filesystem::is_regular_file(file, error))
+    SF_INFO info {};
+    const auto in = openWav(file, info);
+    if (!in)
         return std::nullopt;
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader(clip_wav_format().createMemoryMappedReader(fileOf(file)));
-    if (reader == nullptr || reader->numChannels == 0 || !(reader->sampleRate > 0) || !reader->mapEntireFile()
-        || reader->getMappedSection().getStart() != 0)
-        return std::nullopt;
-
-    ClipAudio audio { pool.newBuffer(), reader->sampleRate };
+    ClipAudio audio { pool.newBuffer(), static_cast<double>(info.samplerate) };
     if (audio.buffer == nullptr)
         return std::nullopt;
-    const auto channels = static_cast<int>(reader->numChannels);
-    const std::int64_t frames = std::min<std::int64_t>(reader->getMappedSection().getLength(), StereoBuffer::capacity);
+    const int channels = info.channels;
+    const std::int64_t frames = std::min<std::int64_t>(info.frames, StereoBuffer::capacity);
     const StereoMixdown mixdown(channels);
-    juce::AudioBuffer<float> fileBlock(channels, StereoBuffer::chunkFrames);
-    juce::AudioBuffer<float> stereo(2, StereoBuffer::chunkFrames);
+    // Pieces hold a bounded number of samples whatever the channel count.
+    constexpr int pieceSamples = 1 << 20;
+    const int pieceFrames = std::clamp(pieceSamples / channels, 1, StereoBuffer::chunkFrames);
+    std::vector<float> interleaved(static_cast<std::size_t>(pieceFrames) * static_cast<std::size_t>(channels));
+    std::vector<float> left(static_cast<std::size_t>(pieceFrames));
+    std::vector<float> right(static_cast<std::size_t>(pieceFrames));
     for (std::int64_t done = 0; done < frames;)
     {
-        const int piece = static_cast<int>(std::min<std::int64_t>(StereoBuffer::chunkFrames, frames - done));
-        if (!reader->read(&fileBlock, 0, piece, done, true, true))
+        const auto wanted = static_cast<sf_count_t>(std::min<std::int64_t>(pieceFrames, frames - done));
+        const sf_count_t read = sf_readf_float(in.get(), interleaved.data(), wanted);
+        if (read <= 0)
             break;
-        if (channels == 2)
-            audio.buffer->copyFrom(static_cast<int>(done), fileBlock, piece);
-        else
-        {
-            mixdown.fold(fileBlock.getArrayOfReadPointers(), piece, stereo.getWritePointer(0), stereo.getWritePointer(1));
-            audio.buffer->copyFrom(static_cast<int>(done), stereo, piece);
-        }
-        done += piece;
+        mixdown.fold(interleaved.data(), static_cast<int>(read), left.data(), right.data());
+        if (audio.buffer->append(left.data(), right.data(), static_cast<int>(read)) != read)
+            break;
+        done += read;
     }
     return audio;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The ".wav" media of audio clips: two channels of 32-bit float samples at
-// the clip's rate. Written whole to a temporary name and renamed into place;
-// read back into a pooled buffer, converting any other layout.
+// the clip's rate. Written by the audio library's WAV writer, whole, to a
+// temporary name renamed into place; read back through libsndfile into a
+// pooled buffer, converting any other layout.
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace Audio {
 class StereoBuffer;
 class StereoPool;
 
-/// The WAV format of every clip file, built once.
+/// The WAV format of every clip file written, built once.
 juce::WavAudioFormat& clip_wav_format();
 
 /// Writes frames [start, start + frames) of the buffer (none without a

@@ -76,6 +76,18 @@ public:
         lastModified_ = std::chrono::system_clock::now();
         return f(sequence_);
     }
+    /// The same without waiting (audio thread): false, and f not run, while
+    /// another thread holds the events (a view drawing them, a save).
+    template <class F>
+    bool try_edit_events(F&& f)
+    {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        lastModified_ = std::chrono::system_clock::now();
+        f(sequence_);
+        return true;
+    }
     /// When the events last changed.
     std::chrono::system_clock::time_point lastModified() const;
 

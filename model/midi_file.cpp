@@ -32,14 +32,12 @@ std::optional<double> beatsPerTick(short timeFormat)
 
 } // namespace
 
-std::optional<std::vector<FileTrack>> read_midi_file(const std::string& path)
+namespace {
+
+std::optional<std::vector<FileTrack>> readStream(juce::InputStream& stream)
 {
-    boost::system::error_code error;
-    if (path.empty() || !boost::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    juce::FileInputStream stream { juce::File(juce::String(path)) };
     juce::MidiFile file;
-    if (!stream.openedOk() || !file.readFrom(stream, false))
+    if (!file.readFrom(stream, false))
         return std::nullopt;
     const auto scale = beatsPerTick(file.getTimeFormat());
     if (!scale)
@@ -68,6 +66,25 @@ std::optional<std::vector<FileTrack>> read_midi_file(const std::string& path)
         tracks.push_back(std::move(track));
     }
     return tracks;
+}
+
+} // namespace
+
+std::optional<std::vector<FileTrack>> read_midi_file(const std::string& path)
+{
+    boost::system::error_code error;
+    if (path.empty() || !boost::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    juce::FileInputStream stream { juce::File(juce::String(path)) };
+    if (!stream.openedOk())
+        return std::nullopt;
+    return readStream(stream);
+}
+
+std::optional<std::vector<FileTrack>> read_midi_data(const void* data, std::size_t size)
+{
+    juce::MemoryInputStream stream(data, size, false);
+    return readStream(stream);
 }
 
 void write_midi_file(const boost::filesystem::path& file, const EventSequence& events)

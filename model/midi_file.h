@@ -28,6 +28,8 @@ using FileTrack = std::vector<TimedMessage>;
 /// bytes) are left out. A division in SMPTE frames is taken at 120 beats per
 /// minute, the tempo a file without tempo events has.
 std::optional<std::vector<FileTrack>> read_midi_file(const std::string& path);
+/// The same for a file's bytes held in memory.
+std::optional<std::vector<FileTrack>> read_midi_data(const void* data, std::size_t size);
 
 /// Writes the events as a format 1 file of one track at 480 ticks per beat,
 /// with running status and an end-of-track event; ticks are rounded to the

@@ -160,8 +160,14 @@ void decode_mpeg(const std::vector<std::uint8_t>& data, const std::string& path,
     if (!handle)
         throw ClipReadException(prefix(path) + ": " + mpg123_plain_strerror(error));
     mpg123_param(handle.get(), MPG123_FLAGS, MPG123_QUIET, 0.0);
+    // Every rate is accepted, so that a stream that changes its rate is not an
+    // error the library reports; decoding stops at such a change instead.
     mpg123_format_none(handle.get());
-    mpg123_format(handle.get(), header.sampleRate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t r = 0; r < rateCount; ++r)
+        mpg123_format(handle.get(), rates[r], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     MemoryReader reader { &data, first->first };
     if (mpg123_replace_reader_handle(handle.get(), readMemory, seekMemory, nullptr) != MPG123_OK
         || mpg123_open_handle(handle.get(), &reader) != MPG123_OK)
@@ -183,6 +189,8 @@ void decode_mpeg(const std::vector<std::uint8_t>& data, const std::string& path,
             long rate = 0;
             int encoding = 0;
             mpg123_getformat(handle.get(), &rate, &channels, &encoding);
+            if (rate != header.sampleRate || channels < 1 || channels > 2)
+                break;
             continue;
         }
         if (result != MPG123_OK)

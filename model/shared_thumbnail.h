@@ -5,12 +5,15 @@
 // entry count.
 #include "model/realtime_thread.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,8 @@ namespace Audio {
 template <class T>
 class ThumbnailLevel
 {
+    static_assert(std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     ThumbnailLevel() = default;
     ThumbnailLevel(const ThumbnailLevel& other) { assign(other.to_vector()); }
@@ -27,6 +32,17 @@ public:
     {
         if (this != &other)
             assign(other.to_vector());
+        return *this;
+    }
+    /// Moving keeps the blocks, and with them the room reserved; only while no reader reads either level.
+    ThumbnailLevel(ThumbnailLevel&& other) noexcept { take_(other); }
+    ThumbnailLevel& operator=(ThumbnailLevel&& other) noexcept
+    {
+        if (this != &other)
+        {
+            release_();
+            take_(other);
+        }
         return *this;
     }
     ~ThumbnailLevel() { release_(); }
@@ -53,34 +69,51 @@ public:
     /// stops growing for good (so that its entries keep their positions).
     bool push_back(const T& entry) noexcept
     {
-        const std::size_t n = count_.load(std::memory_order_relaxed);
-        if (sealed_)
+        if (writeOffset_ == writeBlockSize_ && !nextWriteBlock_())
             return false;
-        if (n == capacity_)
-        {
-            if (Utility::isRealtimeThread() || !tryAddBlock_())
-            {
-                sealed_ = true;
-                return false;
-            }
-        }
-        const auto [block, offset] = locate_(n);
-        blocks_[block].load(std::memory_order_relaxed)[offset] = entry;
-        count_.store(n + 1, std::memory_order_release);
+        std::construct_at(writeBlock_ + writeOffset_++, entry);
+        previous_ = last_;
+        last_ = entry;
+        count_.store(++written_, std::memory_order_release);
         return true;
     }
+
+    /// The writer: appends n entries at once and publishes them together;
+    /// returns how many were appended (fewer once the level stops growing).
+    std::size_t append(const T* entries, std::size_t n) noexcept
+    {
+        std::size_t done = 0;
+        while (done < n)
+        {
+            if (writeOffset_ == writeBlockSize_ && !nextWriteBlock_())
+                break;
+            const std::size_t piece = std::min(n - done, writeBlockSize_ - writeOffset_);
+            for (std::size_t i = 0; i < piece; ++i)
+                std::construct_at(writeBlock_ + writeOffset_ + i, entries[done + i]);
+            writeOffset_ += piece;
+            done += piece;
+        }
+        if (done > 0)
+        {
+            previous_ = done > 1 ? entries[done - 2] : last_;
+            last_ = entries[done - 1];
+            written_ += done;
+            count_.store(written_, std::memory_order_release);
+        }
+        return done;
+    }
+
+    /// The writer's view: entries written, and the last one of them.
+    std::size_t written() const noexcept { return written_; }
+    const T& lastWritten() const noexcept { return last_; }
 
     /// Replaces the entries; only while no reader reads the level.
     void assign(const std::vector<T>& entries)
     {
         release_();
         reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-        {
-            const auto [block, offset] = locate_(i);
-            blocks_[block].load(std::memory_order_relaxed)[offset] = entries[i];
-        }
-        count_.store(entries.size(), std::memory_order_release);
+        for (const T& entry : entries)
+            push_back(entry);
     }
 
     std::vector<T> to_vector() const
@@ -104,37 +137,84 @@ private:
         return { block, j - (firstBlock << block) };
     }
 
-    bool tryAddBlock_() noexcept
+    /// Moves the writer on to the next block, allocating it when it is not
+    /// there yet (never on a real-time thread); once that fails the level
+    /// stops growing for good, so that its entries keep their positions.
+    bool nextWriteBlock_() noexcept
     {
-        try
-        {
-            addBlock_();
-            return true;
-        }
-        catch (...)
-        {
+        if (sealed_)
             return false;
+        const std::size_t next = writeBlock_ == nullptr ? 0 : writeBlockIndex_ + 1;
+        if (next == blockCount_)
+        {
+            bool added = false;
+            if (!Utility::isRealtimeThread())
+            {
+                try
+                {
+                    addBlock_();
+                    added = true;
+                }
+                catch (...)
+                {
+                }
+            }
+            if (!added)
+            {
+                sealed_ = true;
+                return false;
+            }
         }
+        writeBlockIndex_ = next;
+        writeBlock_ = blocks_[next].load(std::memory_order_relaxed);
+        writeBlockSize_ = firstBlock << next;
+        writeOffset_ = 0;
+        return true;
     }
 
     void addBlock_()
     {
         if (blockCount_ == maxBlocks)
             throw std::bad_alloc();
+        // Raw storage: an entry's lifetime begins when the writer writes it,
+        // and nothing reads beyond the written entries.
         const std::size_t entries = firstBlock << blockCount_;
-        blocks_[blockCount_].store(new T[entries](), std::memory_order_release);
+        blocks_[blockCount_].store(static_cast<T*>(::operator new(entries * sizeof(T))), std::memory_order_release);
         ++blockCount_;
         capacity_ += entries;
+    }
+
+    void take_(ThumbnailLevel& other) noexcept
+    {
+        for (std::size_t b = 0; b < other.blockCount_; ++b)
+            blocks_[b].store(other.blocks_[b].exchange(nullptr));
+        blockCount_ = std::exchange(other.blockCount_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        count_.store(other.count_.exchange(0));
+        sealed_ = std::exchange(other.sealed_, false);
+        writeBlock_ = std::exchange(other.writeBlock_, nullptr);
+        writeBlockIndex_ = std::exchange(other.writeBlockIndex_, 0);
+        writeBlockSize_ = std::exchange(other.writeBlockSize_, 0);
+        writeOffset_ = std::exchange(other.writeOffset_, 0);
+        written_ = std::exchange(other.written_, 0);
+        last_ = std::exchange(other.last_, T {});
+        previous_ = std::exchange(other.previous_, T {});
     }
 
     void release_() noexcept
     {
         count_.store(0, std::memory_order_release);
         for (std::size_t b = 0; b < blockCount_; ++b)
-            delete[] blocks_[b].exchange(nullptr);
+            ::operator delete(blocks_[b].exchange(nullptr));
         blockCount_ = 0;
         capacity_ = 0;
         sealed_ = false;
+        writeBlock_ = nullptr;
+        writeBlockIndex_ = 0;
+        writeBlockSize_ = 0;
+        writeOffset_ = 0;
+        written_ = 0;
+        last_ = previous_ = T {};
     }
 
     std::array<std::atomic<T*>, maxBlocks> blocks_ {};
@@ -142,6 +222,14 @@ private:
     std::size_t capacity_ = 0;
     std::atomic<std::size_t> count_ { 0 };
     bool sealed_ = false;
+    // The writer's own position, so that an append is a store and a count.
+    T* writeBlock_ = nullptr;
+    std::size_t writeBlockIndex_ = 0;
+    std::size_t writeBlockSize_ = 0;
+    std::size_t writeOffset_ = 0;
+    std::size_t written_ = 0;
+    T last_ {};
+    T previous_ {};
 };
 
 /// A waveform pyramid: level k holds one entry per 8 × 2^k mono samples.
@@ -159,6 +247,7 @@ struct SharedThumbnail
     {
         const int count = everyLevel ? allLevels : 1;
         const std::size_t clipSamples = s > 0 ? static_cast<std::size_t>(s) : 0;
+        levels.reserve(levels.size() + static_cast<std::size_t>(count));
         for (int k = 0; k < count; ++k)
         {
             levels.emplace_back();

@@ -2,9 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace Audio {
+
+namespace {
+
+/// Copies samples into chunk memory that is written once and read much
+/// later: streaming stores skip the cache and the read a normal store would
+/// make of each line first.
+void streamCopy(float* out, const float* in, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    while (i < n && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0)
+        out[i] = in[i], ++i;
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_ps(out + i, _mm_loadu_ps(in + i));
+#endif
+    for (; i < n; ++i)
+        out[i] = in[i];
+}
+
+void streamFence() noexcept
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace
 
 StereoBuffer::StereoBuffer(ChunkPool* pool) noexcept : chunkPool(pool), chunks {}, frames(0) {}
 
@@ -100,6 +132,38 @@ int StereoBuffer::copyFrom_(const juce::AudioBuffer<float>& source, int sourceSt
     std::memcpy((*chunk)[0].data() + offset, source.getReadPointer(0, sourceStart), sizeof(float) * std::size_t(n));
     std::memcpy((*chunk)[1].data() + offset, source.getReadPointer(1, sourceStart), sizeof(float) * std::size_t(n));
     return n;
+}
+
+int StereoBuffer::append(const float* left, const float* right, int n)
+{
+    const int start = frames.load();
+    n = std::min(n, capacity - start);
+    int done = 0;
+    while (done < n)
+    {
+        const int position = start + done;
+        const auto slot = static_cast<std::size_t>(position / chunkFrames);
+        const int offset = position % chunkFrames;
+        const int piece = std::min(chunkFrames - offset, n - done);
+        Chunk* chunk = chunks[slot];
+        if (chunk == nullptr)
+        {
+            void* storage = chunkPool->take();
+            if (storage == nullptr)
+                break;
+            chunk = new (storage) Chunk;
+            if (offset != 0)
+                std::memset(chunk->data(), 0, sizeof(Chunk));
+            chunks[slot] = chunk;
+        }
+        streamCopy((*chunk)[0].data() + offset, left + done, piece);
+        streamCopy((*chunk)[1].data() + offset, right + done, piece);
+        done += piece;
+        // The streamed stores are complete before readers are told of them.
+        streamFence();
+        frames.store(start + done);
+    }
+    return done;
 }
 
 void StereoBuffer::copyTo(int start, juce::AudioBuffer<float>& dest, int destStart, int n) const

@@ -34,6 +34,13 @@ public:
     void copyFrom(int dest, const juce::AudioBuffer<float>& source, int n);
     /// The same from a source position, for writers that append pieces of a block.
     void copyFrom(int dest, const juce::AudioBuffer<float>& source, int sourceStart, int n);
+    /// Appends n frames from two channel pointers after the written frames,
+    /// for writers that fill a buffer from its start (imports). A chunk the
+    /// append begins at its first frame is taken without being cleared: the
+    /// writer fills it from there on and readers never read beyond the
+    /// written frames. Returns the frames appended (fewer at the capacity or
+    /// when the pool is exhausted on a real-time thread).
+    int append(const float* left, const float* right, int n);
     /// Makes frames [start, start + n) silent and valid.
     void zero(int start, int n);
     /// Copies frames [start, start + n) to channels 0 and 1 of dest from destStart.

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace Audio {
 
 namespace {
@@ -111,7 +115,17 @@ void StereoMixdown::fold(const float* interleaved, int frames, float* left, floa
     const std::size_t n = toLeft_.size();
     if (n == 2)
     {
-        for (int f = 0; f < frames; ++f)
+        int f = 0;
+#if defined(__SSE2__)
+        for (; f + 4 <= frames; f += 4)
+        {
+            const __m128 a = _mm_loadu_ps(interleaved + 2 * f);
+            const __m128 b = _mm_loadu_ps(interleaved + 2 * f + 4);
+            _mm_storeu_ps(left + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(right + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+#endif
+        for (; f < frames; ++f)
         {
             left[f] = interleaved[2 * f];
             right[f] = interleaved[2 * f + 1];

@@ -41,7 +41,17 @@ public:
     std::int64_t added = 0;
 
 private:
+    /// Frames handled at once, so that the entries of a piece fit the scratch room.
+    static constexpr int pieceFrames = ringSize;
+
+    void write_(float sample) noexcept;
+    /// Appends the level-0 entries gathered in scratch_ and climbs the levels above.
+    void emit_(std::size_t entries) noexcept;
+
     std::vector<float> ring_;
+    /// Entries of one piece for the level being appended, and for the level above it.
+    std::vector<MinMax> scratch_;
+    std::vector<MinMax> above_;
     int readPosition_ = 0;
     int writePosition_ = 0;
     std::int64_t available_ = 0;

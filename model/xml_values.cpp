@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utf8.h>
+
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,6 +85,28 @@ void write_double(juce::XmlElement& element, const char* name, double value)
 void write_bool(juce::XmlElement& element, const char* name, bool value)
 {
     element.setAttribute(name, value ? "1" : "0");
+}
+
+std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size)
+{
+    const auto* begin = static_cast<const char*>(data);
+    const auto* end = begin + size;
+    std::string text;
+    if (utf8::find_invalid(begin, end) == end)
+        text.assign(begin, end);
+    else
+        utf8::replace_invalid(begin, end, std::back_inserter(text));
+    // Processing instructions are blanked out: the parser loops for ever on one
+    // that stands before text inside an element, and the song files need
+    // none (their XML declaration is optional).
+    for (auto at = text.find("<?"); at != std::string::npos; at = text.find("<?", at))
+    {
+        const auto close = text.find("?>", at + 2);
+        const auto stop = close == std::string::npos ? text.size() : close + 2;
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(stop), ' ');
+        at = stop;
+    }
+    return juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
 }
 
 const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag)

@@ -3,7 +3,9 @@
 // digits in general notation (4.0 is "4", 0.1 is "0.10000000000000000555"),
 // booleans as "0" and "1", integers plain. The readers check what they read:
 // a missing or malformed attribute gives the caller's default.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace juce { class XmlElement; }
@@ -26,6 +28,12 @@ std::string read_text(const juce::XmlElement& element, const char* name);
 void write_double(juce::XmlElement& element, const char* name, double value);
 /// Sets the attribute to "0" or "1".
 void write_bool(juce::XmlElement& element, const char* name, bool value);
+
+/// Parses the bytes of a song's XML file. Invalid UTF-8 becomes U+FFFD and
+/// processing instructions become blanks first: the audio library's parser
+/// reads past the end of text that is not valid UTF-8 and loops for ever on
+/// some processing instructions. Null when the bytes are no XML.
+std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size);
 
 /// The first child whose tag equals `tag` ignoring letter case, or null.
 const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 namespace fs = boost::filesystem;
 
 namespace {
@@ -330,6 +332,34 @@ TEST_F(AudioClipTest, ATruncatedWavImportsWhatItHolds)
     clip->importFile(file.string(), nullptr);
     EXPECT_GT(clip->frames(), 1900);
     EXPECT_LT(clip->frames(), 2000);
+}
+
+TEST_F(AudioClipTest, ClipWavWithItsSamplesAtAnyOffsetReadsTheSamples)
+{
+    // A float WAV with a 2-byte chunk before "data": the samples start at an
+    // offset that is no multiple of 4 (mapped reads there were misaligned).
+    std::vector<unsigned char> wav;
+    const auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<unsigned char>(v >> (8 * i))); };
+    const auto put16 = [&](std::uint16_t v) { wav.push_back(static_cast<unsigned char>(v)), wav.push_back(static_cast<unsigned char>(v >> 8)); };
+    const auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    const std::vector<float> samples { 0.25f, -0.5f, 0.75f, -1.0f, 0.125f, 0.0f };
+    tag("RIFF"), put32(0), tag("WAVE");
+    tag("fmt "), put32(16), put16(3), put16(2), put32(44100), put32(44100 * 8), put16(8), put16(32);
+    tag("junk"), put32(2), put16(0);
+    tag("data"), put32(static_cast<std::uint32_t>(samples.size() * 4));
+    for (float f : samples)
+        put32(std::bit_cast<std::uint32_t>(f));
+    const auto riffSize = static_cast<std::uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        wav[std::size_t(4 + i)] = static_cast<unsigned char>(riffSize >> (8 * i));
+    const auto file = folder / "odd.wav";
+    vyr::test::write_bytes(file, wav);
+    const auto audio = Audio::read_clip_wav(file, s.engine.pool);
+    ASSERT_TRUE(audio);
+    ASSERT_EQ(audio->buffer->frames.load(), 3);
+    EXPECT_EQ(audio->buffer->sample(0, 1), 0.75f);
+    EXPECT_EQ(audio->buffer->sample(1, 2), 0.0f);
+    EXPECT_EQ(audio->buffer->sample(1, 0), -0.5f);
 }
 
 } // namespace

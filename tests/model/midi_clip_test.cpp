@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <thread>
 
 namespace fs = boost::filesystem;
 
@@ -91,9 +92,9 @@ fs::path midoFile(const fs::path& file, const std::string& tracks, int type = 1,
 {
     const std::string script = R"(
 import mido, sys, json
-spec = json.loads(sys.argv[1])
+described = json.loads(sys.argv[1])
 f = mido.MidiFile(type=int(sys.argv[2]), ticks_per_beat=int(sys.argv[3]))
-for events in spec:
+for events in described:
     t = mido.MidiTrack(); f.tracks.append(t); now = 0
     for kind, value, tick, channel in events:
         delta = tick - now; now = tick
@@ -274,6 +275,29 @@ TEST_F(MidiClipTest, NotesByPitchPairOnsWithOffs)
     for (const auto& line : notes)
         total += line.size();
     EXPECT_EQ(total, 3u);
+}
+
+TEST_F(MidiClipTest, TheAudioThreadNeverWaitsForTheEvents)
+{
+    auto c = clip();
+    const auto before = c->lastModified();
+    std::atomic<bool> holding { false };
+    std::atomic<bool> release { false };
+    std::thread view([&] {
+        c->edit_events([&](Midi::EventSequence&) {
+            holding = true;
+            while (!release.load())
+                std::this_thread::yield();
+        });
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(c->try_edit_events([](Midi::EventSequence& events) { events.insert({ 0.0, on(60) }); }));
+    release = true;
+    view.join();
+    EXPECT_TRUE(c->try_edit_events([](Midi::EventSequence& events) { events.insert({ 0.0, on(60) }); }));
+    EXPECT_EQ(c->events().size(), 1u);
+    EXPECT_GE(c->lastModified(), before);
 }
 
 TEST_F(MidiClipTest, CloneCopiesTheEvents)

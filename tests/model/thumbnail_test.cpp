@@ -118,6 +118,17 @@ TEST(Thumbnail, ARetargetedProcessorCarriesUnreadSamplesOver)
     EXPECT_EQ(second.levels[0].size(), 1u) << "4 carried over + 4 new";
 }
 
+TEST(Thumbnail, TheRoomInitReservesHoldsOnEveryLevel)
+{
+    // A take recorded on the audio thread may fill every level as far as init reserved it.
+    MinMaxThumbnail minMax;
+    minMax.init(8 * 5000, true);
+    Utility::RealtimeScope realtime;
+    for (std::size_t k = 0; k < minMax.levels.size(); ++k)
+        for (int i = 0; i < (5000 >> k); ++i)
+            ASSERT_TRUE(minMax.levels[k].push_back({ 1, 2 })) << "level " << k << " entry " << i;
+}
+
 TEST(Thumbnail, GrowingPastTheReservedRoomNeverAllocatesOnTheAudioThread)
 {
     MinMaxThumbnail minMax;
