@@ -12,16 +12,24 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
 constexpr int width = 1280, height = 800;
 
+boost::filesystem::path resource(const char* file)
+{
+    // The build's resources folder, unless the environment names another.
+    ::setenv("VYR_RESOURCES", VYR_TEST_RESOURCE_DIR, 0);
+    return qv::resource_folder() / file;
+}
+
 struct scene
 {
-    kiv::stage stage {qv::resource_folder() / "font_db.dat", qv::resource_folder() / "font_atlas.png",
-                      qv::resource_folder() / "image_atlas.json", qv::resource_folder() / "image_atlas.png"};
+    kiv::stage stage {resource("font_db.dat"), resource("font_atlas.png"), resource("image_atlas.json"),
+                      resource("image_atlas.png")};
     platform::offscreen_gl gl {width, height};
     kiv::gpu::opengl::renderer renderer {stage, gl};
 

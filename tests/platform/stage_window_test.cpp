@@ -100,6 +100,24 @@ TEST_F(StageWindow, opens_at_1024_by_768_and_shows_its_nodes)
     EXPECT_EQ(pixel(20, 20), (std::array<int, 3> {0x20, 0x20, 0x20}));
 }
 
+TEST_F(StageWindow, closing_asks_the_application_first)
+{
+    auto* window = static_cast<GtkWidget*>(platform::native_window(*s));
+    int asked = 0;
+    s->impl->close_requested = [&] {
+        ++asked;
+        return false;
+    };
+    gtk_window_close(GTK_WINDOW(window));
+    run_main_loop_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(gtk_widget_get_visible(window)) << "a cancelled quit keeps the window open";
+    s->impl->close_requested = [] { return true; };
+    gtk_window_close(GTK_WINDOW(window));
+    run_main_loop_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(gtk_widget_get_visible(window));
+}
+
 TEST_F(StageWindow, draws_once_per_refresh_or_every_second_one_when_limited)
 {
     const auto measure = [&](bool limited) {

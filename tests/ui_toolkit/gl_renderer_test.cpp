@@ -444,3 +444,43 @@ TEST_F(offscreen_renderer, uniforms_follow_the_view_size)
     renderer_.resize({0, 600}, {0, 1200});
     EXPECT_EQ(renderer_.view_size(), (tsize<double> {800, 600})) << "an empty view changes nothing";
 }
+
+TEST(gl_renderer, a_missing_shader_leaves_its_program_unusable_and_the_rest_working)
+{
+    // A resource folder with every shader but the filled circle's.
+    const auto folder = vyr::test::fresh_folder("shaders");
+    for (const auto& entry : boost::filesystem::directory_iterator(qv::resource_folder()))
+    {
+        const auto ext = entry.path().extension().string();
+        if ((ext == ".vert" || ext == ".frag") && entry.path().stem() != "fill_circle")
+            boost::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    }
+    stage s(resource("font_db.dat"), resource("font_atlas.png"), resource("image_atlas.json"),
+            resource("image_atlas.png"));
+    const std::string saved = qv::resource_folder().string();
+    ::setenv("VYR_RESOURCES", folder.c_str(), 1);
+    platform::offscreen_gl gl(W, H);
+    renderer r(s, gl);
+    ::setenv("VYR_RESOURCES", saved.c_str(), 1);
+    r.resize({W, H}, {W, H});
+
+    GLint linked = GL_TRUE;
+    glGetProgramiv(r.params_of(3).program, GL_LINK_STATUS, &linked);
+    EXPECT_NE(r.params_of(3).program, 0u);
+    EXPECT_EQ(linked, GL_FALSE);
+    EXPECT_EQ(r.params_of(3).uniform_locations, (std::array<std::int32_t, 6> {-1, -1, -1, -1, -1, -1}));
+
+    auto list = render::make_pass_list(s.impl->arena);
+    auto discs = render::make_ops<render::op::fill_circle>(s.impl->arena);
+    discs.push_back({0, 0, 50, 50, 25, 25, red, 25});
+    list.emplace_back(std::move(discs));
+    auto fills = render::make_ops<render::op::fill_rect>(s.impl->arena);
+    fills.push_back({60, 60, 20, 20, red});
+    list.emplace_back(std::move(fills));
+    gl.bind_framebuffer();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    r.render(list);
+    const auto pixels = gl.read_pixels();
+    EXPECT_EQ(pixels[(70 * W + 70) * 4], 255) << "the other programs draw";
+}
