@@ -1,6 +1,10 @@
 #include "platform/cairo_surface.h"
 
+#include "platform/resources.h"
+
+#include <boost/filesystem/operations.hpp>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gdk/gdk.h>
 #include <pango/pangocairo.h>
 
@@ -17,6 +21,21 @@ void set_colour(cairo_t* cr, kiv::color c, double alpha_scale = 1.0)
 
 // Outlines per glow; more look no softer at the sizes the interface uses.
 constexpr int glow_rings = 4;
+
+// The application's own fonts ("Ubuntu", "Ubuntu Mono", "Material Icons") become
+// known to Pango by name, once, before its first text.
+void register_application_fonts()
+{
+    static const bool registered = [] {
+        boost::system::error_code error;
+        for (boost::filesystem::directory_iterator it(qv::resource_folder() / "fonts", error), end; !error && it != end;
+             it.increment(error))
+            if (it->path().extension() == ".ttf")
+                FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(it->path().c_str()));
+        return true;
+    }();
+    (void)registered;
+}
 
 } // namespace
 
@@ -78,6 +97,7 @@ void cairo_surface::fill_polygon(const std::array<kiv::tpoint<double>, 4>& p, ki
 
 void cairo_surface::draw_text(kiv::tpoint<double> at, const std::string& text, kiv::color c, const kiv::font_t& font)
 {
+    register_application_fonts();
     PangoLayout* layout = pango_cairo_create_layout(cr_);
     PangoFontDescription* description = pango_font_description_from_string(font.name.c_str());
     pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
