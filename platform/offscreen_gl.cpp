@@ -78,7 +78,8 @@ offscreen_gl::~offscreen_gl()
     glDeleteFramebuffers(1, &impl_->framebuffer);
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(impl_->display, impl_->context);
-    eglTerminate(impl_->display);
+    // The display stays initialised for the process: terminating it unloads the
+    // driver, and the next context would load and initialise it again.
 }
 
 void offscreen_gl::make_current()
