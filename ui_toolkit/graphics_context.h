@@ -34,8 +34,8 @@ public:
     virtual void set_shadow(double blur, color c) = 0;
     virtual void fill_rect(const trect<double>& r, color c) = 0;
     virtual void fill_polygon(const std::array<tpoint<double>, 4>& corners, color c) = 0;
-    /// Text with its baseline's left end... at the point's top left, cut with an
-    /// ellipsis where it would run on.
+    /// Text whose layout box starts at the point (its top left), ending in an
+    /// ellipsis where it is cut.
     virtual void draw_text(tpoint<double> at, const std::string& text, color c, const font_t& font) = 0;
     virtual void new_path() = 0;
     virtual void move_to(tpoint<double> p) = 0;
