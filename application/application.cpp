@@ -3,6 +3,8 @@
 #include "application/settings.h"
 #include "application/temp_folders.h"
 #include "model/guid.h"
+#include "platform/resources.h"
+#include "ui_toolkit/stage.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -59,6 +61,8 @@ Application::Application()
 
 Application::~Application()
 {
+    // The stage with its window and node tree goes first, then the private part.
+    stage_.reset();
     pimpl_.reset();
     if (Object::root == this)
         Object::root = nullptr;
@@ -83,6 +87,9 @@ Application::PImpl::~PImpl() = default;
 
 void Application::PImpl::initialize()
 {
+    const auto resource = [](const char* file) { return qv::resource_folder() / file; };
+    owner_.stage_ = std::make_unique<kiv::stage>(resource("font_db.dat"), resource("font_atlas.png"),
+                                                 resource("image_atlas.json"), resource("image_atlas.png"));
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     Object::root = &owner_;
     temp_folders::reset_startup_folder();

@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace juce { class ApplicationProperties; }
+namespace kiv { class stage; }
 
 namespace Application {
 
@@ -30,8 +31,14 @@ public:
     class PImpl;
     PImpl& pimpl() noexcept { return *pimpl_; }
 
+    /// The one window's stage, built by initialize() from the resource folder's font
+    /// database, glyph atlas, sprite index and sprite atlas; null before.
+    kiv::stage* stage() noexcept { return stage_.get(); }
+
 private:
     Application();
+    friend class PImpl;
+    std::unique_ptr<kiv::stage> stage_;
     std::unique_ptr<PImpl> pimpl_;
 };
 
@@ -42,9 +49,10 @@ public:
     explicit PImpl(Application& owner);
     ~PImpl();
 
-    /// The start-up steps that exist so far: binds the audio library's message
-    /// thread to the calling thread, makes the application the object root,
-    /// wipes and recreates the start-up folder and opens the settings store.
+    /// The start-up steps that exist so far: builds the stage from the resources
+    /// (a missing or damaged one throws kiv::resource_error), binds the audio
+    /// library's message thread to the calling thread, makes the application the
+    /// object root, wipes and recreates the start-up folder and opens the settings store.
     void initialize();
 
     juce::ApplicationProperties& properties() noexcept { return *properties_; }

@@ -1,8 +1,11 @@
 // The process entry: the main loop with the audio library bound to it, the
-// application object, and the one window until the user closes it.
+// application object with its stage, and the stage's window until the user
+// closes it.
 #include "application/application.h"
 #include "platform/gtk_session.h"
 #include "platform/main_loop.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
 
 #include <cstdio>
 #include <exception>
@@ -28,11 +31,19 @@ int main()
         return 1;
     }
 
-    {
-        platform::main_window window("Brevant VYR2: New Song", [&loop] { loop.quit(); });
-        platform::quit_on_termination_signals(loop);
-        loop.run();
-    }
+    auto& stage = *application.stage();
+    stage.impl->clear_color = kiv::color(0xff1e2023);
+    stage.impl->close_requested = [&loop] {
+        loop.quit();
+        return true;
+    };
+    stage.exception_handler([&stage](const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        stage.impl->flash_message(error.what(), kiv::colors::white);
+    });
+    stage.show([&stage] { stage.impl->window->set_title("Brevant VYR2: New Song"); });
+    platform::quit_on_termination_signals(loop);
+    loop.run();
     Application::Application::destroy();
     return 0;
 }

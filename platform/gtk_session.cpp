@@ -23,44 +23,4 @@ void show_error(const std::string& title, const std::string& text)
         gtk_widget_destroy(dialog);
 }
 
-struct main_window::impl
-{
-    GtkWidget* window = nullptr;
-    std::function<void()> onClose;
-};
-
-main_window::main_window(const std::string& title, std::function<void()> on_close) : impl_(std::make_unique<impl>())
-{
-    impl_->onClose = std::move(on_close);
-    impl_->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_ref_sink(impl_->window);
-    gtk_window_set_title(GTK_WINDOW(impl_->window), title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(impl_->window), 1024, 768);
-    g_signal_connect(impl_->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                         auto* self = static_cast<impl*>(data);
-                         if (self->onClose)
-                             self->onClose();
-                         return TRUE; // the owner decides when the window goes
-                     }),
-                     impl_.get());
-    gtk_widget_show_all(impl_->window);
-}
-
-main_window::~main_window()
-{
-    gtk_widget_destroy(impl_->window);
-    g_object_unref(impl_->window);
-}
-
-void main_window::set_title(const std::string& title)
-{
-    gtk_window_set_title(GTK_WINDOW(impl_->window), title.c_str());
-}
-
-std::string main_window::title() const
-{
-    const char* text = gtk_window_get_title(GTK_WINDOW(impl_->window));
-    return text != nullptr ? text : "";
-}
-
 } // namespace platform

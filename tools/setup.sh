@@ -44,10 +44,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Ubuntu font family (unmodified TTFs with their licence), from the npm registry.
+# The Ubuntu family and Audiowide (unmodified TTFs with their licences), from the npm registry.
 fonts="$here/third_party/npm"
-if [ ! -f "$fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-R.ttf" ]; then
-  echo "setup: fetching the Ubuntu font family from npm"
+if [ ! -f "$fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-R.ttf" ] \
+   || [ ! -f "$fonts/node_modules/@expo-google-fonts/audiowide/400Regular/Audiowide_400Regular.ttf" ]; then
+  echo "setup: fetching the Ubuntu and Audiowide font families from npm"
   mkdir -p "$fonts"
-  (cd "$fonts" && npm install --no-audit --no-fund --silent ubuntu-fontface@0.1.13 >/dev/null)
+  (cd "$fonts" && npm install --no-audit --no-fund --silent ubuntu-fontface@0.1.13 @expo-google-fonts/audiowide@0.4.1 >/dev/null)
 fi

@@ -27,6 +27,8 @@ public:
     /// Replaces the general pasteboard's content.
     virtual void write(const pasteboard_content& content) = 0;
     virtual pasteboard_content read(clipboard_type which) const = 0;
+    /// What the drag being dropped carries, until the next drop.
+    virtual void set_drag(const pasteboard_content& content) = 0;
 };
 
 /// The clipboard of a stage without a window, and of tests.
@@ -38,6 +40,7 @@ public:
     {
         return which == clipboard_type::general ? general : drag;
     }
+    void set_drag(const pasteboard_content& content) override { drag = content; }
 
     pasteboard_content general;
     pasteboard_content drag;

@@ -1,10 +1,24 @@
 #include "ui_toolkit/stage.h"
 
 #include "ui_toolkit/mouse_cursor.h"
+#include "ui_toolkit/font_database.h"
 #include "ui_toolkit/node.h"
+#include "ui_toolkit/png_image.h"
+#include "ui_toolkit/sprite_index.h"
 #include "ui_toolkit/stage_impl.h"
 
 namespace kiv {
+namespace {
+
+font::library_t read_font_library(const boost::filesystem::path& db, const boost::filesystem::path& atlas)
+{
+    font::library_t library;
+    library.pack = font::read_font_pack(db);
+    library.atlas = read_gray8_png(atlas);
+    return library;
+}
+
+} // namespace
 
 stage::stage() : stage(font::library_t(), image_library_t()) {}
 
@@ -24,8 +38,17 @@ stage::stage(font::library_t fonts, image_library_t images)
     impl = std::make_unique<stage_impl>(*this);
 }
 
+stage::stage(const boost::filesystem::path& font_db, const boost::filesystem::path& font_atlas,
+             const boost::filesystem::path& sprite_index, const boost::filesystem::path& sprite_atlas)
+    : stage(read_font_library(font_db, font_atlas), read_image_library(sprite_index, sprite_atlas))
+{
+}
+
 stage::~stage()
 {
+    // No frame may run into a stage being torn down, and the GL objects go while
+    // their context can still be made current.
+    impl->close_window();
     // Tear the tree down while the stage is still whole: nodes unregister themselves.
     impl->root(nullptr);
     impl.reset();
@@ -36,6 +59,28 @@ void stage::mouse_cursor(const kiv::mouse_cursor& cursor) { impl->mouse_cursor(c
 void stage::clipboard_contents(std::string type, nlohmann::json data) const
 {
     impl->clipboard_contents(std::move(type), std::move(data));
+}
+
+void stage::show(const std::function<void()>& builder)
+{
+    impl->show(builder);
+}
+
+void stage::perform_undo_action(std::string name, std::function<void()> do_action, std::function<void()> undo_action,
+                                bool run_now)
+{
+    impl->perform_undo_action(std::move(name), std::move(do_action), std::move(undo_action), run_now);
+}
+
+std::int32_t stage::undo_position() const noexcept
+{
+    return impl->undo_position();
+}
+
+void stage::show_alert(const std::string& title, const std::string& text, alert_style style,
+                       const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback)
+{
+    impl->show_alert(title, text, style, buttons, callback);
 }
 
 void stage::exception_handler(std::function<void(const std::exception&)> handler)

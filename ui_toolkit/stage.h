@@ -6,9 +6,13 @@
 #include "ui_toolkit/font.h"
 #include "ui_toolkit/image_library.h"
 
+#include <boost/filesystem/path.hpp>
 #include <boost/signals2/signal.hpp>
 #include <nlohmann/json.hpp>
 
+#include "ui_toolkit/alert.h"
+
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,10 +30,25 @@ public:
     stage();
     /// A stage over libraries already read (the window comes with show()).
     stage(font::library_t fonts, image_library_t images);
+    /// Reads the font database, the glyph atlas, the sprite atlas and the sprite
+    /// index, in that order; a resource that cannot be read throws kiv::resource_error.
+    stage(const boost::filesystem::path& font_db, const boost::filesystem::path& font_atlas,
+          const boost::filesystem::path& sprite_index, const boost::filesystem::path& sprite_atlas);
     ~stage();
     stage(const stage&) = delete;
     stage& operator=(const stage&) = delete;
 
+    /// Opens the window with its frame loop, then calls the builder of the first screen.
+    void show(const std::function<void()>& builder);
+    /// Records a user edit in the undo history (performing it first with `run_now`).
+    void perform_undo_action(std::string name, std::function<void()> do_action, std::function<void()> undo_action,
+                             bool run_now);
+    /// The id of the last complete undo step (0 for none); compare for inequality with
+    /// the position recorded at the last save to tell whether the song changed.
+    std::int32_t undo_position() const noexcept;
+    /// Runs a modal alert; the callback gets 1000 + the pressed button's index.
+    void show_alert(const std::string& title, const std::string& text, alert_style style,
+                    const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback);
     /// Stores the cursor and makes it the window's current cursor.
     void mouse_cursor(const kiv::mouse_cursor& cursor);
     /// Writes a payload to the general pasteboard; "system_string" writes plain text.

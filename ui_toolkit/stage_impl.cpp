@@ -1,9 +1,12 @@
 #include "ui_toolkit/stage_impl.h"
 
+#include "platform/stage_window.h"
+#include "ui_toolkit/alert.h"
 #include "ui_toolkit/image_library.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/popup_background.h"
 #include "ui_toolkit/stage.h"
+#include "ui_toolkit/text_node.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -31,14 +34,32 @@ void forget_if_in_subtree(node*& slot, const node* n) noexcept
 stage_impl::stage_impl(kiv::stage& owner)
     : owner(&owner), clipboard(std::make_unique<memory_clipboard>())
 {
+    reset_shortcut_state = [this] { recognizer.clear_state(); };
+    flash_start = metronome_start = clock();
     root_ = std::make_shared<node>(owner, nullptr);
     zindex_nodes[0.0].push_back(root_.get());
 }
 
 stage_impl::~stage_impl()
 {
+    close_window();
+    window.reset();
     owner->resize_signal.disconnect_all_slots();
     root_.reset();
+    // The recorded functions may hold views and models: they go before the rest.
+    undo.clear();
+}
+
+void stage_impl::show(const std::function<void()>& builder)
+{
+    window = platform::open_stage_window(*owner);
+    builder();
+}
+
+void stage_impl::close_window() noexcept
+{
+    if (window)
+        window->close();
 }
 
 node* stage_impl::root(std::shared_ptr<node>&& new_root)
@@ -107,6 +128,17 @@ void stage_impl::remove_node(node* n)
     forget_if_in_subtree(hover_node, n);
     forget_if_in_subtree(drop_target, n);
     forget_if_in_subtree(drag_receiver, n);
+    // An overlay that goes with its subtree (a new root, say) is shown afresh next time.
+    if (flash_text != nullptr && in_subtree(flash_text, n))
+    {
+        flash_text = nullptr;
+        flash_state = 3;
+    }
+    if (metronome_node != nullptr && in_subtree(metronome_node, n))
+    {
+        metronome_node = nullptr;
+        metronome_state = 3;
+    }
     if (n->z_index() != 0.0)
         unfile_(*n, n->z_index());
     mouse_over_nodes.erase(std::remove(mouse_over_nodes.begin(), mouse_over_nodes.end(), n),
@@ -161,8 +193,37 @@ void stage_impl::content_resized(tsize<double> size)
 
 void stage_impl::update()
 {
-    if (root_ && content_size_.w > 0 && content_size_.h > 0)
+    if (content_size_.w <= 0 || content_size_.h <= 0)
+        return;
+    if (root_)
         root_->update_deep();
+    flash_step_();
+    take_up_metronome_trigger_();
+    metronome_step_();
+}
+
+void stage_impl::perform_undo_action(std::string name, std::function<void()> do_action,
+                                     std::function<void()> undo_action, bool run_now)
+{
+    undo.perform(std::move(name), std::move(do_action), std::move(undo_action), run_now);
+}
+
+void stage_impl::roll_back_undo_redo(std::vector<UndoActionStackEntry>& from, std::vector<UndoActionStackEntry>& to,
+                                     bool run_undo)
+{
+    undo.roll_back(from, to, run_undo);
+}
+
+void stage_impl::undo_command()
+{
+    if (!mouse_dragging)
+        undo.undo();
+}
+
+void stage_impl::redo_command()
+{
+    if (!mouse_dragging)
+        undo.redo();
 }
 
 render::pass_list stage_impl::render_passes()
@@ -227,6 +288,51 @@ std::pair<std::string, nlohmann::json> stage_impl::clipboard_contents(clipboard_
     return {"unknown", nullptr};
 }
 
+node* stage_impl::node_at(tpoint<double> at) const
+{
+    event probe;
+    probe.type = event_type::mouse_move;
+    probe.position = at;
+    for (auto layer = zindex_nodes.rbegin(); layer != zindex_nodes.rend(); ++layer)
+        for (node* n : layer->second)
+            if (node* hit = n->event_destination(probe))
+                return hit;
+    return nullptr;
+}
+
+bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& paths)
+{
+    pasteboard_content dropped;
+    dropped.file_names = paths;
+    clipboard->set_drag(dropped);
+    event e;
+    e.position = at;
+    e.phase = event_phase::changed;
+    bool taken = false;
+    try
+    {
+        for (node* n = node_at(at); n != nullptr; n = n->parent)
+        {
+            // Held for the whole delivery: a handler may detach the node.
+            const auto keep = n->shared_from_this();
+            e.type = event_type::drag_enter;
+            if (!n->on_drag_accept(e))
+                continue;
+            n->on_drag_enter(e);
+            e.type = event_type::drag_drop;
+            n->on_drag_drop(e);
+            taken = true;
+            break;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        report_exception(error);
+    }
+    clipboard->set_drag({});
+    return taken;
+}
+
 std::shared_ptr<popup_background> stage_impl::make_popup()
 {
     auto backdrop = std::make_shared<popup_background>(*owner, root_.get());
@@ -236,6 +342,7 @@ std::shared_ptr<popup_background> stage_impl::make_popup()
         const auto size = n.stage_ptr->impl->window_content_size();
         return trect<double> {0, 0, size.w, size.h};
     });
+    last_modifier_flags = 0;
     if (reset_shortcut_state)
         reset_shortcut_state();
     if (backdrop->z_index() != popup_background::z)
@@ -252,6 +359,13 @@ image stage_impl::named_image(const std::string& name) const
     if (found == lib.index_of.end())
         throw std::out_of_range("unordered_map::at: key not found");
     return image(named_image_t {&lib, found->second, colors::transparent});
+}
+
+void stage_impl::show_alert(const std::string& title, const std::string& text, alert_style style,
+                            const std::vector<std::string>& buttons,
+                            const std::function<void(alert_button)>& callback) const
+{
+    kiv::show_alert(title, text, style, buttons, callback);
 }
 
 void stage_impl::exception_handler(std::function<void(const std::exception&)> handler)

@@ -5,13 +5,18 @@
 #include "ui_toolkit/clipboard.h"
 #include "ui_toolkit/color.h"
 #include "ui_toolkit/dyn_arena.h"
+#include "ui_toolkit/event.h"
+#include "ui_toolkit/expr_recognizer.h"
 #include "ui_toolkit/geometry.h"
 #include "ui_toolkit/image.h"
 #include "ui_toolkit/mouse_cursor.h"
 #include "ui_toolkit/render_pass.h"
+#include "ui_toolkit/undo_history.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -24,7 +29,26 @@ namespace kiv {
 
 class stage;
 class node;
+class text_node;
 class popup_background;
+struct file_dialog_builder;
+enum class alert_style : int;
+using alert_button = int;
+
+namespace gpu::opengl {
+class renderer;
+}
+
+/// What the stage needs of its window; the platform layer's window provides it.
+class stage_window
+{
+public:
+    virtual ~stage_window() = default;
+    virtual void set_title(const std::string& title) = 0;
+    virtual std::string title() const = 0;
+    /// Stops the frame clock and releases the renderer with its context current.
+    virtual void close() = 0;
+};
 
 class stage_impl
 {
@@ -59,6 +83,11 @@ public:
 
     // -- the window -----------------------------------------------------------
 
+    /// Opens the window (1024 x 768, centred) with its frame loop, then calls the builder.
+    void show(const std::function<void()>& builder);
+    /// Stops the frame loop and releases the GL objects; the window stays until the stage goes.
+    void close_window() noexcept;
+
     /// The content view's size in points; 0 x 0 without a window.
     tsize<double> window_content_size() const noexcept { return content_size_; }
     /// Device pixels per point of the window's screen.
@@ -67,10 +96,31 @@ public:
     void content_resized(tsize<double> size);
     void backing_scale_changed(double scale) noexcept { backing_scale_ = scale; }
 
-    /// Once per frame: the tree's update walk (only while the content has an area).
+    /// Once per frame, while the content has an area: the tree's update hooks, then
+    /// the flash message, a pending metronome beat and the metronome flash.
     void update();
     /// The frame's passes, layer by layer in ascending z.
     render::pass_list render_passes();
+
+    // -- undo and redo --------------------------------------------------------
+
+    /// Records an edit (performing it first with `run_now`); see undo_history::perform.
+    void perform_undo_action(std::string name, std::function<void()> do_action, std::function<void()> undo_action,
+                             bool run_now);
+    void roll_back_undo_redo(std::vector<UndoActionStackEntry>& from, std::vector<UndoActionStackEntry>& to,
+                             bool run_undo);
+    /// The Undo and Redo commands: nothing while a mouse drag is in progress.
+    void undo_command();
+    void redo_command();
+    std::int32_t undo_position() const noexcept { return undo.position(); }
+
+    // -- overlays --------------------------------------------------------------
+
+    /// Shows or restarts the fading notice near the bottom of the window.
+    void flash_message(const std::string& text, color text_color);
+    /// A beat for the white full-window flash. Any thread (the audio thread): sets a
+    /// flag that the next frame takes up, nothing else; never blocks or allocates.
+    void visual_metronome(const std::string& text, color c) const noexcept;
 
     // -- clipboard ------------------------------------------------------------
 
@@ -80,6 +130,14 @@ public:
     /// The (type, payload) on a pasteboard: "file", "string", the envelope's type or "unknown".
     std::pair<std::string, nlohmann::json> clipboard_contents(clipboard_type which) const;
 
+    /// Files dropped on the window at `at`: the drag pasteboard then carries their
+    /// paths, and the node under the point (or its nearest ancestor) that accepts the
+    /// drag gets drag_enter and drag_drop. True when one took it.
+    bool drop_files(tpoint<double> at, const std::vector<std::string>& paths);
+    /// The node a pointer event at `at` would target: layers from the top, each
+    /// front to back.
+    node* node_at(tpoint<double> at) const;
+
     // -- popups, images, errors -----------------------------------------------
 
     /// A backdrop over the whole window holding the keyboard focus; the caller adds
@@ -87,6 +145,9 @@ public:
     std::shared_ptr<popup_background> make_popup();
     /// The sprite of that name; std::out_of_range for an unknown one.
     image named_image(const std::string& name) const;
+    /// Runs a native alert modally and hands the chosen button (1000 + index) to the callback.
+    void show_alert(const std::string& title, const std::string& text, alert_style style,
+                    const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback) const;
     void exception_handler(std::function<void(const std::exception&)> handler);
     /// Hands an exception that escaped event handling to the installed handler.
     void report_exception(const std::exception& e) const;
@@ -114,8 +175,38 @@ public:
     /// Makes a cursor the window's current one; installed by the window.
     std::function<void(const kiv::mouse_cursor&)> apply_cursor;
     std::unique_ptr<clipboard_backend> clipboard;
+    /// The modifier flags of the last flags-changed event.
+    std::uint64_t last_modifier_flags = 0;
+    event mouse_down_event;
+    event last_pointer_event;
+    gesture::expr_recognizer_t recognizer;
+    /// Asked when the user closes the window; true lets it close. The application
+    /// installs its quit question; without one the window closes.
+    std::function<bool()> close_requested;
+    /// The window, from show() until the stage is destroyed.
+    std::unique_ptr<stage_window> window;
+    /// The content view's renderer while it has a GL context; the loop views upload
+    /// their waveform rows through it.
+    gpu::opengl::renderer* gl_renderer = nullptr;
+    undo_history undo;
+
+    text_node* flash_text = nullptr;
+    std::int32_t flash_state = 3;
+    std::chrono::steady_clock::time_point flash_start;
+    double flash_level = 1.0;
+    node* metronome_node = nullptr;
+    std::int32_t metronome_state = 3;
+    std::chrono::steady_clock::time_point metronome_start;
+    double metronome_level = 1.0;
+    mutable std::atomic<bool> metronome_trigger {false};
+    /// The overlays' clock; tests step it by hand.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 
 private:
+    void flash_step_();
+    void take_up_metronome_trigger_();
+    void metronome_step_();
+    void lay_out_flash_();
     void file_(node& n, double z);
     void unfile_(const node& n, double z);
 

@@ -1,0 +1,148 @@
+#include "platform/native_dialogs.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr int first_response = 1000;
+
+std::function<void(void*)>& shown_hook()
+{
+    static std::function<void(void*)> hook;
+    return hook;
+}
+
+void announce(void* dialog)
+{
+    if (auto& hook = shown_hook())
+        hook(dialog);
+}
+
+// "wav" matches "*.wav", "*.WAV", "*.Wav"...: a pattern of one bracket per letter.
+std::string any_case_pattern(const std::string& extension)
+{
+    std::string pattern = "*.";
+    for (char c : extension)
+    {
+        const auto u = char(std::toupper(static_cast<unsigned char>(c)));
+        const auto l = char(std::tolower(static_cast<unsigned char>(c)));
+        if (u == l)
+            pattern += c;
+        else
+            pattern += std::string("[") + l + u + "]";
+    }
+    return pattern;
+}
+
+struct pending_dialog
+{
+    GtkFileChooserNative* chooser = nullptr;
+    std::function<void(bool, const std::vector<std::string>&)> done;
+};
+
+} // namespace
+
+void set_dialog_shown_hook(std::function<void(void*)> hook)
+{
+    shown_hook() = std::move(hook);
+}
+
+int run_alert(const std::string& title, const std::string& text, int style, const std::vector<std::string>& buttons)
+{
+    const GtkMessageType type = style == 2 ? GTK_MESSAGE_ERROR : style == 1 ? GTK_MESSAGE_INFO : GTK_MESSAGE_WARNING;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", title.c_str());
+    g_object_ref_sink(dialog);
+    if (!text.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[i].c_str(), first_response + int(i));
+    if (!buttons.empty())
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), first_response);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_widget_show_all(dialog);
+    // Announced from the nested loop, once the dialog runs.
+    g_idle_add(
+        +[](gpointer d) -> gboolean {
+            announce(d);
+            return G_SOURCE_REMOVE;
+        },
+        dialog);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    g_object_unref(dialog);
+    const int last = std::max<int>(0, int(buttons.size()) - 1);
+    if (response >= first_response && response < first_response + int(buttons.size()))
+        return response - first_response;
+    return last;
+}
+
+void show_file_dialog(const file_dialog_request& request,
+                      std::function<void(bool accepted, const std::vector<std::string>& paths)> done)
+{
+    const GtkFileChooserAction action = request.save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                        : request.directories ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                              : GTK_FILE_CHOOSER_ACTION_OPEN;
+    const std::string title = !request.title.empty() ? request.title : !request.message.empty() ? request.message : "";
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        title.empty() ? nullptr : title.c_str(), nullptr, action,
+        request.prompt.empty() ? nullptr : request.prompt.c_str(), nullptr);
+    GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+    if (!request.save)
+    {
+        gtk_file_chooser_set_select_multiple(fc, request.multiple);
+        gtk_file_chooser_set_create_folders(fc, request.create_directories);
+        if (!request.file_types.empty())
+        {
+            GtkFileFilter* filter = gtk_file_filter_new();
+            gtk_file_filter_set_name(filter, request.message.empty() ? "Supported files" : request.message.c_str());
+            for (const auto& type : request.file_types)
+                gtk_file_filter_add_pattern(filter, any_case_pattern(type).c_str());
+            gtk_file_chooser_add_filter(fc, filter);
+        }
+    }
+    else
+    {
+        gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+        gtk_file_chooser_set_create_folders(fc, TRUE);
+        if (!request.name_field_value.empty())
+            gtk_file_chooser_set_current_name(fc, request.name_field_value.c_str());
+    }
+    auto* pending = new pending_dialog {chooser, std::move(done)};
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+                         std::unique_ptr<pending_dialog> p(static_cast<pending_dialog*>(data));
+                         std::vector<std::string> paths;
+                         const bool accepted = response == GTK_RESPONSE_ACCEPT;
+                         if (accepted)
+                         {
+                             GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
+                             for (GSList* f = files; f != nullptr; f = f->next)
+                             {
+                                 paths.emplace_back(static_cast<char*>(f->data));
+                                 g_free(f->data);
+                             }
+                             g_slist_free(files);
+                         }
+                         auto done = std::move(p->done);
+                         g_object_unref(p->chooser);
+                         // No exception may cross into GTK: a failing callback is reported and dropped.
+                         try
+                         {
+                             done(accepted, paths);
+                         }
+                         catch (const std::exception& e)
+                         {
+                             g_warning("file dialog callback failed: %s", e.what());
+                         }
+                     }),
+                     pending);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    announce(chooser);
+}
+
+} // namespace platform

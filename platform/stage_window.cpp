@@ -1,0 +1,301 @@
+#include "platform/stage_window.h"
+
+#include "platform/gtk_clipboard.h"
+#include "ui_toolkit/frame_timing.h"
+#include "ui_toolkit/gl_context.h"
+#include "ui_toolkit/gl_renderer.h"
+#include "ui_toolkit/settings.h"
+#include "ui_toolkit/stage.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+constexpr int content_width = 1024, content_height = 768;
+constexpr int minimum_width = 640, minimum_height = 480;
+
+// No C++ exception may cross into GTK: each callback ends its exceptions here.
+template <class F>
+void guarded(kiv::stage& stage, F&& f) noexcept
+{
+    try
+    {
+        f();
+    }
+    catch (const std::exception& e)
+    {
+        try
+        {
+            stage.impl->report_exception(e);
+        }
+        catch (...)
+        {
+            std::fprintf(stderr, "an exception handler failed while handling: %s\n", e.what());
+        }
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "an unknown exception reached the window\n");
+    }
+}
+
+class gtk_stage_window final : public kiv::stage_window, public kiv::gpu::opengl::gl_context
+{
+public:
+    explicit gtk_stage_window(kiv::stage& stage) : stage_(stage), impl_(*stage.impl)
+    {
+        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        g_object_ref_sink(window_);
+        gtk_window_set_default_size(GTK_WINDOW(window_), content_width, content_height);
+        GdkGeometry hints {};
+        hints.min_width = minimum_width;
+        hints.min_height = minimum_height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+        place_();
+
+        area_ = gtk_gl_area_new();
+        gtk_gl_area_set_required_version(GTK_GL_AREA(area_), 3, 2);
+        gtk_gl_area_set_has_stencil_buffer(GTK_GL_AREA(area_), TRUE);
+        gtk_gl_area_set_auto_render(GTK_GL_AREA(area_), FALSE);
+        gtk_widget_set_can_focus(area_, TRUE);
+        gtk_container_add(GTK_CONTAINER(window_), area_);
+
+        g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_), this);
+        g_signal_connect(area_, "realize", G_CALLBACK(on_realize_), this);
+        g_signal_connect(area_, "unrealize", G_CALLBACK(on_unrealize_), this);
+        g_signal_connect(area_, "resize", G_CALLBACK(on_resize_), this);
+        g_signal_connect(area_, "render", G_CALLBACK(on_render_), this);
+
+        const GtkTargetEntry targets[] = {{const_cast<gchar*>("qv.kiv.json"), 0, 0},
+                                          {const_cast<gchar*>("text/uri-list"), 0, 1}};
+        gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, targets, 2, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_LINK));
+        g_signal_connect(area_, "drag-data-received", G_CALLBACK(on_drop_), this);
+
+        stage_.impl->clipboard = std::make_unique<gtk_clipboard_backend>();
+        stage_.impl->apply_cursor = [this](const kiv::mouse_cursor& cursor) { apply_cursor_(cursor); };
+
+        gtk_widget_show_all(window_);
+        gtk_window_present(GTK_WINDOW(window_));
+        gtk_widget_grab_focus(area_);
+        tick_ = gtk_widget_add_tick_callback(area_, on_tick_, this, nullptr);
+    }
+
+    ~gtk_stage_window() override
+    {
+        close();
+        impl_.apply_cursor = nullptr;
+        gtk_widget_destroy(window_);
+        g_object_unref(window_);
+    }
+
+    void set_title(const std::string& title) override { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+
+    std::string title() const override
+    {
+        const char* text = gtk_window_get_title(GTK_WINDOW(window_));
+        return text != nullptr ? text : "";
+    }
+
+    void close() override
+    {
+        if (tick_ != 0)
+        {
+            gtk_widget_remove_tick_callback(area_, tick_);
+            tick_ = 0;
+        }
+        release_renderer_();
+    }
+
+    void make_current() override { gtk_gl_area_make_current(GTK_GL_AREA(area_)); }
+
+    frame_loop_counts counts;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* area_ = nullptr;
+
+private:
+    // Centred on the primary monitor's work area, whose own origin is not added.
+    void place_()
+    {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = display != nullptr ? gdk_display_get_primary_monitor(display) : nullptr;
+        if (monitor == nullptr && display != nullptr)
+            monitor = gdk_display_get_monitor(display, 0);
+        if (monitor == nullptr)
+        {
+            gtk_window_move(GTK_WINDOW(window_), -content_width / 2, -content_height / 2);
+            return;
+        }
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        gtk_window_move(GTK_WINDOW(window_), (area.width - content_width) / 2, (area.height - content_height) / 2);
+    }
+
+    void release_renderer_() noexcept
+    {
+        if (!renderer_)
+            return;
+        if (impl_.gl_renderer == renderer_.get())
+            impl_.gl_renderer = nullptr;
+        // Still realized here (also inside "unrealize"): the context is current while
+        // the renderer deletes its objects.
+        renderer_.reset();
+    }
+
+    void resize_(int width_px, int height_px)
+    {
+        const int scale = gtk_widget_get_scale_factor(area_);
+        const kiv::tsize<double> points {double(width_px) / scale, double(height_px) / scale};
+        if (points.w <= 0 || points.h <= 0)
+            return;
+        if (renderer_)
+            renderer_->resize(points, {double(width_px), double(height_px)});
+        stage_.impl->backing_scale_changed(scale);
+        stage_.impl->content_resized(points);
+    }
+
+    void apply_cursor_(const kiv::mouse_cursor& cursor)
+    {
+        GdkWindow* gdk = gtk_widget_get_window(area_);
+        if (gdk == nullptr)
+            return;
+        GdkDisplay* display = gdk_window_get_display(gdk);
+        GdkCursor* native = nullptr;
+        if (cursor.system_type)
+            native = gdk_cursor_new_from_name(display, *cursor.system_type == kiv::system_mouse_cursor_type::i_beam
+                                                           ? "text"
+                                                           : "default");
+        else if (cursor.impl && !cursor.impl->pixels.representations.empty())
+        {
+            const auto& rep = cursor.impl->pixels.representations.front();
+            if (rep.width > 0 && rep.height > 0)
+            {
+                GBytes* bytes = g_bytes_new(rep.rgba.data(), rep.rgba.size());
+                GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, rep.width,
+                                                              rep.height, rep.width * 4);
+                native = gdk_cursor_new_from_pixbuf(display, pixbuf, cursor.impl->hotspot.x, cursor.impl->hotspot.y);
+                g_object_unref(pixbuf);
+                g_bytes_unref(bytes);
+            }
+        }
+        gdk_window_set_cursor(gdk, native);
+        if (native != nullptr)
+            g_object_unref(native);
+    }
+
+    static gboolean on_delete_(GtkWidget*, GdkEvent*, gpointer self)
+    {
+        auto* w = static_cast<gtk_stage_window*>(self);
+        bool close = true;
+        guarded(w->stage_, [&] { close = w->stage_.impl->close_requested ? w->stage_.impl->close_requested() : true; });
+        if (close)
+            gtk_widget_hide(w->window_);
+        // The stage owns the window: GTK never destroys it on its own.
+        return TRUE;
+    }
+
+    static void on_realize_(GtkWidget* area, gpointer self)
+    {
+        auto* w = static_cast<gtk_stage_window*>(self);
+        gtk_gl_area_make_current(GTK_GL_AREA(area));
+        if (GError* error = gtk_gl_area_get_error(GTK_GL_AREA(area)))
+        {
+            std::fprintf(stderr, "no OpenGL 3.2 context for the window: %s\n", error->message);
+            return;
+        }
+        guarded(w->stage_, [&] {
+            w->renderer_ = std::make_unique<kiv::gpu::opengl::renderer>(w->stage_, *w);
+            w->stage_.impl->gl_renderer = w->renderer_.get();
+            const int scale = gtk_widget_get_scale_factor(area);
+            w->resize_(gtk_widget_get_allocated_width(area) * scale, gtk_widget_get_allocated_height(area) * scale);
+        });
+    }
+
+    static void on_unrealize_(GtkWidget*, gpointer self) { static_cast<gtk_stage_window*>(self)->release_renderer_(); }
+
+    static void on_resize_(GtkGLArea*, gint width, gint height, gpointer self)
+    {
+        auto* w = static_cast<gtk_stage_window*>(self);
+        guarded(w->stage_, [&] { w->resize_(width, height); });
+    }
+
+    static gboolean on_render_(GtkGLArea*, GdkGLContext*, gpointer self)
+    {
+        auto* w = static_cast<gtk_stage_window*>(self);
+        if (!w->renderer_ || w->stage_.impl->window_content_size().w <= 0)
+            return TRUE;
+        ++w->counts.frames;
+        guarded(w->stage_, [&] { w->renderer_->render_sync(); });
+        return TRUE;
+    }
+
+    static gboolean on_tick_(GtkWidget* area, GdkFrameClock*, gpointer self)
+    {
+        auto* w = static_cast<gtk_stage_window*>(self);
+        ++w->counts.ticks;
+        if (w->filter_.should_request(settings::fps_limited.load(std::memory_order_relaxed)))
+            gtk_gl_area_queue_render(GTK_GL_AREA(area));
+        return G_SOURCE_CONTINUE;
+    }
+
+    static void on_drop_(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint,
+                         guint time, gpointer self)
+    {
+        auto* w = static_cast<gtk_stage_window*>(self);
+        std::vector<std::string> paths;
+        if (gchar** uris = gtk_selection_data_get_uris(data))
+        {
+            for (gchar** u = uris; *u != nullptr; ++u)
+                if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr))
+                {
+                    paths.emplace_back(path);
+                    g_free(path);
+                }
+            g_strfreev(uris);
+        }
+        bool taken = false;
+        if (!paths.empty())
+            guarded(w->stage_, [&] { taken = w->stage_.impl->drop_files({double(x), double(y)}, paths); });
+        gtk_drag_finish(context, taken, FALSE, time);
+    }
+
+    kiv::stage& stage_;
+    kiv::stage_impl& impl_;
+    std::unique_ptr<kiv::gpu::opengl::renderer> renderer_;
+    kiv::gpu::opengl::frame_request_filter filter_;
+    guint tick_ = 0;
+};
+
+gtk_stage_window* window_of(const kiv::stage& stage)
+{
+    return stage.impl ? dynamic_cast<gtk_stage_window*>(stage.impl->window.get()) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<kiv::stage_window> open_stage_window(kiv::stage& stage)
+{
+    return std::make_unique<gtk_stage_window>(stage);
+}
+
+frame_loop_counts frame_counts(const kiv::stage& stage)
+{
+    const auto* w = window_of(stage);
+    return w != nullptr ? w->counts : frame_loop_counts {};
+}
+
+void* native_window(const kiv::stage& stage)
+{
+    auto* w = window_of(stage);
+    return w != nullptr ? w->window_ : nullptr;
+}
+
+void resize_content(const kiv::stage& stage, int width, int height)
+{
+    if (auto* w = window_of(stage))
+        gtk_window_resize(GTK_WINDOW(w->window_), width, height);
+}
+
+} // namespace platform

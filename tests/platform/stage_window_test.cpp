@@ -1,0 +1,307 @@
+// The stage's real window under an X server: its size, the frame loop driven
+// by the frame clock, resizing, what it shows, a fading flash message, the
+// system clipboard, alerts and file choosers answered by a test hook and by
+// Escape. Skipped without a display; ctest runs them under Xvfb.
+#include "platform/gtk_session.h"
+#include "platform/native_dialogs.h"
+#include "platform/resources.h"
+#include "platform/stage_window.h"
+#include "tests/support/environment.h"
+#include "ui_toolkit/gl_renderer.h"
+#include "ui_toolkit/node.h"
+#include "ui_toolkit/settings.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/text_node.h"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+
+using namespace kiv;
+using vyr::test::run_main_loop_for;
+using vyr::test::run_main_loop_until;
+
+namespace {
+
+std::unique_ptr<stage> resource_stage()
+{
+    const auto r = [](const char* f) { return qv::resource_folder() / f; };
+    return std::make_unique<stage>(r("font_db.dat"), r("font_atlas.png"), r("image_atlas.json"), r("image_atlas.png"));
+}
+
+class StageWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || !platform::open_display())
+            GTEST_SKIP() << "no X display";
+        saved_limit = settings::fps_limited;
+        s = resource_stage();
+        // A node that follows the window's size, as a root view's child does.
+        root = &s->impl->root(std::make_shared<node>(*s, nullptr))->add_child<node>();
+        root->bounds([](node& n) {
+            const auto size = n.stage_ptr->impl->window_content_size();
+            return trect<double> {0, 0, size.w, size.h};
+        });
+        s->impl->clear_color = color(0xff202020);
+        s->show([this] { s->impl->window->set_title("stage window test"); });
+        ASSERT_TRUE(run_main_loop_until([this] { return platform::frame_counts(*s).frames >= 2; }));
+    }
+
+    void TearDown() override
+    {
+        s.reset();
+        settings::fps_limited = saved_limit;
+        platform::set_dialog_shown_hook({});
+    }
+
+    /// The window's pixel at (x, y) of its content, as the X server has it.
+    std::array<int, 3> pixel(int x, int y)
+    {
+        GtkWidget* window = static_cast<GtkWidget*>(platform::native_window(*s));
+        GdkWindow* gdk = gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(window)));
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, x, y, 1, 1);
+        if (shot == nullptr)
+            return {-1, -1, -1};
+        const guchar* p = gdk_pixbuf_get_pixels(shot);
+        std::array<int, 3> rgb {p[0], p[1], p[2]};
+        g_object_unref(shot);
+        return rgb;
+    }
+
+    bool saved_limit = true;
+    std::unique_ptr<stage> s;
+    node* root = nullptr;
+};
+
+} // namespace
+
+TEST_F(StageWindow, opens_at_1024_by_768_and_shows_its_nodes)
+{
+    EXPECT_EQ(s->impl->window_content_size(), (tsize<double> {1024, 768}));
+    EXPECT_EQ(s->impl->window->title(), "stage window test");
+    ASSERT_NE(s->impl->gl_renderer, nullptr);
+    EXPECT_EQ(root->bounds(), (trect<double> {0, 0, 1024, 768}));
+
+    auto& box = root->add_child<node>();
+    box.set_bounds({100, 100, 200, 100});
+    box.fill_color = color(0xffd04010);
+    const auto frames = platform::frame_counts(*s).frames;
+    ASSERT_TRUE(run_main_loop_until([&] { return platform::frame_counts(*s).frames >= frames + 3; }));
+    run_main_loop_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pixel(200, 150), (std::array<int, 3> {0xd0, 0x40, 0x10}));
+    EXPECT_EQ(pixel(20, 20), (std::array<int, 3> {0x20, 0x20, 0x20}));
+}
+
+TEST_F(StageWindow, closing_asks_the_application_first)
+{
+    auto* window = static_cast<GtkWidget*>(platform::native_window(*s));
+    int asked = 0;
+    s->impl->close_requested = [&] {
+        ++asked;
+        return false;
+    };
+    gtk_window_close(GTK_WINDOW(window));
+    run_main_loop_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(gtk_widget_get_visible(window)) << "a cancelled quit keeps the window open";
+    s->impl->close_requested = [] { return true; };
+    gtk_window_close(GTK_WINDOW(window));
+    run_main_loop_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(gtk_widget_get_visible(window));
+}
+
+TEST_F(StageWindow, draws_once_per_refresh_or_every_second_one_when_limited)
+{
+    const auto measure = [&](bool limited) {
+        settings::fps_limited = limited;
+        const auto before = platform::frame_counts(*s);
+        run_main_loop_for(std::chrono::milliseconds(1000));
+        const auto after = platform::frame_counts(*s);
+        return std::pair<double, double> {double(after.ticks - before.ticks), double(after.frames - before.frames)};
+    };
+    const auto [ticks, frames] = measure(false);
+    EXPECT_GT(ticks, 30) << "the frame clock ticks at the refresh rate";
+    EXPECT_NEAR(frames / ticks, 1.0, 0.1);
+    const auto [limited_ticks, limited_frames] = measure(true);
+    EXPECT_NEAR(limited_frames / limited_ticks, 0.5, 0.1);
+    EXPECT_GT(s->impl->gl_renderer->fps(), 10.0);
+}
+
+TEST_F(StageWindow, a_resize_reaches_the_layout)
+{
+    int signals = 0;
+    const boost::signals2::scoped_connection counting = s->resize_signal.connect([&] { ++signals; });
+    platform::resize_content(*s, 800, 600);
+    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->window_content_size() == tsize<double> {800, 600}; }));
+    EXPECT_GE(signals, 1);
+    EXPECT_EQ(root->bounds(), (trect<double> {0, 0, 800, 600}));
+    EXPECT_EQ(s->impl->gl_renderer->view_size(), (tsize<double> {800, 600}));
+    platform::resize_content(*s, 300, 200);
+    run_main_loop_for(std::chrono::milliseconds(300));
+    EXPECT_GE(s->impl->window_content_size().w, 640) << "the window keeps its minimum size";
+}
+
+TEST_F(StageWindow, a_flash_message_fades_away)
+{
+    settings::fps_limited = false;
+    s->impl->flash_message("Hello", colors::white);
+    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->flash_state == 1; }, std::chrono::seconds(3)));
+    run_main_loop_for(std::chrono::milliseconds(100));
+    // The box is black at alpha 179 over the dark background: darker than it.
+    const auto b = s->impl->flash_text->bounds();
+    const auto inside = pixel(int(b.x + 5), int(b.y + 5));
+    EXPECT_LT(inside[0], 0x20);
+    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->flash_state == 3; }, std::chrono::seconds(4)));
+    EXPECT_EQ(s->impl->flash_text, nullptr);
+}
+
+TEST_F(StageWindow, the_system_clipboard_round_trips_payloads_and_text)
+{
+    s->clipboard_contents("plugin", {{"name", "Délai"}, {"kpl_ix", 3}});
+    auto [type, data] = s->impl->clipboard_contents(clipboard_type::general);
+    EXPECT_EQ(type, "plugin");
+    EXPECT_EQ(data.at("name"), "Délai");
+
+    GtkClipboard* board = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    GtkSelectionData* raw = gtk_clipboard_wait_for_contents(board, gdk_atom_intern("qv-json", FALSE));
+    ASSERT_NE(raw, nullptr);
+    gint length = 0;
+    const auto* bytes = gtk_selection_data_get_data_with_length(raw, &length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), std::size_t(length)),
+              R"({"data":{"kpl_ix":3,"name":"Délai"},"type":"plugin"})");
+    gtk_selection_data_free(raw);
+    EXPECT_FALSE(gtk_clipboard_wait_is_text_available(board)) << "an envelope alone offers no text";
+
+    s->clipboard_contents("system_string", "abc");
+    std::tie(type, data) = s->impl->clipboard_contents(clipboard_type::general);
+    EXPECT_EQ(type, "string");
+    EXPECT_EQ(data, "abc");
+
+    // Text another program copied replaces the payload.
+    gtk_clipboard_set_text(board, "from elsewhere", -1);
+    std::tie(type, data) = s->impl->clipboard_contents(clipboard_type::general);
+    EXPECT_EQ(type, "string");
+    EXPECT_EQ(data, "from elsewhere");
+}
+
+TEST_F(StageWindow, alerts_answer_with_the_pressed_button_and_escape_cancels)
+{
+    int answered = 0;
+    platform::set_dialog_shown_hook([](void* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), 1001); });
+    s->show_alert("Save changes?", "The song has changed.", alert_style::warning, {"Yes", "No", "Cancel"},
+                  [&](alert_button b) { answered = b; });
+    EXPECT_EQ(answered, 1001);
+
+    // Escape runs the dialog's key binding for it, as a key press does.
+    platform::set_dialog_shown_hook([](void* dialog) { gtk_bindings_activate(G_OBJECT(dialog), GDK_KEY_Escape, GdkModifierType(0)); });
+    s->show_alert("Save changes?", "", alert_style::warning, {"Yes", "No", "Cancel"},
+                  [&](alert_button b) { answered = b; });
+    EXPECT_EQ(answered, 1002) << "Escape is the last button, never Yes";
+
+    platform::set_dialog_shown_hook([](void* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), 1000); });
+    EXPECT_THROW(s->show_alert("t", "x", alert_style::critical, {"OK"}, {}), std::bad_function_call);
+}
+
+TEST_F(StageWindow, file_choosers_hand_back_paths_or_cancel)
+{
+    const auto folder = vyr::test::fresh_folder("chooser");
+    for (const char* name : {"kick.wav", "snare.WAV", "notes.txt"})
+        std::ofstream((folder / name).string()) << "x";
+
+    // The hook selects the files once the folder has loaded and presses the confirm button.
+    static std::string chosen_folder;
+    chosen_folder = folder.string();
+    platform::set_dialog_shown_hook([](void* chooser) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), chosen_folder.c_str());
+        g_timeout_add(300, +[](gpointer c) -> gboolean {
+            // Both match the "wav" filter in any letter case; the text file does not.
+            gtk_file_chooser_select_all(GTK_FILE_CHOOSER(c));
+            return G_SOURCE_REMOVE;
+        }, chooser);
+        g_timeout_add(600, +[](gpointer c) -> gboolean {
+            gtk_native_dialog_hide(GTK_NATIVE_DIALOG(c));
+            g_signal_emit_by_name(c, "response", GTK_RESPONSE_ACCEPT);
+            return G_SOURCE_REMOVE;
+        }, chooser);
+    });
+    std::vector<std::string> files;
+    bool single_called = false, cancelled = false;
+    {
+        file_dialog_builder open(*s, 1);
+        open.message = "Import Loops";
+        open.prompt = "Import";
+        open.allows_multiple_selection = true;
+        open.allowed_file_types = {"wav", "mid"};
+        open.on_files = [&](std::vector<std::string> paths) { files = std::move(paths); };
+        open.on_file = [&](std::string) { single_called = true; };
+        open.show();
+    }
+    ASSERT_TRUE(run_main_loop_until([&] { return !files.empty(); }));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string> {(folder / "kick.wav").string(), (folder / "snare.WAV").string()}));
+    EXPECT_FALSE(single_called);
+
+    // Escape (the dialog's delete response) cancels.
+    platform::set_dialog_shown_hook([](void* chooser) {
+        g_timeout_add(100, +[](gpointer c) -> gboolean {
+            gtk_native_dialog_hide(GTK_NATIVE_DIALOG(c));
+            g_signal_emit_by_name(c, "response", GTK_RESPONSE_DELETE_EVENT);
+            return G_SOURCE_REMOVE;
+        }, chooser);
+    });
+    {
+        file_dialog_builder save(*s, 0);
+        save.name_field_value = "mix.wav";
+        save.on_file = [&](std::string) { single_called = true; };
+        save.on_cancel = [&] { cancelled = true; };
+        save.show();
+    }
+    ASSERT_TRUE(run_main_loop_until([&] { return cancelled; }));
+    EXPECT_FALSE(single_called);
+}
+
+TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_it)
+{
+    if (g_find_program_in_path("xdotool") == nullptr)
+        GTEST_SKIP() << "no xdotool";
+    // The window's content starts at (128, 128) on the 1280 x 1024 test screen.
+    auto& lane = root->add_child<node>();
+    lane.set_bounds({300, 250, 300, 200});
+    std::vector<std::string> dropped;
+    lane.drag_accept = [](const event&) { return true; };
+    lane.drag_drop = [&](const event&) {
+        dropped = s->impl->clipboard_contents(clipboard_type::drag).second.get<std::vector<std::string>>();
+    };
+    const auto folder = vyr::test::fresh_folder("drop");
+    const auto kick = (folder / "kick drum.wav").string();
+    std::ofstream(kick) << "x";
+
+    GPid source = 0;
+    const char* source_argv[] = {VYR_DRAG_SOURCE, kick.c_str(), nullptr};
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(source_argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                              &source, nullptr));
+    // XDND needs intermediate motion and pauses.
+    const char* drive[] = {"sh", "-c",
+                           "xdotool search --sync --name '^vyr drag source$' >/dev/null; sleep 0.5; "
+                           "xdotool mousemove 50 50 sleep 0.3 mousedown 1 sleep 0.3 mousemove 60 60 sleep 0.2 "
+                           "mousemove 200 200 sleep 0.2 mousemove 500 450 sleep 0.2 mousemove 510 460 sleep 0.3 "
+                           "mouseup 1",
+                           nullptr};
+    GPid driver = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(drive), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                              &driver, nullptr));
+    const bool arrived = run_main_loop_until([&] { return !dropped.empty(); }, std::chrono::seconds(15));
+    kill(source, SIGTERM);
+    g_spawn_close_pid(source);
+    g_spawn_close_pid(driver);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(dropped, (std::vector<std::string> {kick}));
+}
