@@ -1,15 +1,43 @@
 #include "audio/transport_processor.h"
 
+#include "application/application.h"
 #include "application/document.h"
 #include "audio/transport.h"
 #include "audio/transport_parameters.h"
 #include "audio/transport_surface.h"
 #include "audio/visual_metronome_flash.h"
 #include "platform/dispatch.h"
+#include "ui_toolkit/color.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
 
 #include <cmath>
 
 namespace Audio {
+
+namespace {
+
+/// Starts the flash on the stage of the application the song belongs to,
+/// found by walking up the song's parents. A song outside the application
+/// (an offline render) or an application without its window yet leaves the
+/// beat in VisualMetronomeFlash. Audio thread: the stage only sets a flag.
+void flashOnTheBeat(const Application::Document* song) noexcept
+{
+    for (const Application::Object* at = song; at != nullptr; at = at->parent())
+    {
+        if (at->type() != Application::ObjectType::application)
+            continue;
+        auto* application = dynamic_cast<Application::Application*>(const_cast<Application::Object*>(at));
+        kiv::stage* stage = application != nullptr ? application->stage() : nullptr;
+        if (stage == nullptr || stage->impl == nullptr)
+            break;
+        stage->impl->visual_metronome({}, kiv::colors::vantor_blue);
+        return;
+    }
+    VisualMetronomeFlash::raise();
+}
+
+} // namespace
 
 TransportProcessor::TransportProcessor(Transport& transport)
     : BuiltinProcessor(description, 0), transport_(&transport)
@@ -57,7 +85,7 @@ void TransportProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::Mid
         const double s = samples * k;
         const double g = std::ceil(s * f) / f;
         if (s <= g && g < (samples + audio.getNumSamples()) * k)
-            VisualMetronomeFlash::raise();
+            flashOnTheBeat(t->song());
     }
     if (!audio.hasBeenCleared())
         audio.clear();
