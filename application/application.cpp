@@ -2,6 +2,8 @@
 
 #include "application/settings.h"
 #include "application/temp_folders.h"
+#include "audio/context.h"
+#include "audio/patchbay.h"
 #include "model/guid.h"
 #include "platform/resources.h"
 #include "ui_toolkit/stage.h"
@@ -83,7 +85,11 @@ Application::PImpl::PImpl(Application& owner)
 {
 }
 
-Application::PImpl::~PImpl() = default;
+Application::PImpl::~PImpl()
+{
+    patchbay_.reset();
+    engine_.reset();
+}
 
 void Application::PImpl::initialize()
 {
@@ -95,6 +101,20 @@ void Application::PImpl::initialize()
     temp_folders::reset_startup_folder();
     properties_->setStorageParameters(storeOptions());
     properties_->getUserSettings();
+}
+
+void Application::PImpl::start_engine()
+{
+    auto& store = *properties_->getUserSettings();
+    const auto deviceState = store.getXmlValue("audioDeviceState");
+    const auto pluginList = store.getXmlValue("pluginList");
+    const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
+    auto fresh = std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins);
+    patchbay_.reset();
+    engine_ = std::move(fresh);
+    patchbay_ = std::make_unique<Audio::Patchbay>(*engine_);
+    // The hardware terminals of the open device, and the device playing the main graph.
+    patchbay_->reset();
 }
 
 namespace settings {

@@ -7,6 +7,10 @@
 
 namespace juce { class ApplicationProperties; }
 namespace kiv { class stage; }
+namespace Audio {
+class Context;
+class Patchbay;
+} // namespace Audio
 
 namespace Application {
 
@@ -54,12 +58,25 @@ public:
     /// library's message thread to the calling thread, makes the application the
     /// object root, wipes and recreates the start-up folder and opens the settings store.
     void initialize();
+    /// After initialize(): builds the engine root from the settings "audioDeviceState"
+    /// and "pluginList" (either may be missing) and the crashed-plug-ins file in
+    /// the settings folder, then the patch bay, whose hardware terminals follow
+    /// the open device. An engine root built before is destroyed after the new
+    /// one exists. Throws std::runtime_error with the engine root's message
+    /// when no audio output device can be opened. Main thread.
+    void start_engine();
 
     juce::ApplicationProperties& properties() noexcept { return *properties_; }
+    /// The engine root and the patch bay; null until start_engine() succeeded.
+    Audio::Context* engine() noexcept { return engine_.get(); }
+    Audio::Patchbay* patchbay() noexcept { return patchbay_.get(); }
 
 private:
     Application& owner_;
     std::unique_ptr<juce::ApplicationProperties> properties_;
+    // The patch bay goes before the engine root it lives in.
+    std::unique_ptr<Audio::Context> engine_;
+    std::unique_ptr<Audio::Patchbay> patchbay_;
 };
 
 } // namespace Application

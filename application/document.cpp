@@ -168,6 +168,9 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
 {
     std::vector<std::pair<Audio::Track*, const juce::XmlElement*>> read;
     std::vector<const juce::XmlElement*> secondPass;
+    // The transport is already current: the device callback copies the list
+    // while it fills, and its copy must have room for every track.
+    engine.sequencer.reserveTracks(static_cast<std::size_t>(trackList.getNumChildElements()));
     int position = 0;
     for (const auto* trackElement : trackList.getChildIterator())
     {
@@ -184,7 +187,6 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
         }
         ++position;
     }
-    engine.sequencer.reserveTracks(static_cast<std::size_t>(position));
     for (const auto& [track, trackElement] : read)
         readChannelOf_(*track, *trackElement, mixerElement);
 

@@ -23,6 +23,7 @@ int main()
     try
     {
         application.pimpl().initialize();
+        application.pimpl().start_engine();
     }
     catch (const std::exception& error)
     {

@@ -72,20 +72,23 @@ std::unique_ptr<TrackProcessor> createTrackProcessor(Track::Type type, Transport
     return nullptr;
 }
 
-/// The name a copy asks for: without a trailing number ("Bass 2" asks for "Bass").
+/// The name a copy asks for: without a trailing number ("Bass 2" asks for
+/// "Bass"). A name that is nothing but a number ("808") is kept whole, so that
+/// its copy is not left without a name.
 std::string copyName(const std::string& source)
 {
     const auto space = source.rfind(' ');
-    const std::string suffix = space == std::string::npos ? source : source.substr(space + 1);
+    if (space == std::string::npos)
+        return source;
     try
     {
-        (void)boost::lexical_cast<double>(suffix);
+        (void)boost::lexical_cast<double>(source.substr(space + 1));
     }
     catch (const boost::bad_lexical_cast&)
     {
         return source;
     }
-    return space == std::string::npos ? std::string() : source.substr(0, space);
+    return source.substr(0, space);
 }
 
 const juce::XmlElement& regionsElement(const juce::XmlElement& element)

@@ -3,7 +3,6 @@
 #include "application/document.h"
 #include "audio/transport.h"
 #include "audio/transport_processor.h"
-#include "audio/transport_surface.h"
 #include "model/tempo.h"
 
 #include <cmath>
@@ -138,7 +137,7 @@ void PositionParam::setValue(float value)
     t->positionChangeCount.fetch_add(1);
     if (t->state.load() == TransportState::Recording)
         t->nextTake.fetch_add(1);
-    processor_.show_on_surface([beats](TransportSurface& surface) { surface.move_caret(beats); });
+    processor_.show_on_surface(TransportProcessor::SurfaceChange::caret, beats);
 }
 
 juce::String PositionParam::getText(float value, int) const
@@ -174,7 +173,7 @@ void PlayParam::setValue(float value)
     }
     else
         (void)t->postCommand(TransportCommand::Stop);
-    processor_.show_on_surface([on](TransportSurface& surface) { surface.show_play(on); });
+    processor_.show_on_surface(TransportProcessor::SurfaceChange::play, on ? 1.0 : 0.0);
 }
 
 float RecordParam::getValue() const
@@ -196,7 +195,7 @@ void RecordParam::setValue(float value)
     }
     else
         (void)t->postCommand(TransportCommand::Stop);
-    processor_.show_on_surface([on](TransportSurface& surface) { surface.show_record(on); });
+    processor_.show_on_surface(TransportProcessor::SurfaceChange::record, on ? 1.0 : 0.0);
 }
 
 float TimeSignatureParam::valueFor(int numerator, int denominator)
@@ -224,9 +223,7 @@ void TimeSignatureParam::setValue(float value)
     const auto [numerator, denominator] = signatureFor(value);
     s->numerator.store(numerator);
     s->denominator.store(denominator);
-    processor_.show_on_surface([numerator, denominator](TransportSurface& surface) {
-        surface.show_time_signature(numerator, denominator);
-    });
+    processor_.show_on_surface(TransportProcessor::SurfaceChange::timeSignature, numerator * 256.0 + denominator);
 }
 
 juce::String TimeSignatureParam::getText(float value, int) const
@@ -259,7 +256,7 @@ void VisualMetronomeParam::setValue(float value)
         return;
     const bool on = value > 0.0f;
     t->visualMetronome.store(on);
-    processor_.show_on_surface([on](TransportSurface& surface) { surface.show_visual_metronome(on); });
+    processor_.show_on_surface(TransportProcessor::SurfaceChange::visualMetronome, on ? 1.0 : 0.0);
 }
 
 } // namespace Audio

@@ -1,15 +1,44 @@
 #include "audio/transport_processor.h"
 
+#include "application/application.h"
 #include "application/document.h"
 #include "audio/transport.h"
 #include "audio/transport_parameters.h"
 #include "audio/transport_surface.h"
 #include "audio/visual_metronome_flash.h"
+#include "model/realtime_thread.h"
 #include "platform/dispatch.h"
+#include "ui_toolkit/color.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
 
 #include <cmath>
 
 namespace Audio {
+
+namespace {
+
+/// Starts the flash on the stage of the application the song belongs to,
+/// found by walking up the song's parents. A song outside the application
+/// (an offline render) or an application without its window yet leaves the
+/// beat in VisualMetronomeFlash. Audio thread: the stage only sets a flag.
+void flashOnTheBeat(const Application::Document* song) noexcept
+{
+    for (const Application::Object* at = song; at != nullptr; at = at->parent())
+    {
+        if (at->type() != Application::ObjectType::application)
+            continue;
+        auto* application = dynamic_cast<Application::Application*>(const_cast<Application::Object*>(at));
+        kiv::stage* stage = application != nullptr ? application->stage() : nullptr;
+        if (stage == nullptr || stage->impl == nullptr)
+            break;
+        stage->impl->visual_metronome({}, kiv::colors::vantor_blue);
+        return;
+    }
+    VisualMetronomeFlash::raise();
+}
+
+} // namespace
 
 TransportProcessor::TransportProcessor(Transport& transport)
     : BuiltinProcessor(description, 0), transport_(&transport)
@@ -23,12 +52,51 @@ TransportProcessor::TransportProcessor(Transport& transport)
     addHostedParameter(std::make_unique<VisualMetronomeParam>(*this));
 }
 
-void TransportProcessor::show_on_surface(std::function<void(TransportSurface&)> f) const
+namespace {
+
+void show(TransportSurface& surface, TransportProcessor::SurfaceChange change, double value)
+{
+    using Change = TransportProcessor::SurfaceChange;
+    switch (change)
+    {
+    case Change::play: surface.show_play(value != 0.0); break;
+    case Change::record: surface.show_record(value != 0.0); break;
+    case Change::visualMetronome: surface.show_visual_metronome(value != 0.0); break;
+    case Change::timeSignature:
+    {
+        const auto packed = static_cast<int>(value);
+        surface.show_time_signature(packed / 256, packed % 256);
+        break;
+    }
+    case Change::caret: surface.move_caret(value); break;
+    }
+}
+
+} // namespace
+
+void TransportProcessor::show_on_surface(SurfaceChange change, double value) const
 {
     std::weak_ptr<SurfaceLink> link = surfaceLink_;
-    ns::async_queue(ns::main_queue(), [link, f = std::move(f)] {
-        if (const auto held = link.lock(); held != nullptr && held->surface != nullptr)
-            f(*held->surface);
+    if (!Utility::isRealtimeThread())
+    {
+        ns::async_queue(ns::main_queue(), [link, change, value] {
+            if (const auto held = link.lock(); held != nullptr && held->surface != nullptr)
+                show(*held->surface, change, value);
+        });
+        return;
+    }
+    // audio thread: a task already on its way shows this value too.
+    const auto index = static_cast<std::size_t>(change);
+    surfaceLink_->latest[index].store(value);
+    if (surfaceLink_->posted[index].exchange(true))
+        return;
+    ns::async_queue(ns::main_queue(), [link, change, index] {
+        const auto held = link.lock();
+        if (held == nullptr)
+            return;
+        held->posted[index].store(false);
+        if (held->surface != nullptr)
+            show(*held->surface, change, held->latest[index].load());
     });
 }
 
@@ -57,7 +125,7 @@ void TransportProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::Mid
         const double s = samples * k;
         const double g = std::ceil(s * f) / f;
         if (s <= g && g < (samples + audio.getNumSamples()) * k)
-            VisualMetronomeFlash::raise();
+            flashOnTheBeat(t->song());
     }
     if (!audio.hasBeenCleared())
         audio.clear();

@@ -6,8 +6,8 @@
 // metronome is on, its block raises the stage's flash on every beat.
 #include "audio/builtin_processor.h"
 
+#include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
 
 namespace Audio {
@@ -28,10 +28,17 @@ public:
         visualMetronomeParameter = 6,
     };
 
-    /// Where the parameters' changes are shown on the main thread.
+    /// What a parameter shows on the song's view after a change.
+    enum class SurfaceChange : int { play, record, visualMetronome, timeSignature, caret };
+    static constexpr int surfaceChanges = 5;
+
+    /// Where the parameters' changes are shown on the main thread, with what the
+    /// audio thread changed and has not been shown yet.
     struct SurfaceLink
     {
         TransportSurface* surface = nullptr;
+        std::array<std::atomic<double>, surfaceChanges> latest {};
+        std::array<std::atomic<bool>, surfaceChanges> posted {};
     };
 
     static constexpr Description description { "Transport", "Transport", 0, 0 };
@@ -45,9 +52,12 @@ public:
 
     /// Main thread: the view that shows this transport's changes (null: none).
     void attach_surface(TransportSurface* surface) noexcept { surfaceLink_->surface = surface; }
-    /// Main thread (the setters' tasks run there): calls `f` with the attached
-    /// surface, later, and only if one is still attached then.
-    void show_on_surface(std::function<void(TransportSurface&)> f) const;
+    /// Any thread: shows `value` (a switch as 0 or 1, a time signature as
+    /// numerator × 256 + denominator, the caret in beats) on the attached
+    /// surface, later on the main thread, and only if one is still attached
+    /// then. Changes from the audio thread (command tracks, possibly every
+    /// block) share one task per kind in flight, which shows the latest value.
+    void show_on_surface(SurfaceChange change, double value) const;
 
     const juce::String getName() const override { return "TransportProcessor"; }
     /// Audio thread: flashes on the beat while the visual metronome is on and

@@ -1,8 +1,9 @@
 #pragma once
-// The stage's metronome flash, raised by the transport processor on the audio
-// thread at every beat while the visual metronome is on, and taken by the
-// frame loop, which then starts (or restarts) the flash overlay. A flag, so
-// that the audio thread never calls into the interface.
+// The beat flash of a song that has no window to flash: the transport
+// processor raises it on the audio thread at every beat while the visual
+// metronome is on and the song lies outside the application (an offline
+// render) or the application has no stage yet; a song of the application
+// flashes the stage itself. A flag, so that the audio thread never waits.
 #include <atomic>
 
 namespace Audio {
@@ -12,7 +13,7 @@ class VisualMetronomeFlash
 public:
     /// Any thread, never blocks or allocates.
     static void raise() noexcept { pending_.store(true, std::memory_order_release); }
-    /// Main thread, once per frame: true when a flash was raised since the last call.
+    /// Any thread: true when a flash was raised since the last call.
     static bool take() noexcept { return pending_.exchange(false, std::memory_order_acq_rel); }
 
 private:

@@ -2,6 +2,7 @@
 // tracks, beside a bare audio-library graph of pass-through nodes driven the
 // same way through the library's own processor player, in the same run.
 #include "audio/channel.h"
+#include "audio/graph_changes.h"
 #include "audio/mixer.h"
 #include "audio/plain_processor.h"
 #include "audio/track.h"
@@ -40,10 +41,14 @@ void EngineWith64IdleTracks(benchmark::State& state)
 {
     vyr::test::offline_song s(rate, block);
     s.song->endBeats = 1.0e9;
-    for (int i = 0; i < tracks; ++i)
     {
-        auto& track = s.song->create_track(Audio::Track::audio);
-        s.song->mixer->connect(track.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
+        // One rebuild of the graph for the whole set-up, as a song's loading does.
+        const Audio::GraphChanges changes(s.context.graph);
+        for (int i = 0; i < tracks; ++i)
+        {
+            auto& track = s.song->create_track(Audio::Track::audio);
+            s.song->mixer->connect(track.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
+        }
     }
     s.post(Audio::TransportCommand::Play);
     s.blocks(4);

@@ -217,7 +217,7 @@ TEST_F(Tracks, CopiesAskForTheNameWithoutItsNumber)
     for (const auto& c : { Case { { "Bass" }, "Bass", "Bass 2" }, Case { { "Bass", "Bass 2" }, "Bass 2", "Bass 3" },
                            Case { { "Take 1.5" }, "Take 1.5", "Take" }, Case { { "Mix e" }, "Mix e", "Mix e 2" },
                            Case { { "Drums -3e2" }, "Drums -3e2", "Drums" }, Case { { "Pad inf" }, "Pad inf", "Pad" },
-                           Case { { "Lead 2+" }, "Lead 2+", "Lead 2+ 2" } })
+                           Case { { "Lead 2+" }, "Lead 2+", "Lead 2+ 2" }, Case { { "808" }, "808", "808 2" } })
     {
         vyr::test::offline_song song;
         Track* source = nullptr;

@@ -4,12 +4,15 @@
 #include "audio/transport_processor.h"
 #include "audio/transport_surface.h"
 #include "audio/visual_metronome_flash.h"
+#include "model/realtime_thread.h"
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -194,6 +197,29 @@ TEST_F(TransportParameters, PlayAndRecordPostThroughTheRingAndShowTheirToggles)
     }
     EXPECT_EQ(play.getText(1.0f, 8), "Play");
     EXPECT_EQ(record.getText(0.0f, 8), "Stop");
+}
+
+TEST_F(TransportParameters, ChangesFromTheAudioThreadShareOneTaskPerKindShowingTheLatest)
+{
+    auto& play = parameter(TransportProcessor::playParameter);
+    auto& signature = parameter(TransportProcessor::timeSignature);
+    const auto fromTheAudioThread = [&](const std::function<void()>& f) {
+        std::thread audio([&] {
+            const Utility::RealtimeScope realtime;
+            f();
+        });
+        audio.join();
+    };
+    // A command track may set a parameter in every block.
+    fromTheAudioThread([&] {
+        for (const float value : { 1.0f, 0.0f, 1.0f })
+            play.setValue(value);
+        signature.setValue(17.0f / 24.0f);
+        signature.setValue(18.0f / 24.0f);
+    });
+    EXPECT_EQ(shown(), (std::vector<std::string> { "play on", "signature 7/8" }));
+    fromTheAudioThread([&] { play.setValue(0.0f); });
+    EXPECT_EQ(shown(), (std::vector<std::string> { "play off" })); // the kind is free again once shown
 }
 
 TEST_F(TransportParameters, PanicAsksWhateverTheValue)

@@ -3,6 +3,7 @@
 #include "application/application.h"
 #include "application/settings.h"
 #include "audio/context.h"
+#include "audio/patchbay.h"
 #include "tests/support/environment.h"
 #include "tests/support/jack_server.h"
 
@@ -165,6 +166,44 @@ TEST_F(EngineRoot, WithoutAnyOutputDeviceConstructionFailsWithTheMessage)
     ASSERT_TRUE(server.ready());
     Audio::Context context(nullptr, nullptr, crashedFile);
     EXPECT_NE(context.deviceManager.getCurrentAudioDevice(), nullptr);
+}
+
+TEST_F(EngineRoot, TheApplicationStartsItFromItsSettingsOrFailsWithTheMessage)
+{
+    auto& app = Application::Application::get().pimpl();
+    if (!vyr::test::machine_has_sound_card())
+    {
+        vyr::test::no_jack_server noServer;
+        try
+        {
+            app.start_engine();
+            FAIL() << "the application started without an output device";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), Audio::Context::noOutputDeviceMessage);
+        }
+        EXPECT_EQ(app.engine(), nullptr);
+        EXPECT_EQ(app.patchbay(), nullptr);
+    }
+
+    vyr::test::jack_server server;
+    ASSERT_TRUE(server.ready()) << "jackd did not start";
+    // The stored list of plug-ins is the engine's from the start.
+    Application::settings::user().setValue("pluginList", pluginListWith("ZamComp").get());
+    app.start_engine();
+    ASSERT_NE(app.engine(), nullptr);
+    ASSERT_NE(app.patchbay(), nullptr);
+    EXPECT_EQ(app.engine()->knownPlugins.getNumTypes(), 1);
+    EXPECT_EQ(app.engine()->crashedPluginsFile.getFileName(), ".crashed_plugins");
+    EXPECT_EQ(app.engine()->crashedPluginsFile.getParentDirectory(),
+              Application::settings::user().getFile().getParentDirectory());
+    // The device plays the main graph, and the device's outputs are the patch bay's.
+    EXPECT_EQ(app.engine()->sequencer.currentProcessor(), &app.engine()->graph);
+    EXPECT_NE(app.patchbay()->master(), nullptr);
+    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return app.engine()->sequencer.sampleRate() == 48000.0; }));
+    // The engine goes before its server does.
+    Application::Application::destroy();
 }
 
 TEST_F(EngineRoot, TheDeviceWatchActsOnlyWhenTheMidiDevicesChange)
