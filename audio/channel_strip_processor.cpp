@@ -154,8 +154,11 @@ float ChannelStripProcessor::parameter(int index) const
 
 void ChannelStripProcessor::setParameterValue(int index, float value)
 {
-    if (!std::isnan(value))
-        value = std::clamp(value, 0.0f, 1.0f);
+    // Automation curves evaluate to NaN outside their segments; such a value
+    // would silence the strip and be saved into the song as "nan".
+    if (!std::isfinite(value))
+        return;
+    value = std::clamp(value, 0.0f, 1.0f);
     switch (index)
     {
     case power:
@@ -298,10 +301,11 @@ void ChannelStripProcessor::processMidi_(juce::AudioBuffer<float>& audio, juce::
             continue;
         }
         std::uint8_t scaled[3] = { data[0], data[1], data[2] };
+        // Rounded, so that unity gain leaves every velocity as it is (the
+        // product lands just below whole numbers).
         const float velocity = static_cast<float>(data[2]) * velocityScale * gain * 127.0f;
-        scaled[2] = std::isfinite(velocity)
-                        ? static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::clamp(velocity, 0.0f, 127.0f)), 0, 127))
-                        : 0;
+        scaled[2] = std::isfinite(velocity) ? static_cast<std::uint8_t>(std::lround(std::clamp(velocity, 0.0f, 127.0f)))
+                                            : 0;
         levelLeft.exchange(0.0f);
         levelRight.exchange(0.0f);
         midiScratch_.addEvent(scaled, 3, metadata.samplePosition);
