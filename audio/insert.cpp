@@ -42,7 +42,11 @@ Insert::Insert(Application::uuid id, Channel* channel, const juce::PluginDescrip
     else if ((instance = context.customPlugins.createPluginInstance(description.name.toStdString())))
         instance->setPlayConfigDetails(description.numInputChannels, description.numOutputChannels, rate, block);
     if (instance != nullptr)
+    {
+        // Hosted formats may leave buses switched off; the chain wires them all.
+        instance->enableAllBuses();
         restore_state(*instance, state);
+    }
     else
     {
         instance = std::make_unique<IdProcessor>();
