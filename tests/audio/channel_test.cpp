@@ -9,6 +9,7 @@
 #include "audio/patchbay.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
+#include "tests/support/device_doubles.h"
 #include "tests/support/offline_song.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,55 @@ TEST_F(Channels, AnInsertOfAMissingPluginKeepsWhatTheSongSaysOfIt)
     EXPECT_THROW(Audio::Insert(Application::Object::genRandomId(), &channel, s.context.customPlugins.descriptions[1], 0, 2,
                                "99999999.ABCD", s.context),
                  std::exception);
+}
+
+TEST_F(Channels, ReadingASongOpensNoMidiPortAndABadReadLeavesNothingBehind)
+{
+    vyr::test::fake_midi_ports ports;
+    ports.inputPorts.add({ "Keys", "alsa-keys" });
+    ports.outputPorts.add({ "Synth", "alsa-synth" });
+    Track& track = s.song->create_track(Track::instrument);
+    track.channel()->emplace_insert(0, std::make_unique<Audio::Insert>(track.channel(), -2, s.context));
+    auto saved = s.song->write();
+    // Strip "hwIoIx" from every terminal: a missing number reads as 0, which
+    // would name the first MIDI port.
+    std::function<void(juce::XmlElement&)> strip = [&](juce::XmlElement& element) {
+        if (element.getTagName() == "terminal")
+            element.removeAttribute("hwIoIx");
+        for (auto* child : element.getChildIterator())
+            strip(*child);
+    };
+    strip(*saved);
+    const auto folder = s.song->folder();
+    s.song.reset();
+    ports.enabled.clear();
+    s.song = std::make_unique<Application::Document>(saved.get(), s.context, s.patchbay, folder, nullptr);
+    EXPECT_TRUE(ports.enabled.empty());
+    Audio::Channel& read = s.song->mixer->channels[0];
+    EXPECT_EQ(read.midiInputs.at(0)->midiPort, nullptr);
+    EXPECT_EQ(read.midiInputs.at(0)->hwIoIx, -1);
+
+    // A state that fails to load ends the read with its message, and what was built goes again.
+    std::function<void(juce::XmlElement&)> spoil = [&](juce::XmlElement& element) {
+        if (element.getTagName() == "insert")
+            element.setAttribute("fxState", "40.AB");
+        for (auto* child : element.getChildIterator())
+            spoil(*child);
+    };
+    auto bad = s.song->write();
+    spoil(*bad);
+    s.song.reset();
+    try
+    {
+        Application::Document broken(bad.get(), s.context, s.patchbay, folder, nullptr);
+        ADD_FAILURE() << "a bad state was accepted";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_STREQ(error.what(), "Unable to load state");
+    }
+    EXPECT_TRUE(s.patchbay.master()->cables.empty());
+    s.blocks(2); // the engine plays on without the half-read song
 }
 
 TEST(PluginKeys, OnePluginInTwoFormatsIsTwoEntries)

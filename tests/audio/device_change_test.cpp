@@ -320,4 +320,35 @@ TEST_F(DeviceChange, AnOutputThatOpensAtTheProbeButNotAfterIsReported)
     EXPECT_NE(patchbay->master(), nullptr);
 }
 
+TEST_F(DeviceChange, RestoringForgetsTheUsersFirstEntryOfEachTerminal)
+{
+    start();
+    auto& settings = Audio::Patchbay::userNamesStore();
+    settings.setValue("userHwIONameMap",
+                      "<userHwIONameMap>"
+                      "<hwIoNameMapping original=\"Desk In (Mono) 1\" override=\"Vocal\" enabled=\"1\"/>"
+                      "<hwIoNameMapping original=\"Desk In (Mono) 1\" override=\"Again\" enabled=\"1\"/>"
+                      "<hwIoNameMapping original=\"Keys\" override=\"Piano\" enabled=\"1\"/>"
+                      "<hwIoNameMapping original=\"Desk Out (Mono) 1\" override=\"Monitor\" enabled=\"1\"/>"
+                      "</userHwIONameMap>");
+    int changes = 0;
+    const boost::signals2::scoped_connection counting = patchbay->changed.connect([&] { ++changes; });
+    patchbay->restoreInputSettings();
+    EXPECT_EQ(Audio::Patchbay::userOverride("Desk In (Mono) 1").name, "Again"); // a duplicate survives
+    EXPECT_EQ(Audio::Patchbay::userOverride("Desk Out (Mono) 1").name, "Monitor");
+    patchbay->restoreMidiSettings();
+    EXPECT_EQ(Audio::Patchbay::userOverride("Keys").name, "Keys");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(rows(patchbay->midiInputs).back().name, "All MIDI Inputs");
+    patchbay->restoreOutputSettings();
+    patchbay->restoreInputSettings();
+    EXPECT_EQ(juce::parseXML(settings.getValue("userHwIONameMap"))->getNumChildElements(), 0);
+    // The display names reach the packed names at the next change.
+    Audio::Patchbay::userOverride("Pads", std::string("Drums"));
+    patchbay->reset();
+    EXPECT_EQ(patchbay->midiInputs[1].name(), "Pads");
+    EXPECT_EQ(patchbay->midiInputs[1].inlineName, Midi::hardware_input_t::pack("Drums"));
+    Audio::Patchbay::userOverride("Pads", std::string("Pads"));
+}
+
 } // namespace
