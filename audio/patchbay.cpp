@@ -81,7 +81,17 @@ Patchbay::Patchbay(Context& context)
                                          + "/" + patchbayName));
     context.graph.setPlayHead(&Transport::playHead);
     // The device watch changes devices inside this transaction from now on.
-    context.watchHooks.applyAudioChanges = [this](const std::function<void()>& change) { apply_audio_changes(change); };
+    // An exception must not leave the watch's timer; it is told instead.
+    context.watchHooks.applyAudioChanges = [this](const std::function<void()>& change) {
+        try
+        {
+            apply_audio_changes(change);
+        }
+        catch (const std::exception& error)
+        {
+            failed(error.what());
+        }
+    };
 }
 
 Patchbay::~Patchbay()

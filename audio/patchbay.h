@@ -91,6 +91,10 @@ public:
     void addMixer(Mixer& mixer);
     void removeMixer(Mixer& mixer);
 
+    /// A device change that ran without a caller to tell (the device watch)
+    /// failed; the text says what. Main thread.
+    boost::signals2::signal<void(const std::string&)> failed;
+
     std::uint32_t audioInputNode = noNode;
     std::uint32_t audioOutputNode = noNode;
     std::uint32_t midiOutputNode = noNode;

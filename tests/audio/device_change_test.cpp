@@ -265,6 +265,14 @@ TEST_F(DeviceChange, ADeviceThatFailsToOpenLeavesAWorkingGraphAndAClearError)
     switchTo("Desk");
     for (auto& cable : *mixer.cables)
         EXPECT_TRUE(cable->source != nullptr && cable->destination != nullptr) << cable->name();
+
+    // The device watch has no caller to tell: its failures are signalled.
+    std::vector<std::string> told;
+    const boost::signals2::scoped_connection listening = patchbay->failed.connect([&](const std::string& text) { told.push_back(text); });
+    context.watchHooks.applyAudioChanges([] { throw std::runtime_error("The device went away"); });
+    EXPECT_EQ(told, std::vector<std::string> { "The device went away" });
+    EXPECT_FALSE(context.graph.isSuspended());
+    EXPECT_NE(patchbay->master(), nullptr);
 }
 
 TEST_F(DeviceChange, MidiInputsRecordTheirEventsAndAllMidiInputsMergesThem)
