@@ -29,7 +29,7 @@ bool is_all_midi_inputs(const Audio::Terminal& terminal) noexcept
 }
 
 TerminalProcessor::TerminalProcessor(Audio::Sequencer& sequencer, Audio::Terminal& terminal)
-    : juce::AudioPluginInstance(BusesProperties()), sequencer_(sequencer), terminal_(terminal)
+    : PlainProcessor(BusesProperties()), sequencer_(sequencer), terminal_(terminal)
 {
 }
 

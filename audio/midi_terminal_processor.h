@@ -9,6 +9,8 @@
 // only inside the patch bay's device-change transaction, while the main graph
 // is suspended, and the graph adopts its new render sequence before it runs
 // again, so no block runs this node once its terminal is gone.
+#include "audio/plain_processor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace Audio {
@@ -18,7 +20,7 @@ class Terminal;
 
 namespace Midi {
 
-class TerminalProcessor final : public juce::AudioPluginInstance
+class TerminalProcessor final : public Audio::PlainProcessor<juce::AudioPluginInstance>
 {
 public:
     /// Main thread (the device-change transaction).
@@ -27,22 +29,10 @@ public:
     const juce::String getName() const override;
     /// Resets an input port's collector to the rate.
     void prepareToPlay(double sampleRate, int blockSize) override;
-    void releaseResources() override {}
     /// Audio thread; the audio buffer is never touched.
     void processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-    bool silenceInProducesSilenceOut() const override { return true; }
     /// The terminal's name, format "QVP", category "MIDI Effect", an instrument without audio channels.
     void fillInPluginDescription(juce::PluginDescription& description) const override;
 

@@ -8,6 +8,7 @@
 #include "audio/midi_ports.h"
 #include "audio/midi_terminal_processor.h"
 #include "audio/mixer.h"
+#include "audio/suspended_graph.h"
 #include "audio/terminal_names.h"
 #include "audio/transport.h"
 
@@ -26,19 +27,6 @@ using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 constexpr const char* patchbayName = "Patchbay";
 /// Room for the MIDI events of one block at a hardware input, reserved off the audio thread.
 constexpr std::size_t eventReserve = 1024;
-
-/// Keeps the main graph suspended for a scope, however the scope ends.
-class SuspendedGraph
-{
-public:
-    explicit SuspendedGraph(juce::AudioProcessorGraph& graph) : graph_(graph) { graph_.suspendProcessing(true); }
-    ~SuspendedGraph() { graph_.suspendProcessing(false); }
-    SuspendedGraph(const SuspendedGraph&) = delete;
-    SuspendedGraph& operator=(const SuspendedGraph&) = delete;
-
-private:
-    juce::AudioProcessorGraph& graph_;
-};
 
 Mixer* mixerOf(const Cable& cable)
 {

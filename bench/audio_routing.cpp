@@ -6,12 +6,11 @@
 #include "audio/channel.h"
 #include "audio/insert.h"
 #include "audio/mixer.h"
-#include "audio/plain_processor.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
-#include "platform/main_loop.h"
-#include "tests/support/environment.h"
+#include "tests/support/bench_main.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/pass_through.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +26,6 @@ constexpr int channels = 32;
 
 using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 using NodeID = juce::AudioProcessorGraph::NodeID;
-
-/// A node that leaves its block as it is.
-class PassThrough final : public Audio::PlainProcessor<juce::AudioProcessor>
-{
-public:
-    PassThrough()
-        : PlainProcessor(BusesProperties()
-                             .withInput("in", juce::AudioChannelSet::stereo())
-                             .withOutput("out", juce::AudioChannelSet::stereo()))
-    {
-    }
-    const juce::String getName() const override { return "pass"; }
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-};
 
 void stereo(juce::AudioProcessorGraph& graph, NodeID from, NodeID to)
 {
@@ -63,14 +46,14 @@ struct BareGraph
             auto inner = std::make_unique<juce::AudioProcessorGraph>();
             inner->setPlayConfigDetails(2, 2, rate, block);
             const auto innerIn = inner->addNode(std::make_unique<IO>(IO::audioInputNode))->nodeID;
-            const auto slot = inner->addNode(std::make_unique<PassThrough>())->nodeID;
+            const auto slot = inner->addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
             const auto innerOut = inner->addNode(std::make_unique<IO>(IO::audioOutputNode))->nodeID;
             stereo(*inner, innerIn, slot);
             stereo(*inner, slot, innerOut);
-            const auto processor = graph.addNode(std::make_unique<PassThrough>())->nodeID;
+            const auto processor = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
             const auto chain = graph.addNode(std::move(inner))->nodeID;
-            const auto strip = graph.addNode(std::make_unique<PassThrough>())->nodeID;
-            const auto gain = graph.addNode(std::make_unique<PassThrough>())->nodeID;
+            const auto strip = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
+            const auto gain = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
             stereo(graph, processor, chain);
             stereo(graph, chain, strip);
             stereo(graph, strip, gain);
@@ -146,10 +129,5 @@ BENCHMARK(RoutedChannelsAgainstABareGraph)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    vyr::test::scoped_environment environment;
-    platform::main_loop loop;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vyr::test::run_benchmarks(argc, argv);
 }

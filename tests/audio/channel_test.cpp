@@ -26,7 +26,8 @@ constexpr const char* overdrive = "http://drobilla.net/plugins/mda/Overdrive";
 constexpr const char* limiter = "http://drobilla.net/plugins/mda/Limiter";
 
 /// Files plug-ins in the engine's known list, as a scan would (each new one
-/// goes first); their indices there once all are filed.
+/// goes first); their indices there once all are filed. Throws for a plug-in
+/// that is not installed.
 std::vector<int> know(Audio::Context& context, std::vector<juce::String> identifiers)
 {
     for (auto* format : context.formatManager.getFormats())
@@ -42,10 +43,12 @@ std::vector<int> know(Audio::Context& context, std::vector<juce::String> identif
     const auto types = context.knownPlugins.getTypes();
     for (const auto& identifier : identifiers)
     {
-        int index = -100;
+        int index = -1;
         for (int i = 0; i < types.size(); ++i)
             if (types[i].fileOrIdentifier == identifier)
                 index = i;
+        if (index < 0)
+            throw std::runtime_error("not installed: " + identifier.toStdString());
         indices.push_back(index);
     }
     return indices;
@@ -126,8 +129,6 @@ TEST_F(Channels, InsertsTakeOverTheJoinTheyArePutInto)
     const auto known = know(s.context, { piano, overdrive });
     const int pianoIndex = known[0];
     const int overdriveIndex = known[1];
-    ASSERT_GE(pianoIndex, 0);
-    ASSERT_GE(overdriveIndex, 0);
     Track& track = s.song->create_track(Track::instrument);
     Audio::Channel& channel = *track.channel();
     EXPECT_TRUE(channel.can_emplace_insert(0, pianoIndex, false));
@@ -160,18 +161,14 @@ TEST_F(Channels, InsertsTakeOverTheJoinTheyArePutInto)
 TEST_F(Channels, AChainOfTwoRealPluginsProcessesAndBypassedPassesTheInputUnchanged)
 {
     const auto known = know(s.context, { overdrive, limiter });
-    const int overdriveIndex = known[0];
-    const int limiterIndex = known[1];
-    ASSERT_GE(overdriveIndex, 0);
-    ASSERT_GE(limiterIndex, 0);
     Track& track = s.song->create_track(Track::audio);
     track.processor()->audition = true;
     auto& mixer = *s.song->mixer;
     mixer.connect(stereoInput(), track.channel()->audioInputs.at(0), {}, {});
     mixer.connect(track.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
     Audio::Channel& channel = *track.channel();
-    channel.emplace_insert(0, std::make_unique<Audio::Insert>(&channel, overdriveIndex, s.context));
-    channel.emplace_insert(1, std::make_unique<Audio::Insert>(&channel, limiterIndex, s.context));
+    channel.emplace_insert(0, std::make_unique<Audio::Insert>(&channel, known[0], s.context));
+    channel.emplace_insert(1, std::make_unique<Audio::Insert>(&channel, known[1], s.context));
     ASSERT_EQ(channel.chain.size(), 4u);
 
     s.blocks(4);
@@ -199,7 +196,6 @@ TEST_F(Channels, AChainOfTwoRealPluginsProcessesAndBypassedPassesTheInputUnchang
 TEST_F(Channels, SwitchingAnInstrumentOffEndsItsNotes)
 {
     const int pianoIndex = know(s.context, { piano })[0];
-    ASSERT_GE(pianoIndex, 0);
     const auto level = [](const juce::AudioBuffer<float>& buffer) { return buffer.getRMSLevel(0, 0, buffer.getNumSamples()); };
     // Two slots of one instrument, a note held on each; one is switched off and on again.
     Track& track = s.song->create_track(Track::instrument);

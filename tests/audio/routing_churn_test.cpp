@@ -10,13 +10,11 @@
 #include "audio/track.h"
 #include "audio/track_processor.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/running_device.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -25,16 +23,7 @@ using Audio::Track;
 TEST(RoutingChurn, ChannelsInsertsAndCablesComeAndGoWhileTheCallbackRuns)
 {
     vyr::test::offline_song s(44100.0, 256);
-    std::atomic<bool> running { true };
-    std::atomic<long> blocks { 0 };
-    std::thread device([&] {
-        while (running.load())
-        {
-            s.block(256);
-            blocks.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    vyr::test::running_device device(s, 256);
 
     std::mt19937 random(20261227);
     std::vector<Track*> tracks;
@@ -49,11 +38,7 @@ TEST(RoutingChurn, ChannelsInsertsAndCablesComeAndGoWhileTheCallbackRuns)
     int stalls = 0;
     for (int step = 0; step < steps; ++step)
     {
-        const long seen = blocks.load();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (blocks.load() == seen && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (blocks.load() == seen)
+        if (!device.wait_for_block())
             ++stalls;
 
         auto& mixer = *s.song->mixer;
@@ -127,8 +112,7 @@ TEST(RoutingChurn, ChannelsInsertsAndCablesComeAndGoWhileTheCallbackRuns)
             break;
         }
     }
-    running = false;
-    device.join();
+    device.stop();
 
     EXPECT_EQ(stalls, 0);
     EXPECT_FALSE(s.context.graph.isSuspended());
