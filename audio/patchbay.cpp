@@ -3,6 +3,7 @@
 #include "application/settings.h"
 #include "audio/cable.h"
 #include "audio/channel_strip_processor.h"
+#include "audio/connect_terminals.h"
 #include "audio/context.h"
 #include "audio/graph_changes.h"
 #include "audio/midi_ports.h"
@@ -161,7 +162,7 @@ Cable* Patchbay::connect_(Mixer& mixer, Terminal* source, Terminal* destination,
 {
     if (songHooks.connectTerminals)
         return songHooks.connectTerminals(mixer, source, destination, std::move(sourceName), std::move(destinationName));
-    return mixer.connect(source, destination, std::move(sourceName), std::move(destinationName));
+    return connect_terminals(mixer, source, destination, std::move(sourceName), std::move(destinationName));
 }
 
 Patchbay::RelinkRecords Patchbay::takeOutHardware_()

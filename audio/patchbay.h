@@ -28,8 +28,8 @@ public:
     static constexpr const char* masterName = "Master";
 
     /// What the transaction asks of the open song's views; each may be left
-    /// unset (no view: nothing is stopped or refreshed, cables are made and
-    /// removed through their mixer directly). Main thread.
+    /// unset (no view: nothing is stopped or refreshed, cables are made with
+    /// connect_terminals and removed through their mixer). Main thread.
     struct SongHooks
     {
         /// Switches the transport panel's Play off, as the user's click does.

@@ -6,6 +6,7 @@
 #include "audio/cable.h"
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
+#include "audio/connect_terminals.h"
 #include "audio/context.h"
 #include "audio/midi_terminal_processor.h"
 #include "audio/mixer.h"
@@ -179,6 +180,8 @@ TEST_F(DeviceChange, SongCablesFollowTheirTerminalsByNameAcrossDevices)
     Audio::Track& track = song->create_track(Audio::Track::audio);
     track.processor()->audition = true;
     Audio::Track& other = song->create_track(Audio::Track::audio);
+    for (Audio::Track* userNamed : { &track, &other })
+        userNamed->manualName = true;
     auto& mixer = *song->mixer;
     Terminal* deskIn = named(patchbay->audioInputs, "Desk In (Stereo) 1/2");
     Audio::Cable* input = mixer.connect(deskIn, track.channel()->audioInputs.at(0), {}, {});
@@ -232,6 +235,27 @@ TEST_F(DeviceChange, SongCablesFollowTheirTerminalsByNameAcrossDevices)
         fake_audio_device::current->runBlock(&in);
     const auto& out = fake_audio_device::current->runBlock(&in);
     EXPECT_GT(out.getMagnitude(0, 0, 256), 0.0f);
+}
+
+TEST_F(DeviceChange, AnUnnamedAudioTrackCabledFromAnInputTakesTheInputsDisplayName)
+{
+    start();
+    makeSong();
+    Audio::Track& unnamed = song->create_track(Audio::Track::audio);
+    Audio::Track& bass = song->create_track(Audio::Track::audio);
+    unnamed.manualName = false;
+    bass.manualName = true;
+    bass.setName("Bass");
+    Audio::Patchbay::userOverride("Desk In (Stereo) 1/2", std::string("Vocal Mic"));
+    switchTo("Desk"); // the packed names follow the user's names at a change
+    Terminal* deskIn = named(patchbay->audioInputs, "Desk In (Stereo) 1/2");
+    Audio::connect_terminals(*song->mixer, deskIn, unnamed.channel()->audioInputs.at(0), {}, {});
+    Audio::connect_terminals(*song->mixer, deskIn, bass.channel()->audioInputs.at(0), {}, {});
+    EXPECT_EQ(unnamed.name(), "Vocal Mic");
+    EXPECT_EQ(unnamed.channel()->name(), "Vocal Mic");
+    EXPECT_EQ(bass.name(), "Bass");
+    EXPECT_EQ(deskIn->inlineName, Midi::hardware_input_t::pack("Vocal Mic"));
+    Audio::Patchbay::userOverride("Desk In (Stereo) 1/2", std::string("Desk In (Stereo) 1/2"));
 }
 
 TEST_F(DeviceChange, ADeviceThatFailsToOpenLeavesAWorkingGraphAndAClearError)
