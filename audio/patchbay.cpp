@@ -353,7 +353,7 @@ void Patchbay::buildMidi_(std::vector<std::string>& problems)
     }
 }
 
-void Patchbay::relink_(const RelinkRecords& records)
+void Patchbay::relink_(const RelinkRecords& records, std::vector<std::string>& problems)
 {
     TerminalBay* const bays[relinkLists] = { &audioInputs, &audioOutputs, &midiInputs, &midiOutputs };
     for (int list = 0; list < relinkLists; ++list)
@@ -363,14 +363,21 @@ void Patchbay::relink_(const RelinkRecords& records)
                 continue;
             Terminal* hardware = named(*bays[list], record.hardwareName);
             const bool inputSide = list == audioInputList || list == midiInputList;
-            Cable* cable = inputSide ? connect_(*record.mixer, hardware, record.channelEnd, record.hardwareName, {})
-                                     : connect_(*record.mixer, record.channelEnd, hardware, {}, record.hardwareName);
-            if (cable != nullptr)
-                setVolume(*cable, record.volume);
+            try
+            {
+                Cable* cable = inputSide ? connect_(*record.mixer, hardware, record.channelEnd, record.hardwareName, {})
+                                         : connect_(*record.mixer, record.channelEnd, hardware, {}, record.hardwareName);
+                if (cable != nullptr)
+                    setVolume(*cable, record.volume);
+            }
+            catch (const std::exception& error)
+            {
+                problems.push_back("The cable of \"" + record.hardwareName + "\" was not made again: " + error.what());
+            }
         }
 }
 
-void Patchbay::reconnectMissingEnds_()
+void Patchbay::reconnectMissingEnds_(std::vector<std::string>& problems)
 {
     struct Candidate
     {
@@ -414,10 +421,17 @@ void Patchbay::reconnectMissingEnds_()
                 songHooks.removeCable(*candidate.mixer, cable);
             else
                 candidate.mixer->disconnect(&cable);
-            Cable* made = candidate.atSource ? connect_(*candidate.mixer, found, present, name, {})
-                                             : connect_(*candidate.mixer, present, found, {}, name);
-            if (made != nullptr)
-                setVolume(*made, volume);
+            try
+            {
+                Cable* made = candidate.atSource ? connect_(*candidate.mixer, found, present, name, {})
+                                                 : connect_(*candidate.mixer, present, found, {}, name);
+                if (made != nullptr)
+                    setVolume(*made, volume);
+            }
+            catch (const std::exception& error)
+            {
+                problems.push_back("The cable of \"" + name + "\" was not made again: " + error.what());
+            }
         }
 }
 
@@ -453,8 +467,8 @@ void Patchbay::apply_audio_changes(const std::function<void()>& change)
             {
                 problems.emplace_back(error.what());
             }
-        relink_(records);
-        reconnectMissingEnds_();
+        relink_(records, problems);
+        reconnectMissingEnds_(problems);
         if (songHooks.endAutomation)
             songHooks.endAutomation();
         if (songHooks.refreshPanels)

@@ -9,6 +9,7 @@
 #include "audio/connectable.h"
 #include "audio/user_hardware_names.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -115,8 +116,8 @@ private:
     RelinkRecords takeOutHardware_();
     void buildAudio_(std::vector<std::string>& problems);
     void buildMidi_(std::vector<std::string>& problems);
-    void relink_(const RelinkRecords& records);
-    void reconnectMissingEnds_();
+    void relink_(const RelinkRecords& records, std::vector<std::string>& problems);
+    void reconnectMissingEnds_(std::vector<std::string>& problems);
     Terminal& addAudioTerminal_(TerminalBay& bay, const std::string& name, bool isInput, std::vector<int> pins, int hwIoIx);
     void restore_(std::initializer_list<TerminalBay*> bays);
     Cable* connect_(Mixer& mixer, Terminal* source, Terminal* destination, std::string sourceName,
