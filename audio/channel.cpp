@@ -6,6 +6,7 @@
 #include "audio/graph_changes.h"
 #include "audio/mixer.h"
 #include "audio/patchbay.h"
+#include "audio/suspended_graph.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
 #include "model/guid.h"
@@ -76,18 +77,6 @@ CableType readCableType(const juce::XmlElement& element)
 }
 
 } // namespace
-
-class Channel::SuspendedGraph
-{
-public:
-    explicit SuspendedGraph(juce::AudioProcessorGraph& graph) : graph_(graph) { graph_.suspendProcessing(true); }
-    ~SuspendedGraph() { graph_.suspendProcessing(false); }
-    SuspendedGraph(const SuspendedGraph&) = delete;
-    SuspendedGraph& operator=(const SuspendedGraph&) = delete;
-
-private:
-    juce::AudioProcessorGraph& graph_;
-};
 
 CableType Channel::cableTypeFor(int trackType)
 {
@@ -376,6 +365,7 @@ bool Channel::can_emplace_insert(int position, int pluginIndex, bool replace)
         candidate->setPlayConfigDetails(description->numInputChannels, description->numOutputChannels, rate, block);
     if (candidate == nullptr)
         return false;
+    candidate->enableAllBuses();
 
     const auto busChannels = [&](bool isInput) {
         const auto* bus = candidate->getBus(isInput, 0);

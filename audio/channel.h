@@ -92,9 +92,6 @@ public:
     std::vector<ContainerElement> chain;
 
 private:
-    /// Suspends the main graph while the chain is rewired, even when the rewiring throws.
-    class SuspendedGraph;
-
     std::unique_ptr<juce::AudioProcessorGraph> ownedInnerGraph_;
 };
 

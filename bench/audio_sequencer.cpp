@@ -4,11 +4,10 @@
 #include "audio/channel.h"
 #include "audio/graph_changes.h"
 #include "audio/mixer.h"
-#include "audio/plain_processor.h"
 #include "audio/track.h"
-#include "platform/main_loop.h"
-#include "tests/support/environment.h"
+#include "tests/support/bench_main.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/pass_through.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,22 +18,6 @@ namespace {
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 constexpr int tracks = 64;
-
-/// A node that leaves its block as it is.
-class PassThrough final : public Audio::PlainProcessor<juce::AudioProcessor>
-{
-public:
-    PassThrough()
-        : PlainProcessor(BusesProperties()
-                                   .withInput("in", juce::AudioChannelSet::stereo())
-                                   .withOutput("out", juce::AudioChannelSet::stereo()))
-    {
-    }
-    const juce::String getName() const override { return "pass"; }
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-};
 
 /// 64 idle audio tracks, each cabled to the master, the transport playing.
 void EngineWith64IdleTracks(benchmark::State& state)
@@ -71,7 +54,7 @@ void BareGraph(benchmark::State& state)
     const auto out = graph.addNode(std::make_unique<IO>(IO::audioOutputNode))->nodeID;
     for (int i = 0; i < nodes; ++i)
     {
-        const auto node = graph.addNode(std::make_unique<PassThrough>())->nodeID;
+        const auto node = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
         for (int c = 0; c < 2; ++c)
         {
             graph.addConnection({ { in, c }, { node, c } });
@@ -104,10 +87,5 @@ BENCHMARK(BareGraph)->Arg(tracks)->Arg(tracks * 4 + 4)->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv)
 {
-    vyr::test::scoped_environment environment;
-    platform::main_loop loop;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vyr::test::run_benchmarks(argc, argv);
 }

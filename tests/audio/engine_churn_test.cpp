@@ -6,6 +6,7 @@
 #include "audio/track.h"
 #include "audio/track_processor.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/running_device.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,7 @@ TEST(EngineChurn, TracksComeAndGoWhileTheCallbackRuns)
 {
     vyr::test::offline_song s(44100.0, 256);
     s.song->endBeats = 1.0e6;
-    std::atomic<bool> running { true };
-    std::atomic<long> blocks { 0 };
-    std::thread device([&] {
-        while (running.load())
-        {
-            s.block(256);
-            blocks.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    vyr::test::running_device device(s, 256);
 
     constexpr std::size_t maxTracks = 24;
     std::mt19937 random(20240611);
@@ -41,13 +33,8 @@ TEST(EngineChurn, TracksComeAndGoWhileTheCallbackRuns)
     int stalls = 0;
     for (int step = 1; step <= steps; ++step)
     {
-        // Every change meets a running device: the step waits for a block to
-        // pass, and a device that no longer gets one in is a stall.
-        const long seen = blocks.load();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (blocks.load() == seen && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (blocks.load() == seen)
+        // Every change meets a running device: a device that no longer gets a block in is a stall.
+        if (!device.wait_for_block())
             ++stalls;
 
         switch (random() % 8)
@@ -98,11 +85,10 @@ TEST(EngineChurn, TracksComeAndGoWhileTheCallbackRuns)
         if (step % 16 == 0)
             s.context.silenceMidiTracks();
     }
-    running = false;
-    device.join();
+    device.stop();
 
     EXPECT_EQ(stalls, 0);
-    EXPECT_GE(blocks.load(), steps);
+    EXPECT_GE(device.blocks(), steps);
     EXPECT_EQ(s.song->tracks.size(), tracks.size());
 }
 
