@@ -118,6 +118,24 @@ TEST_F(StageWindow, closing_asks_the_application_first)
     EXPECT_FALSE(gtk_widget_get_visible(window));
 }
 
+TEST_F(StageWindow, the_window_and_its_frame_loop_go_with_the_stage)
+{
+    const auto open_windows = [] {
+        int n = 0;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* w = all; w != nullptr; w = w->next)
+            if (const char* title = gtk_window_get_title(GTK_WINDOW(w->data)))
+                n += std::string(title) == "stage window test" ? 1 : 0;
+        g_list_free(all);
+        return n;
+    };
+    EXPECT_EQ(open_windows(), 1);
+    s.reset();
+    // A tick or a draw that reached the destroyed stage would fail here (and under the sanitizers).
+    run_main_loop_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(open_windows(), 0);
+}
+
 TEST_F(StageWindow, draws_once_per_refresh_or_every_second_one_when_limited)
 {
     const auto measure = [&](bool limited) {
