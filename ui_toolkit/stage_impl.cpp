@@ -311,10 +311,11 @@ bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& p
     bool taken = false;
     try
     {
+        // Held until the walk has read its parent: a handler may detach the node.
+        std::shared_ptr<node> keep;
         for (node* n = node_at(at); n != nullptr; n = n->parent)
         {
-            // Held for the whole delivery: a handler may detach the node.
-            const auto keep = n->shared_from_this();
+            keep = n->shared_from_this();
             e.type = event_type::drag_enter;
             if (!n->on_drag_accept(e))
                 continue;
