@@ -38,7 +38,13 @@ public:
         gtk_gl_area_set_has_stencil_buffer(GTK_GL_AREA(area_), TRUE);
         gtk_gl_area_set_auto_render(GTK_GL_AREA(area_), FALSE);
         gtk_widget_set_can_focus(area_, TRUE);
-        gtk_container_add(GTK_CONTAINER(window_), area_);
+        // The main menu above the content, shown once the application fills it.
+        GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        menu_bar_ = gtk_menu_bar_new();
+        gtk_widget_set_no_show_all(menu_bar_, TRUE);
+        gtk_box_pack_start(GTK_BOX(column), menu_bar_, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(column), area_, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(window_), column);
 
         g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_), this);
         g_signal_connect(area_, "realize", G_CALLBACK(on_realize_), this);
@@ -89,6 +95,7 @@ public:
     frame_loop_counts counts;
     GtkWidget* window_ = nullptr;
     GtkWidget* area_ = nullptr;
+    GtkWidget* menu_bar_ = nullptr;
 
 private:
     // Centred on the primary monitor's work area, whose own origin is not added.
@@ -245,6 +252,18 @@ void* native_window(const kiv::stage& stage)
 {
     auto* w = window_of(stage);
     return w != nullptr ? w->window_ : nullptr;
+}
+
+void* content_view(const kiv::stage& stage)
+{
+    auto* w = window_of(stage);
+    return w != nullptr ? w->area_ : nullptr;
+}
+
+void* menu_bar(const kiv::stage& stage)
+{
+    auto* w = window_of(stage);
+    return w != nullptr ? w->menu_bar_ : nullptr;
 }
 
 void resize_content(const kiv::stage& stage, int width, int height)
