@@ -10,6 +10,7 @@
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/text_node.h"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -148,6 +149,60 @@ TEST_F(StageInput, a_context_menu_runs_the_chosen_item_and_a_click_outside_close
     ASSERT_TRUE(run_main_loop_until([&] { return popup_result.has_value(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(*popup_result);
     EXPECT_EQ(log, (std::vector<std::string> {"second"})) << "nothing chosen";
+}
+
+GtkWidget* nth_child(GtkWidget* container, guint n)
+{
+    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    GtkWidget* child = static_cast<GtkWidget*>(g_list_nth_data(children, n));
+    g_list_free(children);
+    return child;
+}
+
+TEST_F(StageInput, the_main_menu_runs_its_items_after_closing_and_survives_a_rebuild_from_one)
+{
+    auto* bar = static_cast<GtkWidget*>(platform::menu_bar(*s));
+    EXPECT_FALSE(gtk_widget_get_visible(bar)) << "hidden until the application fills it";
+    auto disabled = menu_item_t("Export", "", menu_icon_t {}, plain_action([this] { log.emplace_back("export"); }),
+                                false);
+    std::function<void()> rebuild;
+    const auto file_menu = [&] {
+        return menu_item_t("", {menu_item_t("File", {menu_item_t("Rebuild", "<cmd>+r", menu_icon_t {},
+                                                                 plain_action([&] { rebuild(); })),
+                                                     menu_separator, disabled})});
+    };
+    rebuild = [&] {
+        log.emplace_back("rebuild");
+        s->system_menu(file_menu());
+    };
+    s->system_menu(file_menu());
+    ASSERT_TRUE(gtk_widget_get_visible(bar));
+    GtkWidget* file = nth_child(bar, 0);
+    GtkWidget* entries = gtk_menu_item_get_submenu(GTK_MENU_ITEM(file));
+    ASSERT_NE(entries, nullptr);
+    EXPECT_FALSE(gtk_widget_get_sensitive(nth_child(entries, 2))) << "a disabled item is shown disabled";
+
+    gtk_menu_item_activate(GTK_MENU_ITEM(nth_child(entries, 0)));
+    EXPECT_TRUE(log.empty()) << "the item runs once the menu has closed";
+    ASSERT_TRUE(run_main_loop_until([&] { return !log.empty(); }, std::chrono::seconds(5)));
+    run_main_loop_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(log, (std::vector<std::string> {"rebuild"}));
+    EXPECT_NE(nth_child(bar, 0), file) << "rebuilt by its own item";
+
+    // Opening the menu while text is edited hands the focus back.
+    auto& before = root->add_child<node>();
+    s->impl->focus(before);
+    auto& field = root->add_child<text_node>();
+    s->impl->focus(field);
+    file = nth_child(bar, 0);
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), file);
+    gtk_widget_show(gtk_menu_item_get_submenu(GTK_MENU_ITEM(file)));
+    run_main_loop_for(std::chrono::milliseconds(100));
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
+    EXPECT_EQ(s->impl->focus_node, &before);
+
+    s->system_menu(menu_item_t("", std::vector<menu_item_t> {}));
+    EXPECT_FALSE(gtk_widget_get_visible(bar));
 }
 
 } // namespace
