@@ -101,7 +101,12 @@ void show_file_dialog(const file_dialog_request& request,
             GtkFileFilter* filter = gtk_file_filter_new();
             gtk_file_filter_set_name(filter, request.message.empty() ? "Supported files" : request.message.c_str());
             for (const auto& type : request.file_types)
+            {
                 gtk_file_filter_add_pattern(filter, any_case_pattern(type).c_str());
+                // The type "midi" stands for MIDI files, most of which are named ".mid".
+                if (any_case_pattern(type) == any_case_pattern("midi"))
+                    gtk_file_filter_add_pattern(filter, any_case_pattern("mid").c_str());
+            }
             gtk_file_chooser_add_filter(fc, filter);
         }
     }

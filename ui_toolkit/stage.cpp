@@ -78,6 +78,11 @@ std::int32_t stage::undo_position() const noexcept
     return impl->undo_position();
 }
 
+bool stage::changed_since(std::int32_t recorded_position) const noexcept
+{
+    return impl->undo.changed_since(recorded_position);
+}
+
 void stage::show_alert(const std::string& title, const std::string& text, alert_style style,
                        const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback)
 {

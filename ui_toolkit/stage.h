@@ -44,9 +44,11 @@ public:
     /// Records a user edit in the undo history (performing it first with `run_now`).
     void perform_undo_action(std::string name, std::function<void()> do_action, std::function<void()> undo_action,
                              bool run_now);
-    /// The id of the last complete undo step (0 for none); compare for inequality with
-    /// the position recorded at the last save to tell whether the song changed.
+    /// The id of the last complete undo step (0 for none, negative while a group is open);
+    /// record it when the song is loaded or saved.
     std::int32_t undo_position() const noexcept;
+    /// True when the song differs from its state at `recorded_position`.
+    bool changed_since(std::int32_t recorded_position) const noexcept;
     /// Runs a modal alert; the callback gets 1000 + the pressed button's index.
     void show_alert(const std::string& title, const std::string& text, alert_style style,
                     const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback);

@@ -69,8 +69,8 @@ public:
     void add_node(node& n);
     /// Unregisters a detached or dying node; safe for nodes that are not filed.
     void remove_node(node* n);
-    /// Re-files a node whose z-index changed from `old_z`. An old z that is not 0 and
-    /// not filed throws std::out_of_range.
+    /// Re-files a node whose z-index changed from `old_z`; an old layer that does not
+    /// hold it is left alone.
     void node_zindex_changed(const node& n, double old_z);
 
     // -- focus and cursor -----------------------------------------------------

@@ -48,6 +48,10 @@ public:
     /// 0 when the undo stack is empty, else the negated id of its newest entry:
     /// the id of the last complete step, negative while a group is open on top.
     std::int32_t position() const noexcept { return undo_stack.empty() ? 0 : -undo_stack.back().id; }
+    /// Whether the edits differ from the state at `recorded_position` (the position
+    /// when the song was loaded or last saved). Any difference counts: an Undo past
+    /// the save lowers the position, and an open group makes it negative.
+    bool changed_since(std::int32_t recorded_position) const noexcept { return position() != recorded_position; }
 
     /// Destroys the entries of both stacks, newest first, undo stack first.
     void clear() noexcept;

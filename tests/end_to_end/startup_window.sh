@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The application opens its window titled for a new song on an X display, with
-# a content of 1024 x 768 that the stage draws, and exits cleanly when asked to quit.
+# a content of 1024 x 768 that the stage draws, and exits cleanly when its
+# window is closed (as a window manager's close button asks) and when it is
+# sent SIGTERM.
 set -euo pipefail
 app="$1"
+close_window="$2"
 export XDG_CONFIG_HOME="$(mktemp -d)" TMPDIR="$(mktemp -d)" GSETTINGS_BACKEND=memory
 shot="$TMPDIR/shot.png"
 trap 'rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
@@ -10,11 +13,32 @@ trap 'rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
 # LeakSanitizer's tracer can crash while it stops the threads of a process that
 # the GL driver and GTK have filled with threads, failing a clean run; the
 # test programs check for leaks, this test checks the window.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$app" &
-pid=$!
-if ! wid="$(timeout 30 xdotool search --sync --name '^Brevant VYR2: New Song$' | head -1)"; then
-  echo "no window titled 'Brevant VYR2: New Song'"; kill "$pid"; exit 1
-fi
+start() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$app" &
+  pid=$!
+  if ! wid="$(timeout 30 xdotool search --sync --name '^Brevant VYR2: New Song$' | head -1)"; then
+    echo "no window titled 'Brevant VYR2: New Song'"; kill "$pid"; exit 1
+  fi
+}
+
+# Waits up to 20 s for the application to end; fails unless it exits with 0.
+expect_clean_exit() {
+  local how="$1"
+  for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the application is still running 20 s after $how"; kill -KILL "$pid"; exit 1
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  if [ "$status" != 0 ]; then
+    echo "the application exited with $status after $how"; exit 1
+  fi
+}
+
+start
 geometry="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')"
 if [ "$geometry" != "1024x768" ]; then
   echo "the window is $geometry, not 1024x768"; kill "$pid"; exit 1
@@ -27,5 +51,9 @@ case "$colour" in
   "srgb(30,32,35)") ;;
   *) echo "the window shows $colour, not the stage's background"; kill "$pid"; exit 1 ;;
 esac
+"$close_window" "$wid"
+expect_clean_exit "its window was closed"
+
+start
 kill -TERM "$pid"
-wait "$pid"
+expect_clean_exit "SIGTERM"

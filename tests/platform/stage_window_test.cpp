@@ -118,6 +118,24 @@ TEST_F(StageWindow, closing_asks_the_application_first)
     EXPECT_FALSE(gtk_widget_get_visible(window));
 }
 
+TEST_F(StageWindow, the_window_and_its_frame_loop_go_with_the_stage)
+{
+    const auto open_windows = [] {
+        int n = 0;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* w = all; w != nullptr; w = w->next)
+            if (const char* title = gtk_window_get_title(GTK_WINDOW(w->data)))
+                n += std::string(title) == "stage window test" ? 1 : 0;
+        g_list_free(all);
+        return n;
+    };
+    EXPECT_EQ(open_windows(), 1);
+    s.reset();
+    // A tick or a draw that reached the destroyed stage would fail here (and under the sanitizers).
+    run_main_loop_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(open_windows(), 0);
+}
+
 TEST_F(StageWindow, draws_once_per_refresh_or_every_second_one_when_limited)
 {
     const auto measure = [&](bool limited) {
@@ -213,7 +231,7 @@ TEST_F(StageWindow, alerts_answer_with_the_pressed_button_and_escape_cancels)
 TEST_F(StageWindow, file_choosers_hand_back_paths_or_cancel)
 {
     const auto folder = vyr::test::fresh_folder("chooser");
-    for (const char* name : {"kick.wav", "snare.WAV", "notes.txt"})
+    for (const char* name : {"kick.wav", "snare.WAV", "groove.mid", "notes.txt"})
         std::ofstream((folder / name).string()) << "x";
 
     // The hook selects the files once the folder has loaded and presses the confirm button.
@@ -222,7 +240,7 @@ TEST_F(StageWindow, file_choosers_hand_back_paths_or_cancel)
     platform::set_dialog_shown_hook([](void* chooser) {
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), chosen_folder.c_str());
         g_timeout_add(300, +[](gpointer c) -> gboolean {
-            // Both match the "wav" filter in any letter case; the text file does not.
+            // The sounds match "wav" in any letter case and the ".mid" file "midi"; the text file matches nothing.
             gtk_file_chooser_select_all(GTK_FILE_CHOOSER(c));
             return G_SOURCE_REMOVE;
         }, chooser);
@@ -239,14 +257,15 @@ TEST_F(StageWindow, file_choosers_hand_back_paths_or_cancel)
         open.message = "Import Loops";
         open.prompt = "Import";
         open.allows_multiple_selection = true;
-        open.allowed_file_types = {"wav", "mid"};
+        open.allowed_file_types = {"wav", "midi"};
         open.on_files = [&](std::vector<std::string> paths) { files = std::move(paths); };
         open.on_file = [&](std::string) { single_called = true; };
         open.show();
     }
     ASSERT_TRUE(run_main_loop_until([&] { return !files.empty(); }));
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string> {(folder / "kick.wav").string(), (folder / "snare.WAV").string()}));
+    EXPECT_EQ(files, (std::vector<std::string> {(folder / "groove.mid").string(), (folder / "kick.wav").string(),
+                                                (folder / "snare.WAV").string()}));
     EXPECT_FALSE(single_called);
 
     // Escape (the dialog's delete response) cancels.

@@ -200,6 +200,14 @@ TEST(stage_drops, dropped_files_reach_the_accepting_node_under_the_point)
     EXPECT_FALSE(s->impl->drop_files({600, 400}, {"/tmp/x.wav"})) << "nothing there accepts it";
     EXPECT_TRUE(received.empty());
 
+    // A node that detaches itself in its hook outlives the hook (the sanitizers watch
+    // it); detached, it has no parent to pass the drop on to.
+    label.drag_drop = [&](const event&) { lane.remove_child(&label); };
+    received.clear();
+    EXPECT_FALSE(s->impl->drop_files({120, 115}, {"/tmp/x.wav"}));
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(lane.children.empty());
+
     // A failing drop handler goes to the stage's exception handler.
     std::string reported;
     s->exception_handler([&](const std::exception& e) { reported = e.what(); });

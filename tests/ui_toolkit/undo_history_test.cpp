@@ -61,6 +61,22 @@ TEST_F(history_fixture, positions_and_redo_emptied_by_a_new_edit)
     impl.mouse_dragging = false;
 }
 
+TEST_F(history_fixture, the_song_counts_as_changed_whenever_the_position_differs_from_the_saved_one)
+{
+    s->perform_undo_action("a", note("do a"), note("undo a"), false);
+    s->perform_undo_action("b", note("do b"), note("undo b"), false);
+    const auto saved = s->undo_position();
+    EXPECT_FALSE(s->changed_since(saved));
+    impl.undo_command();
+    EXPECT_TRUE(s->changed_since(saved)) << "an Undo past the save leaves the file behind";
+    impl.redo_command();
+    EXPECT_FALSE(s->changed_since(saved));
+    undo_group_t open(impl, "Drag");
+    EXPECT_TRUE(s->changed_since(saved)) << "an open group is a change";
+    open.commit();
+    EXPECT_TRUE(s->changed_since(saved));
+}
+
 TEST_F(history_fixture, nested_actions_roll_back_as_one_step_and_never_run_twice)
 {
     for (bool nested_run_now : {false, true})
