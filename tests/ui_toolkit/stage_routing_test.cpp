@@ -63,21 +63,25 @@ protected:
                     e.handled = true;
             };
         };
-        n.mouse_down = hook("down");
-        n.mouse_up = hook("up");
-        n.mouse_click = hook("click", true);
-        n.mouse_drag = hook("drag", true);
-        n.mouse_move = hook("move");
-        n.hover_enter = hook("hover_enter");
-        n.hover_exit = hook("hover_exit");
-        n.mouse_enter = hook("enter");
-        n.mouse_exit = hook("exit");
-        n.mouse_scroll = hook("scroll", true);
-        n.mouse_magnify = hook("magnify");
-        n.drag_enter = hook("drag_enter");
-        n.drag_exit = hook("drag_exit");
-        n.drag_move = hook("drag_move");
-        n.drag_drop = hook("drop");
+        struct watched
+        {
+            node::event_hook node::*member;
+            const char* what;
+            bool detail;
+        };
+        // The hooks whose phase and position matter print them too.
+        static const watched hooks[] = {
+            {&node::mouse_down, "down", false},         {&node::mouse_up, "up", false},
+            {&node::mouse_click, "click", true},        {&node::mouse_drag, "drag", true},
+            {&node::mouse_move, "move", false},         {&node::hover_enter, "hover_enter", false},
+            {&node::hover_exit, "hover_exit", false},   {&node::mouse_enter, "enter", false},
+            {&node::mouse_exit, "exit", false},         {&node::mouse_scroll, "scroll", true},
+            {&node::mouse_magnify, "magnify", false},   {&node::drag_enter, "drag_enter", false},
+            {&node::drag_exit, "drag_exit", false},     {&node::drag_move, "drag_move", false},
+            {&node::drag_drop, "drop", false},
+        };
+        for (const auto& h : hooks)
+            n.*h.member = hook(h.what, h.detail);
     }
 
     bool route(const event& e) { return impl.route(e); }
