@@ -3,6 +3,8 @@
 #include "platform/gtk_guard.h"
 #include "platform/key_translation.h"
 #include "platform/stage_window.h"
+#include "ui_toolkit/curve_helpers.h"
+#include "ui_toolkit/gesture_description.h"
 #include "ui_toolkit/native_menu.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr int font_px = 14;
 // The label starts this far in, where the check column and the icon go.
 constexpr int icon_column_px = 22;
+// A row is this much wider than its measured columns.
+constexpr int row_extra_width = 40;
 
 void set_font(GtkWidget* label, const char* family)
 {
@@ -88,6 +92,55 @@ kiv::event mouse_up_now(const kiv::stage& stage)
     return e;
 }
 
+// The size of a text in a family (null: the menu's own font) at the menus' size.
+kiv::tsize<double> text_size(GtkWidget* reference, const std::string& text, const char* family)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(reference, text.c_str());
+    PangoFontDescription* font = family != nullptr
+                                     ? pango_font_description_new()
+                                     : pango_font_description_copy(pango_context_get_font_description(
+                                           pango_layout_get_context(layout)));
+    if (family != nullptr)
+        pango_font_description_set_family(font, family);
+    pango_font_description_set_absolute_size(font, font_px * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    return {double(w), double(h)};
+}
+
+kiv::tsize<double> icon_size(GtkWidget* reference, const kiv::menu_item_t& item)
+{
+    if (const auto* glyph = std::get_if<kiv::icon>(&item.icon))
+        return text_size(reference, kiv::to_utf8(static_cast<char32_t>(*glyph)), "Material Icons");
+    if (const auto* picture = std::get_if<kiv::image>(&item.icon))
+    {
+        const auto size = picture->size();
+        return {double(size.w), double(size.h)};
+    }
+    return {};
+}
+
+// Every row of a level gets one size, measured from all its items, as the
+// toolkit's rows line up their columns.
+kiv::tsize<double> level_row_size(GtkWidget* reference, const std::vector<kiv::menu_item_t>& items, bool main_menu)
+{
+    std::vector<kiv::menu_item_metrics> level;
+    level.reserve(items.size());
+    for (const auto& item : items)
+    {
+        kiv::menu_item_metrics m;
+        m.icon = icon_size(reference, item);
+        m.text_width = text_size(reference, item.text, main_menu ? nullptr : "Ubuntu").w;
+        const auto shortcut = kiv::gesture::shortcut_text(item);
+        m.shortcut_width = text_size(reference, shortcut.value_or("\u2713 "), nullptr).w;
+        level.push_back(m);
+    }
+    return kiv::menu_row_size(level);
+}
+
 using choose_fn = std::function<void(int tag)>;
 
 // Each leaf's activate signal calls the choice with its tag.
@@ -100,6 +153,7 @@ struct leaf_binding
 void build_level(kiv::stage& stage, GtkMenuShell* shell, const std::vector<kiv::menu_item_t>& items,
                  choose_fn* choose, bool main_menu, const std::function<void(GtkWidget*)>& on_submenu)
 {
+    const auto row_size = level_row_size(GTK_WIDGET(shell), items, main_menu);
     for (const auto& item : items)
     {
         if (kiv::is_separator(item))
@@ -111,7 +165,9 @@ void build_level(kiv::stage& stage, GtkMenuShell* shell, const std::vector<kiv::
         gtk_widget_set_sensitive(entry, item.enabled);
         if (item.children.empty())
         {
-            gtk_container_add(GTK_CONTAINER(entry), row_of(stage, item, main_menu));
+            GtkWidget* row = row_of(stage, item, main_menu);
+            gtk_widget_set_size_request(row, int(row_size.w) + row_extra_width, int(row_size.h));
+            gtk_container_add(GTK_CONTAINER(entry), row);
             auto* binding = new leaf_binding {choose, item.id};
             g_signal_connect_data(
                 entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {

@@ -8,6 +8,8 @@
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/curve_helpers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kiv {
@@ -79,6 +81,21 @@ menu_row_text row_text(const stage& s, const menu_item_t& item)
     row.label = prefix + item.text + suffix;
     row.shortcut = gesture::shortcut_text(item).value_or("");
     return row;
+}
+
+tsize<double> menu_row_size(const std::vector<menu_item_metrics>& level)
+{
+    constexpr double gap = 50, minimum_height = 20, icon_margin = 2;
+    double icon = 0, text = 0, shortcut = 0, height = 0;
+    for (const auto& m : level)
+    {
+        icon = std::max(icon, m.icon.w);
+        text = std::max(text, std::trunc(m.text_width));
+        shortcut = std::max(shortcut, std::trunc(m.shortcut_width));
+        if (m.icon.h > height)
+            height = m.icon.h + icon_margin;
+    }
+    return {icon + gap + text + shortcut, std::max(height, minimum_height)};
 }
 
 void end_menu_interaction(stage& s)

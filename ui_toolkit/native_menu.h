@@ -37,6 +37,20 @@ struct menu_row_text
 /// The row of one item. Throws std::out_of_range for a named image outside the library.
 menu_row_text row_text(const stage& s, const menu_item_t& item);
 
+/// The measured parts of one item of a menu level, in points.
+struct menu_item_metrics
+{
+    tsize<double> icon;
+    double text_width = 0;
+    /// Of the shortcut text, or of "✓ " when the item has none.
+    double shortcut_width = 0;
+};
+
+/// The one size of every row of a level: the widest icon + 50 + the widest text +
+/// the widest shortcut (each truncated to whole points), and 2 points more than the
+/// tallest icon, at least 20 high.
+tsize<double> menu_row_size(const std::vector<menu_item_metrics>& level);
+
 /// Ends the toolkit's own interaction before a menu acts: closes an open popup and
 /// hands the focus of a text node back to the node that had it before.
 void end_menu_interaction(stage& s);

@@ -45,6 +45,23 @@ TEST(native_menu, entries_are_numbered_depth_first_with_a_submenu_before_its_chi
     EXPECT_TRUE(number_menu_items({}).empty());
 }
 
+TEST(native_menu, every_row_of_a_level_takes_the_widest_columns_and_the_tallest_icon)
+{
+    struct row_case
+    {
+        std::vector<menu_item_metrics> level;
+        tsize<double> expected;
+    };
+    const row_case cases[] = {
+        {{{{}, 100.7, 12.3}, {{}, 60, 12.3}}, {50 + 100 + 12, 20}},
+        {{{{16, 16}, 40, 10}, {{12, 12}, 30, 35.9}}, {16 + 50 + 40 + 35, 20}},
+        {{{{24, 24}, 40, 10}, {{16, 16}, 30, 10}}, {24 + 50 + 40 + 10, 26}},
+        {{}, {50, 20}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(menu_row_size(c.level), c.expected) << c.level.size() << " items";
+}
+
 TEST(native_menu, a_chosen_entry_runs_exactly_its_enabled_item_with_a_mouse_up)
 {
     auto s = test::make_stage();
