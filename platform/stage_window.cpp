@@ -1,6 +1,8 @@
 #include "platform/stage_window.h"
 
 #include "platform/gtk_clipboard.h"
+#include "platform/gtk_guard.h"
+#include "platform/stage_view_input.h"
 #include "ui_toolkit/frame_timing.h"
 #include "ui_toolkit/gl_context.h"
 #include "ui_toolkit/gl_renderer.h"
@@ -16,31 +18,6 @@ namespace {
 
 constexpr int content_width = 1024, content_height = 768;
 constexpr int minimum_width = 640, minimum_height = 480;
-
-// No C++ exception may cross into GTK: each callback ends its exceptions here.
-template <class F>
-void guarded(kiv::stage& stage, F&& f) noexcept
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        try
-        {
-            stage.impl->report_exception(e);
-        }
-        catch (...)
-        {
-            std::fprintf(stderr, "an exception handler failed while handling: %s\n", e.what());
-        }
-    }
-    catch (...)
-    {
-        std::fprintf(stderr, "an unknown exception reached the window\n");
-    }
-}
 
 class gtk_stage_window final : public kiv::stage_window, public kiv::gpu::opengl::gl_context
 {
@@ -61,7 +38,13 @@ public:
         gtk_gl_area_set_has_stencil_buffer(GTK_GL_AREA(area_), TRUE);
         gtk_gl_area_set_auto_render(GTK_GL_AREA(area_), FALSE);
         gtk_widget_set_can_focus(area_, TRUE);
-        gtk_container_add(GTK_CONTAINER(window_), area_);
+        // The main menu above the content, shown once the application fills it.
+        GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        menu_bar_ = gtk_menu_bar_new();
+        gtk_widget_set_no_show_all(menu_bar_, TRUE);
+        gtk_box_pack_start(GTK_BOX(column), menu_bar_, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(column), area_, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(window_), column);
 
         g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_), this);
         g_signal_connect(area_, "realize", G_CALLBACK(on_realize_), this);
@@ -69,10 +52,7 @@ public:
         g_signal_connect(area_, "resize", G_CALLBACK(on_resize_), this);
         g_signal_connect(area_, "render", G_CALLBACK(on_render_), this);
 
-        const GtkTargetEntry targets[] = {{const_cast<gchar*>("qv.kiv.json"), 0, 0},
-                                          {const_cast<gchar*>("text/uri-list"), 0, 1}};
-        gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, targets, 2, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_LINK));
-        g_signal_connect(area_, "drag-data-received", G_CALLBACK(on_drop_), this);
+        input_ = std::make_unique<stage_view_input>(stage_, area_);
 
         stage_.impl->clipboard = std::make_unique<gtk_clipboard_backend>();
         stage_.impl->apply_cursor = [this](const kiv::mouse_cursor& cursor) { apply_cursor_(cursor); };
@@ -86,6 +66,7 @@ public:
     ~gtk_stage_window() override
     {
         close();
+        input_.reset();
         impl_.apply_cursor = nullptr;
         gtk_widget_destroy(window_);
         g_object_unref(window_);
@@ -114,6 +95,7 @@ public:
     frame_loop_counts counts;
     GtkWidget* window_ = nullptr;
     GtkWidget* area_ = nullptr;
+    GtkWidget* menu_bar_ = nullptr;
 
 private:
     // Centred on the primary monitor's work area, whose own origin is not added.
@@ -240,32 +222,12 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
-    static void on_drop_(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint,
-                         guint time, gpointer self)
-    {
-        auto* w = static_cast<gtk_stage_window*>(self);
-        std::vector<std::string> paths;
-        if (gchar** uris = gtk_selection_data_get_uris(data))
-        {
-            for (gchar** u = uris; *u != nullptr; ++u)
-                if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr))
-                {
-                    paths.emplace_back(path);
-                    g_free(path);
-                }
-            g_strfreev(uris);
-        }
-        bool taken = false;
-        if (!paths.empty())
-            guarded(w->stage_, [&] { taken = w->stage_.impl->drop_files({double(x), double(y)}, paths); });
-        gtk_drag_finish(context, taken, FALSE, time);
-    }
-
     kiv::stage& stage_;
     kiv::stage_impl& impl_;
     std::unique_ptr<kiv::gpu::opengl::renderer> renderer_;
     kiv::gpu::opengl::frame_request_filter filter_;
     guint tick_ = 0;
+    std::unique_ptr<stage_view_input> input_;
 };
 
 gtk_stage_window* window_of(const kiv::stage& stage)
@@ -290,6 +252,18 @@ void* native_window(const kiv::stage& stage)
 {
     auto* w = window_of(stage);
     return w != nullptr ? w->window_ : nullptr;
+}
+
+void* content_view(const kiv::stage& stage)
+{
+    auto* w = window_of(stage);
+    return w != nullptr ? w->area_ : nullptr;
+}
+
+void* menu_bar(const kiv::stage& stage)
+{
+    auto* w = window_of(stage);
+    return w != nullptr ? w->menu_bar_ : nullptr;
 }
 
 void resize_content(const kiv::stage& stage, int width, int height)

@@ -34,6 +34,13 @@ frame_loop_counts frame_counts(const kiv::stage& stage);
 /// The window's native handle (a GtkWindow*), for tests and the application.
 void* native_window(const kiv::stage& stage);
 
+/// The GL area (a GtkWidget*) that shows the stage; null without a window.
+void* content_view(const kiv::stage& stage);
+
+/// The window's menu bar (a GtkMenuBar*), hidden while it has no entries; null
+/// without a window.
+void* menu_bar(const kiv::stage& stage);
+
 /// Resizes the window's content to that many points.
 void resize_content(const kiv::stage& stage, int width, int height);
 

@@ -1,6 +1,7 @@
 #include "ui_toolkit/stage.h"
 
 #include "ui_toolkit/mouse_cursor.h"
+#include "ui_toolkit/native_menu.h"
 #include "ui_toolkit/font_database.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/png_image.h"
@@ -86,6 +87,21 @@ void stage::show_alert(const std::string& title, const std::string& text, alert_
                        const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback)
 {
     impl->show_alert(title, text, style, buttons, callback);
+}
+
+bool stage::popup_menu(tpoint<double> point, const std::vector<menu_item_t>& items) const
+{
+    const event pointer = impl->last_pointer_event;
+    const bool chosen = kiv::popup_menu(const_cast<stage&>(*this), point, items);
+    impl->mouse_down_event = event::null;
+    impl->last_pointer_event = pointer;
+    impl->last_pointer_event.click_count = 0;
+    return chosen;
+}
+
+void stage::system_menu(menu_item_t root)
+{
+    kiv::set_system_menu(*this, std::move(root));
 }
 
 void stage::exception_handler(std::function<void(const std::exception&)> handler)

@@ -5,6 +5,7 @@
 // Main thread only.
 #include "ui_toolkit/font.h"
 #include "ui_toolkit/image_library.h"
+#include "ui_toolkit/menu_item.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/signals2/signal.hpp>
@@ -55,6 +56,12 @@ public:
     void mouse_cursor(const kiv::mouse_cursor& cursor);
     /// Writes a payload to the general pasteboard; "system_string" writes plain text.
     void clipboard_contents(std::string type, nlohmann::json data) const;
+    /// Shows the items as a context menu at `point` of the window's content and
+    /// blocks until it closes; the press that opened it is forgotten, so no click
+    /// follows. True when an item was chosen.
+    bool popup_menu(tpoint<double> point, const std::vector<menu_item_t>& items) const;
+    /// Makes the children of `root` the window's main menu.
+    void system_menu(menu_item_t root);
     /// Installs the function that receives exceptions escaping event handling.
     void exception_handler(std::function<void(const std::exception&)> handler);
 

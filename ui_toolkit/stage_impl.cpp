@@ -288,48 +288,16 @@ std::pair<std::string, nlohmann::json> stage_impl::clipboard_contents(clipboard_
     return {"unknown", nullptr};
 }
 
-node* stage_impl::node_at(tpoint<double> at) const
-{
-    event probe;
-    probe.type = event_type::mouse_move;
-    probe.position = at;
-    for (auto layer = zindex_nodes.rbegin(); layer != zindex_nodes.rend(); ++layer)
-        for (node* n : layer->second)
-            if (node* hit = n->event_destination(probe))
-                return hit;
-    return nullptr;
-}
-
 bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& paths)
 {
     pasteboard_content dropped;
     dropped.file_names = paths;
     clipboard->set_drag(dropped);
     event e;
+    e.type = event_type::drag_drop;
     e.position = at;
     e.phase = event_phase::changed;
-    bool taken = false;
-    try
-    {
-        // Held until the walk has read its parent: a handler may detach the node.
-        std::shared_ptr<node> keep;
-        for (node* n = node_at(at); n != nullptr; n = n->parent)
-        {
-            keep = n->shared_from_this();
-            e.type = event_type::drag_enter;
-            if (!n->on_drag_accept(e))
-                continue;
-            n->on_drag_enter(e);
-            e.type = event_type::drag_drop;
-            n->on_drag_drop(e);
-            taken = true;
-            break;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        report_exception(error);
-    }
+    const bool taken = route(e);
     clipboard->set_drag({});
     return taken;
 }

@@ -130,13 +130,24 @@ public:
     /// The (type, payload) on a pasteboard: "file", "string", the envelope's type or "unknown".
     std::pair<std::string, nlohmann::json> clipboard_contents(clipboard_type which) const;
 
-    /// Files dropped on the window at `at`: the drag pasteboard then carries their
-    /// paths, and the node under the point (or its nearest ancestor) that accepts the
-    /// drag gets drag_enter and drag_drop. True when one took it.
+    /// Files dropped on the window at `at`: routes drag_drop while the drag pasteboard
+    /// carries their paths. True when a node handled the drop.
     bool drop_files(tpoint<double> at, const std::vector<std::string>& paths);
     /// The node a pointer event at `at` would target: layers from the top, each
     /// front to back.
     node* node_at(tpoint<double> at) const;
+
+    // -- event routing ----------------------------------------------------------
+
+    /// Routes one input event to the node tree: finds the target under the pointer,
+    /// bubbles the event's hook up its ancestors, makes up clicks, drag steps, hover,
+    /// mouse enter and exit, modifier key events and file-drag steps. Stores the
+    /// result in `e.handled` and returns it. Main thread; may run nested.
+    bool route(const event& e);
+    /// Sends the hover node hover_exit and forgets it once `e` lies outside it.
+    void handle_hover_loss(const event& e);
+    /// Brings the mouse-over set up to date for `e.position` along the target's ancestry.
+    void handle_mouse_over_change(node* target, const event& e);
 
     // -- popups, images, errors -----------------------------------------------
 
@@ -179,6 +190,10 @@ public:
     std::uint64_t last_modifier_flags = 0;
     event mouse_down_event;
     event last_pointer_event;
+    event current_event;
+    event previous_event;
+    /// Set by a drop: the next release that is neither a drag end nor a click is dropped.
+    bool suppress_mouse_up = false;
     gesture::expr_recognizer_t recognizer;
     /// Asked when the user closes the window; true lets it close. The application
     /// installs its quit question; without one the window closes.
@@ -203,6 +218,21 @@ public:
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 
 private:
+    node* hit_test_(const event& probe) const;
+    bool dispatch_(node* target, const event& e);
+    bool mouse_down_(node* target, const event& e);
+    bool mouse_drag_(const event& e);
+    bool mouse_up_(node* target, const event& e);
+    bool mouse_move_(node* target, const event& e);
+    bool scroll_(node* target, const event& e);
+    bool flags_changed_(node* target, const event& e);
+    bool drag_enter_(node* target, const event& e);
+    bool drag_move_(node* target, const event& e);
+    bool drag_drop_(node* target, const event& e);
+    void finish_routing_(bool outer_routing);
+    /// True for a node detached during the routing call that is still running.
+    bool was_removed_(const node* n) const noexcept;
+
     void flash_step_();
     void take_up_metronome_trigger_();
     void metronome_step_();

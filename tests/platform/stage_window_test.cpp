@@ -295,9 +295,17 @@ TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_i
     auto& lane = root->add_child<node>();
     lane.set_bounds({300, 250, 300, 200});
     std::vector<std::string> dropped;
-    lane.drag_accept = [](const event&) { return true; };
-    lane.drag_drop = [&](const event&) {
+    std::vector<event_type> steps;
+    lane.drag_enter = [&](const event& e) {
+        steps.push_back(e.type);
+        e.handled = true;
+    };
+    lane.drag_move = [&](const event& e) { steps.push_back(e.type); };
+    lane.drag_exit = [&](const event& e) { steps.push_back(e.type); };
+    lane.drag_drop = [&](const event& e) {
+        steps.push_back(e.type);
         dropped = s->impl->clipboard_contents(clipboard_type::drag).second.get<std::vector<std::string>>();
+        e.handled = true;
     };
     const auto folder = vyr::test::fresh_folder("drop");
     const auto kick = (folder / "kick drum.wav").string();
@@ -323,4 +331,10 @@ TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_i
     g_spawn_close_pid(driver);
     ASSERT_TRUE(arrived);
     EXPECT_EQ(dropped, (std::vector<std::string> {kick}));
+    // Entered once, then moved over, and dropped without a leave in between.
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps.front(), event_type::drag_enter);
+    EXPECT_EQ(steps.back(), event_type::drag_drop);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), event_type::drag_enter), 1);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), event_type::drag_exit), 0);
 }

@@ -187,11 +187,11 @@ TEST(stage_drops, dropped_files_reach_the_accepting_node_under_the_point)
     auto& label = lane.add_child<node>();
     label.set_bounds({110, 110, 50, 20});
     std::vector<std::string> received;
-    lane.drag_accept = [](const event&) { return true; };
-    lane.drag_drop = [&](const event&) {
+    lane.drag_drop = [&](const event& e) {
         const auto [type, data] = s->impl->clipboard_contents(clipboard_type::drag);
         EXPECT_EQ(type, "file");
         received = data.get<std::vector<std::string>>();
+        e.handled = true;
     };
     EXPECT_TRUE(s->impl->drop_files({120, 115}, {"/tmp/kick drum.wav", "/tmp/snare.wav"}));
     EXPECT_EQ(received, (std::vector<std::string> {"/tmp/kick drum.wav", "/tmp/snare.wav"}));
@@ -200,12 +200,9 @@ TEST(stage_drops, dropped_files_reach_the_accepting_node_under_the_point)
     EXPECT_FALSE(s->impl->drop_files({600, 400}, {"/tmp/x.wav"})) << "nothing there accepts it";
     EXPECT_TRUE(received.empty());
 
-    // A node that detaches itself while asked outlives the question (the sanitizers watch
+    // A node that detaches itself in its hook outlives the hook (the sanitizers watch
     // it); detached, it has no parent to pass the drop on to.
-    label.drag_accept = [&](const event&) {
-        lane.remove_child(&label);
-        return false;
-    };
+    label.drag_drop = [&](const event&) { lane.remove_child(&label); };
     received.clear();
     EXPECT_FALSE(s->impl->drop_files({120, 115}, {"/tmp/x.wav"}));
     EXPECT_TRUE(received.empty());
@@ -215,6 +212,6 @@ TEST(stage_drops, dropped_files_reach_the_accepting_node_under_the_point)
     std::string reported;
     s->exception_handler([&](const std::exception& e) { reported = e.what(); });
     lane.drag_drop = [](const event&) { throw std::runtime_error("cannot import"); };
-    s->impl->drop_files({120, 115}, {"/tmp/x.wav"});
+    EXPECT_FALSE(s->impl->drop_files({120, 115}, {"/tmp/x.wav"}));
     EXPECT_EQ(reported, "cannot import");
 }
