@@ -440,7 +440,9 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     const int semitones = loop.pitchChgSemis.load();
     const double beatTempo = adjusted ? takeTempo : tempo_;
     double offset = loop.play_offset();
-    if (!adjusted)
+    // A play loop that keeps its own tempo stores its offset in milliseconds;
+    // a take's own offset (the pre-roll it missed) is in beats, whatever the tempo rule.
+    if (!adjusted && loop.regionType() == Score::Region::PlayLoop)
         offset = std::trunc(offset * 0.001 * block.rate) * (tempo_ / 60.0 / block.rate);
     const auto span = loop.time();
 

@@ -86,11 +86,12 @@ public:
         run_until(until);
     }
 
-    /// Stops and runs two blocks, so the stop has been seen.
+    /// Stops and runs the blocks until the processors have seen the stop
+    /// (the command's block and the fade-out block still play).
     void stop()
     {
         post(Audio::TransportCommand::Stop);
-        run_blocks(2);
+        run_blocks(3);
     }
 
     float at(std::int64_t songSample) const
