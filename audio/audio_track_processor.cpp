@@ -6,6 +6,7 @@
 #include "model/audio_clip.h"
 #include "model/loop.h"
 #include "model/stereo_buffer.h"
+#include "model/stereo_pool.h"
 #include "platform/dispatch.h"
 #include "platform/repeating_timer.h"
 
@@ -108,9 +109,19 @@ void AudioTrackProcessor::prepareTakes()
             if (region->regionType() == Score::Region::RecordLoop)
                 longest = std::max(longest, std::abs(region->time().length()));
     }
+    // Chunks for takes that outgrow their first one come from the pool, which grows only here.
+    song->clipRegistry.pool().reserveMemory();
     const double slowest = 60.0;
-    const auto frames = static_cast<std::int64_t>(std::ceil(longest * 60.0 / slowest * Transport::defSampleRate.load()));
-    supply_.refill(song->clipRegistry, std::min<std::int64_t>(frames, StereoBuffer::capacity));
+    const auto frames = std::ceil(longest * 60.0 / slowest * Transport::defSampleRate.load()) + 2 * Clip::recordedPad;
+    const int samples = static_cast<int>(std::min<double>(frames, StereoBuffer::capacity));
+    supply_.refill([&]() -> std::shared_ptr<Clip> {
+        auto clip = std::make_shared<Clip>(song->clipRegistry, 0);
+        if (clip->buffer == nullptr)
+            return nullptr;
+        clip->minMaxThumbnail.init(samples, true);
+        clip->rmsThumbnail.init(samples, false);
+        return clip;
+    });
     missedTake.store(false);
 }
 
@@ -299,12 +310,15 @@ void AudioTrackProcessor::record_(const Block& block)
 // audio thread
 bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& loop)
 {
-    std::shared_ptr<Clip> clip = supply_.take(transport_.nextTake.load(), tempo_);
+    std::shared_ptr<Clip> clip = supply_.take(transport_.nextTake.load());
     if (clip == nullptr)
     {
         missedTake.store(true);
         return false;
     }
+    clip->tempo = tempo_;
+    clip->sample_rate = Transport::defSampleRate.load();
+    clip->padSamples = Clip::recordedPad;
     WriteState& slot = writeStates_[static_cast<std::size_t>(i)];
     release_(slot.clip);
     loops_[static_cast<std::size_t>(i)].take = clip;

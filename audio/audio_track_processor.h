@@ -8,6 +8,7 @@
 // and panics.
 #include "audio/rubberband_loop_player.h"
 #include "audio/take_supply.h"
+#include "model/audio_clip.h"
 #include "audio/track_processor.h"
 #include "model/thumbnail_processor.h"
 
@@ -19,8 +20,6 @@ namespace Score { class Loop; }
 namespace ns { class scoped_repeating_timer; }
 
 namespace Audio {
-
-class Clip;
 
 class AudioTrackProcessor final : public TrackProcessor
 {
@@ -119,7 +118,7 @@ private:
     double tempo_ = 120.0;
     bool inputPassed_ = false;
     TransportState state_ = TransportState::Stopped;
-    TakeSupply supply_;
+    TakeSupply<Clip> supply_;
     std::unique_ptr<ns::scoped_repeating_timer> supplyTimer_;
 };
 

@@ -1,46 +1,73 @@
 #pragma once
 // Takes made ready for a recorder ahead of time, so that starting a take on
 // the audio thread never allocates, never registers an object and never
-// frees one: the main thread makes the clips (buffer, thumbnails, registry
-// entry) and later releases the ones the recorder let go of.
-#include "model/audio_clip.h"
+// frees one: the main thread makes the clips (media room, registry entry),
+// names the takes handed out, and releases the clips the recorder let go of.
+#include "model/clip.h"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <memory>
-
-namespace Score { class ClipRegistry; }
+#include <string>
 
 namespace Audio {
 
+template <class ClipType>
 class TakeSupply
 {
 public:
     /// Takes kept ready: one per recording slot, and one each to spare.
     static constexpr std::size_t readyTakes = 4;
-    /// Clips the audio thread can hand back between two collections.
+    /// Clips the audio thread can hand back between two refills.
     static constexpr std::size_t retiredClips = 32;
 
     TakeSupply() = default;
     TakeSupply(const TakeSupply&) = delete;
     TakeSupply& operator=(const TakeSupply&) = delete;
-    ~TakeSupply();
 
-    /// Main thread: tops the ready takes up with clips of `registry` whose
-    /// thumbnails have room for `frames` frames, and releases what the audio
-    /// thread retired. Names the takes handed out since by their take numbers.
-    void refill(const Score::ClipRegistry& registry, std::int64_t frames);
+    /// Main thread: releases what the audio thread retired, names the takes
+    /// handed out since by their numbers, and tops the ready takes up with
+    /// clips from `make` (a null clip stops the filling).
+    template <class Make>
+    void refill(Make&& make)
+    {
+        std::shared_ptr<Score::Clip> done;
+        while (retired_.pop(done))
+            done.reset();
+        std::shared_ptr<ClipType> issued;
+        while (issued_.pop(issued))
+            issued->setName("Clip " + std::to_string(issued->take));
+        while (ready_.size() < readyTakes)
+        {
+            std::shared_ptr<ClipType> clip = make();
+            if (clip == nullptr || !ready_.push(std::move(clip)))
+                return;
+        }
+    }
 
-    /// Audio thread: a ready take for take number `take` at `tempo` and the
-    /// engine's rate, or null when none is ready.
-    std::shared_ptr<Clip> take(std::int32_t take, double tempo);
+    /// Audio thread: a ready take numbered `number`, or null when none is ready.
+    std::shared_ptr<ClipType> take(std::int32_t number)
+    {
+        std::shared_ptr<ClipType> clip;
+        if (!ready_.pop(clip))
+            return nullptr;
+        clip->take = number;
+        // A full naming queue leaves the take with its first name.
+        (void)issued_.push(clip);
+        return clip;
+    }
+
     /// Audio thread: lets go of a clip without freeing it here. A clip that
     /// does not fit is released at once.
-    void retire(std::shared_ptr<Score::Clip> clip);
+    void retire(std::shared_ptr<Score::Clip> clip)
+    {
+        if (clip != nullptr && !retired_.push(clip))
+            clip.reset();
+    }
 
-    /// Ready takes at the moment (for tests and the interface).
-    std::size_t ready() const noexcept { return readyTail_.load() - readyHead_.load(); }
+    /// Ready takes at the moment.
+    std::size_t ready() const noexcept { return ready_.size(); }
 
 private:
     /// Fixed-size single-producer single-consumer queue.
@@ -51,6 +78,7 @@ private:
         std::atomic<std::size_t> head { 0 };
         std::atomic<std::size_t> tail { 0 };
 
+        std::size_t size() const noexcept { return tail.load(std::memory_order_acquire) - head.load(std::memory_order_acquire); }
         bool push(T value)
         {
             const std::size_t t = tail.load(std::memory_order_relaxed);
@@ -71,12 +99,9 @@ private:
         }
     };
 
-    std::array<std::shared_ptr<Clip>, readyTakes> ready_;
-    std::atomic<std::size_t> readyHead_ { 0 };
-    std::atomic<std::size_t> readyTail_ { 0 };
+    Ring<std::shared_ptr<ClipType>, readyTakes> ready_;
     Ring<std::shared_ptr<Score::Clip>, retiredClips> retired_;
-    /// Handed out, to be named on the main thread.
-    Ring<std::shared_ptr<Clip>, readyTakes * 2> issued_;
+    Ring<std::shared_ptr<ClipType>, readyTakes * 2> issued_;
 };
 
 } // namespace Audio
