@@ -45,7 +45,11 @@ struct HeldNote
         std::size_t kept = 0;
         for (std::size_t i = 0; i < count; ++i)
             if (!release(sources[i]))
-                sources[kept++] = std::move(sources[i]);
+            {
+                if (kept != i)
+                    sources[kept] = std::move(sources[i]);
+                ++kept;
+            }
         for (std::size_t i = kept; i < count; ++i)
             sources[i] = NoteSource {};
         count = kept;
