@@ -200,3 +200,40 @@ TEST_F(Automation, APositionOnACommandRegionJumpsOnceAtItsEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Automation, TheFilterIsSavedLoadedAndFollowsItsInputAcrossADeviceChange)
+{
+    automationTrack(Audio::Track::control);
+    processor->learn({ &keys(), Midi::Message::inline_message(0xB1, 74, 0) });
+    processor->learn({ std::string("Gone"), Midi::Message::inline_message(0x90, 60, 0) });
+    juce::MemoryBlock blob;
+    processor->getStateInformation(blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    ASSERT_NE(xml, nullptr);
+    const auto* entry = xml->getChildByName("filter")->getChildElement(0);
+    EXPECT_EQ(entry->getStringAttribute("terminalName"), "Knobs");
+    EXPECT_EQ(entry->getIntAttribute("message"), 0x03004AB1); // status, data, data, length, little-endian
+
+    auto& other = static_cast<Audio::AutomationTrackProcessor&>(*s.song->create_track(Audio::Track::command).processor());
+    other.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    other.setStateInformation(blob.getData(), static_cast<int>(blob.getSize())); // loading twice doubles the entries
+    const auto loaded = other.filter();
+    ASSERT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(std::get<Audio::Terminal*>(loaded[0].terminal), &keys());
+    EXPECT_EQ(loaded[0].message, Midi::Message::inline_message(0xB1, 74, 0));
+    EXPECT_EQ(std::get<std::string>(loaded[1].terminal), "Gone");
+    const std::uint8_t junk[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    other.setStateInformation(junk, sizeof junk);
+    EXPECT_EQ(other.filter().size(), 4u);
+
+    // Across a device change the entries keep the input's name and find the new input of that name.
+    other.apply_audio_changes_begin();
+    EXPECT_EQ(std::get<std::string>(other.filter()[0].terminal), "Knobs");
+    other.apply_audio_changes_end();
+    EXPECT_EQ(std::get<Audio::Terminal*>(other.filter()[0].terminal), &keys());
+    EXPECT_EQ(std::get<std::string>(other.filter()[1].terminal), "Gone");
+}
+
+} // namespace
