@@ -104,6 +104,13 @@ juce::PropertiesFile& user()
     return *Application::get().pimpl().properties().getUserSettings();
 }
 
+juce::PropertiesFile* user_if_open()
+{
+    if (instance == nullptr || instance->pimpl().properties().getStorageParameters().applicationName.isEmpty())
+        return nullptr;
+    return &user();
+}
+
 std::string load_string(std::string key)
 {
     // Keys are taken byte by byte as character codes 0-255.

@@ -16,4 +16,8 @@ void save_string(std::string key, std::string value);
 /// The user settings of the application's store.
 juce::PropertiesFile& user();
 
+/// The user settings when the application's store is open, else null
+/// (engines run without an application: tests, benchmarks).
+juce::PropertiesFile* user_if_open();
+
 } // namespace Application::settings

@@ -376,6 +376,7 @@ bool Channel::can_emplace_insert(int position, int pluginIndex, bool replace)
         candidate->setPlayConfigDetails(description->numInputChannels, description->numOutputChannels, rate, block);
     if (candidate == nullptr)
         return false;
+    candidate->enableAllBuses();
 
     const auto busChannels = [&](bool isInput) {
         const auto* bus = candidate->getBus(isInput, 0);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <immintrin.h>
+
 namespace Audio {
 
 namespace {
@@ -24,21 +26,31 @@ float smoothed(float old, double sum, int n)
     return (level != 0.0f && std::abs(level) < levelFloor) ? 0.0f : level;
 }
 
-/// The sum of the absolute values, in eight running partial sums that the
-/// compiler keeps in vector registers.
+/// The sum of the absolute values, eight lanes at a time.
 double absoluteSum(const float* samples, int n)
 {
-    float partial[8] = {};
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 low = _mm_setzero_ps();
+    __m128 high = _mm_setzero_ps();
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            partial[j] += std::abs(samples[i + j]);
-    double sum = 0.0;
-    for (const float p : partial)
-        sum += p;
+    {
+        low = _mm_add_ps(low, _mm_and_ps(_mm_loadu_ps(samples + i), magnitude));
+        high = _mm_add_ps(high, _mm_and_ps(_mm_loadu_ps(samples + i + 4), magnitude));
+    }
+    float partial[4];
+    _mm_storeu_ps(partial, _mm_add_ps(low, high));
+    double sum = static_cast<double>(partial[0]) + partial[1] + partial[2] + partial[3];
     for (; i < n; ++i)
         sum += std::abs(samples[i]);
     return sum;
+}
+
+/// Scales a block; a factor of exactly 1 (0 dB, centred) leaves it as it is.
+void scale(float* samples, float factor, int n)
+{
+    if (factor != 1.0f)
+        juce::FloatVectorOperations::multiply(samples, factor, n);
 }
 
 void zero(juce::AudioBuffer<float>& audio)
@@ -154,8 +166,11 @@ float ChannelStripProcessor::parameter(int index) const
 
 void ChannelStripProcessor::setParameterValue(int index, float value)
 {
-    if (!std::isnan(value))
-        value = std::clamp(value, 0.0f, 1.0f);
+    // Automation curves evaluate to NaN outside their segments; such a value
+    // would silence the strip and be saved into the song as "nan".
+    if (!std::isfinite(value))
+        return;
+    value = std::clamp(value, 0.0f, 1.0f);
     switch (index)
     {
     case power:
@@ -233,7 +248,7 @@ void ChannelStripProcessor::processAudio_(juce::AudioBuffer<float>& audio, juce:
         audio.setNotClear();
         float* samples = audio.getWritePointer(0);
         if (steady)
-            juce::FloatVectorOperations::multiply(samples, static_cast<float>(gain), n);
+            scale(samples, static_cast<float>(gain), n);
         else
             for (int i = 0; i < n; ++i)
                 samples[i] = static_cast<float>(samples[i] * (lastVolume_ + i * gainStep));
@@ -246,8 +261,8 @@ void ChannelStripProcessor::processAudio_(juce::AudioBuffer<float>& audio, juce:
         float* right = audio.getWritePointer(1);
         if (steady)
         {
-            juce::FloatVectorOperations::multiply(left, static_cast<float>(2.0 * gain * (1.0 - panning)), n);
-            juce::FloatVectorOperations::multiply(right, static_cast<float>(2.0 * gain * panning), n);
+            scale(left, static_cast<float>(2.0 * gain * (1.0 - panning)), n);
+            scale(right, static_cast<float>(2.0 * gain * panning), n);
         }
         else
             for (int i = 0; i < n; ++i)
@@ -298,10 +313,11 @@ void ChannelStripProcessor::processMidi_(juce::AudioBuffer<float>& audio, juce::
             continue;
         }
         std::uint8_t scaled[3] = { data[0], data[1], data[2] };
+        // Rounded, so that unity gain leaves every velocity as it is (the
+        // product lands just below whole numbers).
         const float velocity = static_cast<float>(data[2]) * velocityScale * gain * 127.0f;
-        scaled[2] = std::isfinite(velocity)
-                        ? static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::clamp(velocity, 0.0f, 127.0f)), 0, 127))
-                        : 0;
+        scaled[2] = std::isfinite(velocity) ? static_cast<std::uint8_t>(std::lround(std::clamp(velocity, 0.0f, 127.0f)))
+                                            : 0;
         levelLeft.exchange(0.0f);
         levelRight.exchange(0.0f);
         midiScratch_.addEvent(scaled, 3, metadata.samplePosition);

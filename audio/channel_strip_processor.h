@@ -41,7 +41,8 @@ public:
 
     /// The normalised value of a parameter (0 Power, 1 Volume, 2 Pan, 3 Solo); 0 for others.
     float parameter(int index) const;
-    /// Sets a parameter from a normalised value, clamped to 0..1; other indices are ignored.
+    /// Sets a parameter from a normalised value, clamped to 0..1; a value
+    /// that is not finite and other indices are ignored.
     void setParameterValue(int index, float value);
 
     /// Volume value v as a gain: 0 below 1/140, else 10^(3.5 v − 2.5).

@@ -13,6 +13,9 @@ namespace Audio {
 
 namespace {
 
+/// How soon after a switch-off the plug-in's resources are released.
+constexpr int switchOffPollMs = 50;
+
 juce::PluginDescription describedBy(int pluginIndex, const Context& context)
 {
     const auto description = context.customPlugins.describe(pluginIndex, context.knownPlugins);
@@ -39,16 +42,24 @@ Insert::Insert(Application::uuid id, Channel* channel, const juce::PluginDescrip
     else if ((instance = context.customPlugins.createPluginInstance(description.name.toStdString())))
         instance->setPlayConfigDetails(description.numInputChannels, description.numOutputChannels, rate, block);
     if (instance != nullptr)
+    {
+        // Hosted formats may leave buses switched off; the chain wires them all.
+        instance->enableAllBuses();
         restore_state(*instance, state);
+    }
     else
     {
         instance = std::make_unique<IdProcessor>();
         enabled.store(false);
+        substitute_ = true;
+        // Saving while the plug-in is missing keeps what the song says of it.
+        savedState_ = state;
         instance->setPlayConfigDetails(description.numInputChannels, description.numOutputChannels, rate, block);
     }
     plugin = instance.get();
+    slot_->isInstrument = description.isInstrument;
 
-    auto slot = std::make_unique<insert_processor>(*this, std::move(instance));
+    auto slot = std::make_unique<insert_processor>(slot_, std::move(instance));
     slot->setPlayConfigDetails(description.numInputChannels, description.numOutputChannels, rate, block);
     nodeId = innerGraph->addNode(std::move(slot))->nodeID.uid;
 }
@@ -60,6 +71,7 @@ Insert::Insert(Channel* channel, int pluginIndex, Context& context)
 
 Insert::~Insert()
 {
+    stopTimer();
     if (innerGraph != nullptr)
         innerGraph->removeNode(juce::AudioProcessorGraph::NodeID { nodeId });
 }
@@ -67,13 +79,54 @@ Insert::~Insert()
 std::unique_ptr<juce::XmlElement> Insert::write() const
 {
     auto element = Object::write();
-    element->setAttribute("inputs", plugin->getTotalNumInputChannels());
-    element->setAttribute("outputs", plugin->getTotalNumOutputChannels());
-    juce::MemoryBlock state;
-    plugin->getStateInformation(state);
-    element->setAttribute("fxState", juce::String(encode_state(state)));
+    if (substitute_)
+    {
+        element->setAttribute("inputs", inputs);
+        element->setAttribute("outputs", outputs);
+        element->setAttribute("fxState", juce::String(savedState_));
+    }
+    else
+    {
+        element->setAttribute("inputs", plugin->getTotalNumInputChannels());
+        element->setAttribute("outputs", plugin->getTotalNumOutputChannels());
+        juce::MemoryBlock state;
+        plugin->getStateInformation(state);
+        element->setAttribute("fxState", juce::String(encode_state(state)));
+    }
     element->addChildElement(description.createXml().release());
     return element;
+}
+
+void Insert::setEnabled(bool on)
+{
+    if (on == enabled.load())
+        return;
+    if (!on)
+    {
+        enabled.exchange(false);
+        startTimer(switchOffPollMs);
+        return;
+    }
+    stopTimer();
+    // The audio thread does not touch a switched-off plug-in once its last
+    // block has run, so preparing it here races with nothing.
+    if (released_ || slot_->idleAfterSwitchOff.exchange(false))
+    {
+        if (!released_)
+            plugin->releaseResources();
+        plugin->prepareToPlay(context.deviceSampleRate(), context.deviceBlockSize());
+        released_ = false;
+    }
+    enabled.exchange(true);
+}
+
+void Insert::finishSwitchingOff()
+{
+    if (enabled.load() || released_ || !slot_->idleAfterSwitchOff.exchange(false))
+        return;
+    stopTimer();
+    plugin->releaseResources();
+    released_ = true;
 }
 
 std::map<std::string, int> third_party_plugin_name_to_id_map(const Context& context)
@@ -86,7 +139,7 @@ std::map<std::string, int> third_party_plugin_name_to_id_map(const Context& cont
     for (int i = 0; i < types.size(); ++i)
     {
         const auto& type = types.getReference(i);
-        map[key(type.name) + (type.pluginFormatName == "VST" ? " (VST)" : " (AU)")] = i;
+        map[key(type.name) + " (" + type.pluginFormatName.toStdString() + ")"] = i;
     }
     return map;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Audio {
@@ -17,7 +18,21 @@ namespace Audio {
 class Channel;
 class Context;
 
-class Insert final : public Application::DocumentChild
+/// What an insert shares with its node on the audio thread. The node may run
+/// once more after the insert is gone (the graph frees removed nodes later),
+/// so it holds this, never the insert.
+struct InsertSlotState
+{
+    /// The slot plays (true) or is bypassed.
+    std::atomic<bool> enabled { true };
+    /// Set by the audio thread once the switched-off plug-in has had its last
+    /// block (the notes-off burst) and is idle.
+    std::atomic<bool> idleAfterSwitchOff { false };
+    /// A switched-off instrument slot is silent; an effect slot passes through.
+    bool isInstrument = false;
+};
+
+class Insert final : public Application::DocumentChild, private juce::Timer
 {
 public:
     static constexpr const char* viewType = "pluginEditor";
@@ -45,6 +60,16 @@ public:
     /// The hosted plug-in, or its substitute.
     juce::AudioProcessor* nativeResource() const noexcept { return plugin; }
 
+    /// Main thread: switches the slot on or off. The plug-in is prepared
+    /// again here before it plays, and released here once its last block after
+    /// a switch-off (which ends its notes) has run, not on the audio thread.
+    void setEnabled(bool on);
+    /// Main thread: releases a switched-off plug-in whose last block has run;
+    /// a timer calls it shortly after a switch-off.
+    void finishSwitchingOff();
+    /// Whether the plug-in is the substitute for one that could not be made.
+    bool isSubstitute() const noexcept { return substitute_; }
+
     juce::AudioProcessor* plugin = nullptr;
     juce::PluginDescription description;
     int inputs;
@@ -53,12 +78,24 @@ public:
     std::uint32_t nodeId = 0xffffffffu;
     Context& context;
     juce::AudioProcessorGraph* innerGraph = nullptr;
-    /// The slot plays; switched by the track panel. Not saved.
-    std::atomic<bool> enabled { true };
+
+private:
+    void timerCallback() override { finishSwitchingOff(); }
+
+    std::shared_ptr<InsertSlotState> slot_ = std::make_shared<InsertSlotState>();
+    bool substitute_ = false;
+    bool released_ = false;
+    /// The saved state of a plug-in that could not be made, written back unchanged.
+    std::string savedState_;
+
+public:
+    /// The slot plays; switched through setEnabled. Not saved.
+    std::atomic<bool>& enabled = slot_->enabled;
 };
 
-/// Upper-cased plug-in names with " (VST)" or " (AU)" mapped to known-list
-/// indices, and the built-ins' upper-cased names to -1 and -2.
+/// Upper-cased plug-in names with their format (" (VST)", " (VST3)", " (LV2)")
+/// mapped to known-list indices, so that one plug-in in two formats is two
+/// entries, and the built-ins' upper-cased names to -1 and -2.
 std::map<std::string, int> third_party_plugin_name_to_id_map(const Context& context);
 
 } // namespace Audio

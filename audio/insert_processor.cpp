@@ -21,8 +21,8 @@ void addDenormalOffset(juce::AudioBuffer<float>& buffer)
 
 } // namespace
 
-insert_processor::insert_processor(Insert& insert, std::unique_ptr<juce::AudioProcessor> plugin)
-    : insert_(insert), plugin_(std::move(plugin))
+insert_processor::insert_processor(std::shared_ptr<InsertSlotState> slot, std::unique_ptr<juce::AudioProcessor> plugin)
+    : slot_(std::move(slot)), plugin_(std::move(plugin))
 {
     setBusesLayout(pluginLayout_());
 }
@@ -49,11 +49,9 @@ void insert_processor::prepareToPlay(double sampleRate, int blockSize)
 // audio thread
 void insert_processor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const bool enabled = insert_.enabled.load();
+    const bool enabled = slot_->enabled.load();
     if (enabled)
     {
-        if (!wasEnabled_)
-            plugin_->prepareToPlay(getSampleRate(), getBlockSize());
         // Flush-to-zero and denormals-are-zero; the audio thread keeps them on.
         juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
         if (buffer.getNumChannels() > 0)
@@ -76,9 +74,9 @@ void insert_processor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
                         midi.addEvent(juce::MidiMessage::controllerEvent(channel, controller, 0), 0);
                 plugin_->processBlock(buffer, midi);
             }
-            plugin_->releaseResources();
+            slot_->idleAfterSwitchOff.store(true);
         }
-        if (insert_.description.isInstrument)
+        if (slot_->isInstrument)
         {
             if (!buffer.hasBeenCleared())
                 buffer.clear();

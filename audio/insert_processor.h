@@ -8,12 +8,12 @@
 
 namespace Audio {
 
-class Insert;
+struct InsertSlotState;
 
 class insert_processor final : public juce::AudioProcessor
 {
 public:
-    insert_processor(Insert& insert, std::unique_ptr<juce::AudioProcessor> plugin);
+    insert_processor(std::shared_ptr<InsertSlotState> slot, std::unique_ptr<juce::AudioProcessor> plugin);
     ~insert_processor() override;
 
     juce::AudioProcessor& hosted() noexcept { return *plugin_; }
@@ -23,7 +23,9 @@ public:
     void prepareToPlay(double sampleRate, int blockSize) override;
     void releaseResources() override { plugin_->releaseResources(); }
     /// Audio thread: an enabled slot runs the plug-in; a disabled instrument
-    /// slot is silent, a disabled effect slot transparent.
+    /// slot is silent, a disabled effect slot transparent. The block after a
+    /// switch-off ends the plug-in's notes; preparing and releasing it are the
+    /// insert's business on the main thread.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     bool canAddBus(bool isInput) const override { return plugin_->canAddBus(isInput); }
     bool canRemoveBus(bool isInput) const override { return plugin_->canRemoveBus(isInput); }
@@ -46,7 +48,7 @@ private:
     /// The plug-in's current bus layout.
     juce::AudioProcessor::BusesLayout pluginLayout_() const;
 
-    Insert& insert_;
+    std::shared_ptr<InsertSlotState> slot_;
     std::unique_ptr<juce::AudioProcessor> plugin_;
     bool wasEnabled_ = true;
 };

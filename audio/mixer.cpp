@@ -5,6 +5,7 @@
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
 #include "audio/graph_changes.h"
+#include "audio/patchbay.h"
 #include "audio/terminal.h"
 #include "model/xml_values.h"
 
@@ -50,6 +51,7 @@ Mixer::Mixer(Application::Object* song, Context& context, Patchbay& patchbay)
     : DocumentChild(genRandomId(), "mixer", song), context(context), patchbay(patchbay),
       channels(genRandomId(), "channels", this), cables(std::make_unique<CableArray>(genRandomId(), "cables", this))
 {
+    patchbay.addMixer(*this);
 }
 
 Mixer::Mixer(const juce::XmlElement* element, Context& context, Patchbay& patchbay)
@@ -61,10 +63,12 @@ Mixer::Mixer(const juce::XmlElement* element, Context& context, Patchbay& patchb
           return list;
       }())
 {
+    patchbay.addMixer(*this);
 }
 
 Mixer::~Mixer()
 {
+    patchbay.removeMixer(*this);
     const GraphChanges changes(context.graph);
     if (cables != nullptr)
     {

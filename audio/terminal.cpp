@@ -7,6 +7,8 @@
 #include "audio/terminal_bay.h"
 #include "audio/terminal_names.h"
 
+#include <stdexcept>
+
 namespace Audio {
 
 namespace {
@@ -31,6 +33,37 @@ Terminal::Terminal(Application::uuid id, std::string name, TerminalBay& bay, int
       terminalType(terminalType), isInput(isInput), pins(std::move(pins)), hwIoIx(hwIoIx),
       cables(genRandomId(), "cables", this)
 {
+    if (terminalType == midi && hwIoIx >= 0)
+        openPort_();
+}
+
+void Terminal::openPort_()
+{
+    auto port = std::make_unique<MidiPort>();
+    auto& ports = MidiPorts::current();
+    if (isInput)
+    {
+        port->received.reserve(MidiPort::receivedReserve);
+        const auto devices = ports.inputs();
+        if (hwIoIx < devices.size())
+        {
+            port->deviceName = devices[hwIoIx].name.toStdString();
+            port->deviceIdentifier = devices[hwIoIx].identifier;
+            ports.enableInput(context.deviceManager, port->deviceIdentifier, true, &port->collector);
+        }
+    }
+    else
+    {
+        const auto devices = ports.outputs();
+        if (hwIoIx < devices.size())
+        {
+            port->deviceIdentifier = devices[hwIoIx].identifier;
+            port->output = ports.openOutput(port->deviceIdentifier);
+        }
+        if (port->output == nullptr)
+            throw std::runtime_error("Could not open midi output");
+    }
+    midiPort = std::move(port);
 }
 
 Terminal::Terminal(TerminalBay& bay, int terminalNum, Type terminalType, bool isInput, std::vector<int> pins,
@@ -45,6 +78,14 @@ Terminal::Terminal(TerminalBay& bay, int terminalNum, Type terminalType, bool is
 
 Terminal::~Terminal()
 {
+    if (midiPort != nullptr)
+    {
+        if (isInput && midiPort->deviceIdentifier.isNotEmpty())
+            MidiPorts::current().enableInput(context.deviceManager, midiPort->deviceIdentifier, false,
+                                             &midiPort->collector);
+        else if (midiPort->output != nullptr)
+            midiPort->output->clearAllPendingMessages();
+    }
     if (nodeId != noNode && context.graph.getNodeForId(juce::AudioProcessorGraph::NodeID { nodeId }) != nullptr)
     {
         const GraphChanges changes(context.graph);

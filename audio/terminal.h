@@ -5,6 +5,7 @@
 // written with the channel, and cables in the song refer to them by id.
 #include "audio/cable_type.h"
 #include "audio/midi_event.h"
+#include "audio/midi_port.h"
 #include "model/document_child.h"
 #include "model/owned_array.h"
 
@@ -25,7 +26,12 @@ public:
 
     static constexpr std::uint32_t noNode = 0xffffffffu;
 
-    /// A terminal with the given id and name in `bay` (main thread).
+    /// A terminal with the given id and name in `bay` (main thread). A
+    /// hardware MIDI terminal (MIDI, hwIoIx 0 or more) opens its port: an
+    /// input port is never refused (an index past the list opens nothing
+    /// under the empty name); an output port that does not open throws
+    /// std::runtime_error "Could not open midi output" rather than sending
+    /// to some other port.
     Terminal(Application::uuid id, std::string name, TerminalBay& bay, int terminalNum, Type terminalType, bool isInput,
              std::vector<int> pins, int hwIoIx, Context& context);
     /// A terminal named by the naming rule of its bay's owner; a hardware
@@ -33,7 +39,7 @@ public:
     /// that songs find it again, and answers to the legacy id of the name too.
     Terminal(TerminalBay& bay, int terminalNum, Type terminalType, bool isInput, std::vector<int> pins, int hwIoIx,
              Context& context);
-    /// Removes its node from the main graph, if that node still exists.
+    /// Releases its MIDI port and removes its node from the main graph, if that node still exists.
     ~Terminal() override;
 
     int type() const override { return Application::ObjectType::terminal; }
@@ -48,6 +54,8 @@ public:
     /// The channel or patch bay that owns the terminal's bay, or null.
     Connectable* owner() const noexcept;
 
+    /// The open port of a hardware MIDI terminal; null on every other terminal.
+    std::unique_ptr<MidiPort> midiPort;
     /// MIDI that passed through this terminal in the current block (hardware MIDI inputs). Audio thread.
     std::vector<Midi::event_with_address_t> events;
     Context& context;
@@ -68,6 +76,9 @@ public:
     /// The address MIDI from this terminal carries: a track's id for a
     /// channel's MIDI terminals, the packed name for hardware inputs.
     Midi::input_address_t midiAddress;
+
+private:
+    void openPort_();
 };
 
 } // namespace Audio

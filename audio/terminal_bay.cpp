@@ -1,6 +1,7 @@
 #include "audio/terminal_bay.h"
 
 #include "audio/connectable.h"
+#include "audio/patchbay.h"
 #include "audio/terminal_names.h"
 #include "model/guid.h"
 #include "model/object_type.h"
@@ -60,12 +61,16 @@ std::unique_ptr<Terminal> readTerminal(const juce::XmlElement& element, Terminal
     for (const auto* pin : element.getChildIterator())
         pins.push_back(Utility::read_int(*pin, "index", 0));
     const int type = Utility::read_int(element, "terminalType", 0);
+    // Songs hold only channel terminals, which are never hardware: whatever
+    // "hwIoIx" says (or its absence, which would read as port 0), reading a
+    // song opens no MIDI port.
+    constexpr int songTerminalIndex = -1;
     if (type != Terminal::audio && type != Terminal::midi)
         throw std::runtime_error("Unknown terminal type");
     return std::make_unique<Terminal>(Application::objectId(&element), Utility::read_text(element, "name"), bay,
                                       Utility::read_int(element, "terminalNum", 0), static_cast<Terminal::Type>(type),
                                       Utility::read_int(element, "isInput", 0) != 0, std::move(pins),
-                                      Utility::read_int(element, "hwIoIx", 0), context);
+                                      songTerminalIndex, context);
 }
 
 } // namespace
@@ -95,7 +100,7 @@ TerminalBayArray::TerminalBayArray(Connectable& owner, const TerminalBayArray& s
                 genRandomId(), terminal->name(), bay, terminal->terminalNum, terminal->terminalType,
                 terminal->isInput, terminal->pins, terminal->hwIoIx, terminal->context));
             if (fromPatchbay)
-                copy.inlineName = Midi::hardware_input_t::pack(terminal->name());
+                copy.inlineName = Midi::hardware_input_t::pack(display_name(*terminal));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "audio/terminal_names.h"
 
 #include "audio/context.h"
+#include "audio/midi_ports.h"
 #include "audio/terminal_bay.h"
 #include "model/object_type.h"
 
@@ -12,7 +13,8 @@ constexpr int midiTerminal = 1;
 
 std::string midiPortName(bool isInput, int index)
 {
-    const auto devices = isInput ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices();
+    auto& ports = MidiPorts::current();
+    const auto devices = isInput ? ports.inputs() : ports.outputs();
     if (index < 0 || index >= devices.size())
         return {};
     return devices[index].name.toStdString();

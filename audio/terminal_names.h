@@ -16,7 +16,9 @@ std::string termName(const TerminalBay& bay, int index, CableType kind, int term
                      Context& context);
 
 /// The default name of a hardware terminal: "Master" for the first stereo
-/// output; a MIDI port's name; otherwise the device name with " In" or " Out"
+/// output; a MIDI port's name as the system lists it, without a direction
+/// word (ports are enabled by identifier, so the name only has to be what
+/// the user recognises, and it keys the user's entry); otherwise the device name with " In" or " Out"
 /// where it lacks one, then " (Stereo) a/b" or " (Mono) a".
 std::string patchbayTermName(int index, CableType kind, int terminalType, bool isInput, int hwIoIx, Context& context);
 

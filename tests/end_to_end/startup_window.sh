@@ -7,7 +7,10 @@ export XDG_CONFIG_HOME="$(mktemp -d)" TMPDIR="$(mktemp -d)" GSETTINGS_BACKEND=me
 shot="$TMPDIR/shot.png"
 trap 'rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
 
-"$app" &
+# LeakSanitizer's tracer can crash while it stops the threads of a process that
+# the GL driver and GTK have filled with threads, failing a clean run; the
+# test programs check for leaks, this test checks the window.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$app" &
 pid=$!
 if ! wid="$(timeout 30 xdotool search --sync --name '^Brevant VYR2: New Song$' | head -1)"; then
   echo "no window titled 'Brevant VYR2: New Song'"; kill "$pid"; exit 1

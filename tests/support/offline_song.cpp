@@ -82,7 +82,7 @@ void offline_engine_root::blocks(int count)
 Audio::Terminal& offline_engine_root::hardwareInput()
 {
     for (auto& terminal : patchbay.audioInputs)
-        if (terminal->hwIoIx == 0)
+        if (terminal->hwIoIx == 0 && terminal->pins.size() == 2)
             return *terminal;
     auto terminal = std::make_unique<Audio::Terminal>(Application::Object::genIdFromName("In (Stereo) 1/2"),
                                                       "In (Stereo) 1/2", patchbay.audioInputs, 0, Audio::Terminal::audio,

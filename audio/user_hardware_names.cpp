@@ -1,0 +1,112 @@
+#include "audio/user_hardware_names.h"
+
+namespace Audio {
+
+namespace {
+
+constexpr const char* entryTag = "hwIoNameMapping";
+
+juce::String text(const std::string& s)
+{
+    return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
+}
+
+juce::XmlElement* entryFor(juce::XmlElement& map, const std::string& defaultName)
+{
+    const juce::String original = text(defaultName);
+    for (auto* child : map.getChildIterator())
+        if (child->getStringAttribute("original") == original)
+            return child;
+    return nullptr;
+}
+
+/// An entry whose name is its default and that is enabled says nothing.
+void dropIfDefault(juce::XmlElement& map, juce::XmlElement& entry)
+{
+    if (entry.getStringAttribute("original") == entry.getStringAttribute("override")
+        && entry.getBoolAttribute("enabled", false))
+        map.removeChildElement(&entry, true);
+}
+
+} // namespace
+
+std::unique_ptr<juce::XmlElement> UserHardwareNames::read_() const
+{
+    const juce::String value = settings_.getValue(settingsKey);
+    if (value.isEmpty())
+        return nullptr;
+    return juce::parseXML(value);
+}
+
+void UserHardwareNames::store_(const juce::XmlElement* map)
+{
+    if (map != nullptr)
+        settings_.setValue(settingsKey, map);
+    else
+        settings_.setValue(settingsKey, juce::var(juce::String()));
+    settings_.saveIfNeeded();
+}
+
+UserHardwareNames::Entry UserHardwareNames::get(const std::string& defaultName) const
+{
+    const auto map = read_();
+    const juce::XmlElement* entry = map != nullptr ? entryFor(*map, defaultName) : nullptr;
+    if (entry == nullptr)
+        return { defaultName, true };
+    return { entry->getStringAttribute("override").toStdString(), entry->getBoolAttribute("enabled", true) };
+}
+
+void UserHardwareNames::setName(const std::string& defaultName, const std::string& name)
+{
+    auto map = read_();
+    if (map == nullptr)
+        map = std::make_unique<juce::XmlElement>(settingsKey);
+    if (auto* entry = entryFor(*map, defaultName))
+    {
+        entry->setAttribute("override", text(name));
+        dropIfDefault(*map, *entry);
+    }
+    else
+    {
+        auto* added = map->createNewChildElement(entryTag);
+        added->setAttribute("original", text(defaultName));
+        added->setAttribute("override", text(name));
+        added->setAttribute("enabled", 1);
+    }
+    store_(map.get());
+}
+
+void UserHardwareNames::setEnabled(const std::string& defaultName, bool enabled)
+{
+    auto map = read_();
+    if (map == nullptr)
+        map = std::make_unique<juce::XmlElement>(settingsKey);
+    if (auto* entry = entryFor(*map, defaultName))
+    {
+        entry->setAttribute("enabled", enabled ? 1 : 0);
+        dropIfDefault(*map, *entry);
+    }
+    else
+    {
+        auto* added = map->createNewChildElement(entryTag);
+        added->setAttribute("original", text(defaultName));
+        added->setAttribute("override", text(defaultName));
+        added->setAttribute("enabled", enabled ? 1 : 0);
+    }
+    store_(map.get());
+}
+
+void UserHardwareNames::forget(const std::string& defaultName)
+{
+    auto map = read_();
+    if (map == nullptr)
+    {
+        store_(nullptr);
+        return;
+    }
+    if (auto* entry = entryFor(*map, defaultName))
+        map->removeChildElement(entry, true);
+    store_(map.get());
+}
+
+} // namespace Audio
