@@ -73,8 +73,17 @@ struct LoopingSong
     std::vector<float> samples;
 };
 
-void report(benchmark::State& state, double engine, double bare, const char* ratioName)
+/// Times the song's block and the bare work block by block, in turn, and
+/// reports the load and the ratio of the two.
+template <class Bare>
+void compare(benchmark::State& state, LoopingSong& song, Bare&& bareBlock, const char* ratioName)
 {
+    double engine = 0.0, bare = 0.0;
+    for (auto _ : state)
+    {
+        engine += song.blockTime();
+        bare += bareBlock();
+    }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["load"] = engine / (iterations * blockSeconds);
     state.counters[ratioName] = engine / bare;
@@ -123,13 +132,7 @@ void StretchedLoops64(benchmark::State& state)
     };
     for (int i = 0; i < 4; ++i)
         bareBlock();
-    double engine = 0.0, bare = 0.0;
-    for (auto _ : state)
-    {
-        engine += song.blockTime();
-        bare += bareBlock();
-    }
-    report(state, engine, bare, "vs bare stretcher");
+    compare(state, song, bareBlock, "vs bare stretcher");
 }
 BENCHMARK(StretchedLoops64)->Unit(benchmark::kMillisecond);
 
@@ -153,13 +156,7 @@ void PlainLoops64(benchmark::State& state)
         read += block;
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    double engine = 0.0, bare = 0.0;
-    for (auto _ : state)
-    {
-        engine += song.blockTime();
-        bare += bareBlock();
-    }
-    report(state, engine, bare, "vs copying");
+    compare(state, song, bareBlock, "vs copying");
 }
 BENCHMARK(PlainLoops64)->Unit(benchmark::kMicrosecond);
 

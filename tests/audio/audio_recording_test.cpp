@@ -19,6 +19,15 @@ float code(std::int64_t songSample)
     return 0.001f * static_cast<float>(songSample % 991 + 1);
 }
 
+/// A fresh song whose input plays the code, with takes ready.
+std::unique_ptr<audio_track_song> recordingSong()
+{
+    auto song = std::make_unique<audio_track_song>();
+    song->input_signal = code;
+    static_cast<Audio::AudioTrackProcessor*>(song->track.processor())->prepareTakes();
+    return song;
+}
+
 class AudioRecording : public testing::Test
 {
 protected:
@@ -43,10 +52,8 @@ TEST_F(AudioRecording, ATakeHoldsThePreRollAndTheLoopAndPlaysBackInPlace)
     struct Case { std::int64_t startAfterPreRoll; };
     for (const auto c : { Case { -5000 }, Case { 64 } })
     {
-        audio_track_song song;
-        song.input_signal = code;
-        auto& recorder = *static_cast<Audio::AudioTrackProcessor*>(song.track.processor());
-        recorder.prepareTakes();
+        auto made = recordingSong();
+        audio_track_song& song = *made;
         auto loop = song.loop(4.0, 6.0, Region::RecordLoop, false);
         const std::int64_t preRoll = song.sample(4.0) - pad;
         const std::int32_t takeNumber = song.transport().nextTake.load() + 1;
@@ -110,9 +117,8 @@ TEST_F(AudioRecording, PunchingOutDropsOnlyTheTakeThisPassWrote)
     // A muted track records nothing, so its loop's take is not this pass's and stays.
     for (const bool audible : { true, false })
     {
-        audio_track_song song;
-        song.input_signal = code;
-        static_cast<Audio::AudioTrackProcessor*>(song.track.processor())->prepareTakes();
+        auto made = recordingSong();
+        audio_track_song& song = *made;
         auto loop = song.loop(4.0, 8.0, Region::RecordLoop, false);
         const auto old = song.take(44100.0, 120.0, pad, 2 * pad + 88200, [](int) { return 0.25f; }, 1);
         loop->performance(old);
@@ -131,9 +137,8 @@ TEST_F(AudioRecording, StoppingMidTakeKeepsItUnlessCycling)
 {
     for (const bool cycling : { false, true })
     {
-        audio_track_song song;
-        song.input_signal = code;
-        static_cast<Audio::AudioTrackProcessor*>(song.track.processor())->prepareTakes();
+        auto made = recordingSong();
+        audio_track_song& song = *made;
         auto loop = song.loop(4.0, 8.0, Region::RecordLoop, false);
         song.play(0, song.sample(5.0), TransportCommand::Record);
         song.transport().cycleEnabled = cycling;
