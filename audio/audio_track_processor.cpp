@@ -1,18 +1,570 @@
 #include "audio/audio_track_processor.h"
 
+#include "application/document.h"
+#include "audio/channel_strip_processor.h"
+#include "audio/track.h"
+#include "model/audio_clip.h"
+#include "model/loop.h"
+#include "model/stereo_buffer.h"
+#include "model/stereo_pool.h"
+#include "platform/dispatch.h"
+#include "platform/repeating_timer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace Audio {
 
-// audio thread
-void AudioTrackProcessor::processBlock_(double, double, double, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+namespace {
+
+constexpr double continuity = 1e-7;
+constexpr auto supplyPeriod = std::chrono::milliseconds(100);
+constexpr const char* stateTag = "AudioTrackProcessorState";
+const double unset = std::numeric_limits<double>::quiet_NaN();
+
+/// A window [lo, hi] of beats meets the block [b, e].
+bool meets(double lo, double hi, double b, double e)
 {
-    if (!audition.load() && !derived.load() && !audio.hasBeenCleared())
-        audio.clear();
-    midi.clear();
+    return (lo >= b && hi <= e) || (lo <= b && hi >= e) || (b < lo && lo < e && e < hi) || (lo < b && b < hi && hi < e);
+}
+
+void silence(juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    if (n > 0 && !buffer.hasBeenCleared())
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear(buffer.getWritePointer(c, start), n);
+}
+
+} // namespace
+
+double AudioTrackProcessor::Block::frames(double beats) const
+{
+    return beats * 60.0 / tempo * rate;
+}
+
+void AudioTrackProcessor::ReadState::forget()
+{
+    loop.reset();
+    clip.reset();
+    regionBegin = unset;
+    startOffset = unset;
+}
+
+AudioTrackProcessor::AudioTrackProcessor(Transport& transport, Track& track)
+    : TrackProcessor(transport, track), inputCopy_(2, minBlockCapacity)
+{
+    for (auto& buffer : loopBuffers_)
+        buffer.setSize(2, minBlockCapacity);
+    for (auto& state : readStates_)
+    {
+        state = std::make_unique<ReadState>();
+        state->forget();
+    }
+    if (ns::is_main_thread())
+        supplyTimer_ = std::make_unique<ns::scoped_repeating_timer>(ns::async_repeating(supplyPeriod, [this] { prepareTakes(); }));
+}
+
+AudioTrackProcessor::~AudioTrackProcessor() = default;
+
+void AudioTrackProcessor::prepareToPlay(double, int block)
+{
+    latencySamples = -1;
+    const int capacity = std::max(block, minBlockCapacity);
+    if (capacity <= inputCopy_.getNumSamples())
+        return;
+    inputCopy_.setSize(2, capacity);
+    for (auto& buffer : loopBuffers_)
+        buffer.setSize(2, capacity);
+    for (auto& state : readStates_)
+        state->player.resize(capacity);
+}
+
+void AudioTrackProcessor::getStateInformation(juce::MemoryBlock& block)
+{
+    copyXmlToBinary(juce::XmlElement(stateTag), block);
+}
+
+void AudioTrackProcessor::setStateInformation(const void* data, int size)
+{
+    // The processor keeps nothing: the blob is read only to accept it.
+    (void)getXmlFromBinary(data, size);
 }
 
 std::unique_ptr<TrackProcessor> AudioTrackProcessor::clone(Transport& transport, Track& track) const
 {
     return std::make_unique<AudioTrackProcessor>(transport, track);
+}
+
+void AudioTrackProcessor::prepareTakes()
+{
+    const Application::Document* song = track_.document();
+    if (song == nullptr)
+        return;
+    // Room for the longest record loop at the slowest tempo the song can take.
+    double longest = 0.0;
+    {
+        Score::RegionSequence::Locker locker(track_.regions);
+        for (const auto& region : locker)
+            if (region->regionType() == Score::Region::RecordLoop)
+                longest = std::max(longest, std::abs(region->time().length()));
+    }
+    // Chunks for takes that outgrow their first one come from the pool, which grows only here.
+    song->clipRegistry.pool().reserveMemory();
+    const double slowest = 60.0;
+    const auto frames = std::ceil(longest * 60.0 / slowest * Transport::defSampleRate.load()) + 2 * Clip::recordedPad;
+    const int samples = static_cast<int>(std::min<double>(frames, StereoBuffer::capacity));
+    supply_.refill([&]() -> std::shared_ptr<Clip> {
+        auto clip = std::make_shared<Clip>(song->clipRegistry, 0);
+        if (clip->buffer == nullptr)
+            return nullptr;
+        clip->minMaxThumbnail.init(samples, true);
+        clip->rmsThumbnail.init(samples, false);
+        return clip;
+    });
+    missedTake.store(false);
+}
+
+// audio thread
+void AudioTrackProcessor::release_(std::shared_ptr<Clip>& clip)
+{
+    if (clip != nullptr)
+        supply_.retire(std::move(clip));
+    clip.reset();
+}
+
+bool AudioTrackProcessor::unlockedRecordLoop_(const Score::Loop* loop) const
+{
+    return loop != nullptr && loop->regionType() == Score::Region::RecordLoop && !loop->locked.load();
+}
+
+// audio thread
+void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double, juce::AudioBuffer<float>& audio,
+                                        juce::MidiBuffer& midi)
+{
+    midi.clear();
+    const int n = audio.getNumSamples();
+    state_ = transport_.stateSnapshot.load();
+    tempo_ = transport_.bpmSnapshot.load();
+    const Application::Document* song = track_.document();
+    const bool active = song != nullptr && song->attached.load();
+    bool monitor = active && (derived.load() || audition.load());
+    if (state_ == TransportState::Recording && !derived.load())
+    {
+        const bool recordable = unlockedRecordLoop_(loops_[0].loop.get()) || unlockedRecordLoop_(loops_[1].loop.get());
+        monitor = active && recordable && !writeStates_[0].stopped.load() && !writeStates_[1].stopped.load();
+    }
+
+    const double rate = Transport::defSampleRate.load();
+    const Block block { beginBeat, endBeat, n, rate, tempo_, edgeFrames * tempo_ / 60.0 / rate };
+    collectLoops_(block);
+
+    const TransportState last = lastTransportState.load();
+    if (state_ == TransportState::Stopped)
+    {
+        if (!monitor)
+            silence(audio, 0, n);
+        if (last == TransportState::Recording && transport_.cycleEnabled.load())
+            discardUnfinishedTake_(block);
+        if (last != TransportState::Stopped)
+            reset_();
+    }
+    else if (state_ == TransportState::Playing || state_ == TransportState::Recording)
+    {
+        if (n > inputCopy_.getNumSamples())
+        {
+            // Longer than the device said it would ever be: nothing safe to play.
+            silence(audio, 0, n);
+            monitor = false;
+        }
+        else
+        {
+            if (last == TransportState::Recording && state_ == TransportState::Playing)
+                discardUnfinishedTake_(block);
+            if (std::abs(lastEndBeat_ - beginBeat) > continuity)
+                reset_();
+            if (audio.hasBeenCleared() || audio.getNumChannels() == 0)
+                inputCopy_.clear();
+            else
+                for (int c = 0; c < 2; ++c)
+                    inputCopy_.copyFrom(c, 0, audio, std::min(c, audio.getNumChannels() - 1), 0, n);
+            if (state_ == TransportState::Recording)
+                record_(block);
+            audio.clear();
+            render_(block, audio);
+            monitor_(audio, n, monitor);
+        }
+    }
+    lastEndBeat_ = endBeat;
+    inputPassed_ = monitor;
+    lastTransportState.store(state_);
+}
+
+// audio thread
+void AudioTrackProcessor::collectLoops_(const Block& block)
+{
+    for (auto& entry : loops_)
+        entry = {};
+    Score::RegionSequence::Locker locker(track_.regions);
+    const auto& regions = locker.elements();
+    const auto range = [&](double upper) {
+        const auto first = std::partition_point(regions.begin(), regions.end(),
+                                                [&](const auto& region) { return region->time().end < block.begin; });
+        const auto last = std::partition_point(first, regions.end(),
+                                               [&](const auto& region) { return region->time().begin <= upper; });
+        return std::pair { first, last };
+    };
+    auto [first, last] = range(block.end);
+    if (first == last)
+        std::tie(first, last) = range(block.end + block.margin);
+    std::size_t i = 0;
+    for (auto it = first; it != last && i < loops_.size(); ++it)
+    {
+        auto loop = std::dynamic_pointer_cast<Score::Loop>(*it);
+        if (loop == nullptr)
+            continue;
+        Entry& entry = loops_[i++];
+        entry.recordLoop = loop->regionType() == Score::Region::RecordLoop ? loop : loop->rec_loop(locker);
+        if (entry.recordLoop != nullptr)
+            entry.take = std::dynamic_pointer_cast<Clip>(entry.recordLoop->current_take());
+        entry.loop = std::move(loop);
+    }
+}
+
+// audio thread
+void AudioTrackProcessor::record_(const Block& block)
+{
+    const ChannelStripProcessor* strip = track_.strip();
+    if (strip == nullptr || !strip->audible())
+        return;
+    const Application::Document& song = *track_.document();
+    const double songStart = song.startBeats.load();
+    const double songEnd = song.endBeats.load();
+    for (int i = 0; i < 2; ++i)
+    {
+        Entry& entry = loops_[static_cast<std::size_t>(i)];
+        WriteState& slot = writeStates_[static_cast<std::size_t>(i)];
+        if (entry.loop == nullptr)
+            continue;
+        const std::shared_ptr<Score::Loop> loop = entry.loop;
+        const auto span = loop->time();
+        const double recStart = std::max(span.begin, songStart) - block.margin;
+        if (recStart >= block.end)
+            break;
+        if (!unlockedRecordLoop_(loop.get()))
+            continue;
+        if (slot.clip != nullptr && slot.loop != loop)
+        {
+            if (slot.clip == entry.take)
+                slot.loop = loop;
+            else
+            {
+                resetSlot_(slot);
+                continue;
+            }
+        }
+        if (block.begin <= recStart && recStart < block.end)
+        {
+            if (transport_.cycleEnabled.load() || !newTake_(i, loop))
+                continue;
+            const int k = std::min(block.n, static_cast<int>(std::lround(block.frames(block.end - recStart))));
+            if (k > 0)
+                recordLoop_(i, *loop, block.end, inputCopy_, block.n - k, k);
+        }
+        else if (block.begin > span.begin && block.end > span.end)
+        {
+            const double tailEnd = std::min(span.end, songEnd) + block.margin;
+            if (recStart <= block.begin && block.end <= tailEnd)
+                recordLoop_(i, *loop, block.end, inputCopy_, 0, block.n);
+            else if (block.begin <= tailEnd && tailEnd < block.end)
+            {
+                const int k = std::min(block.n, static_cast<int>(std::lround(block.frames(tailEnd - block.begin))));
+                recordLoop_(i, *loop, tailEnd, inputCopy_, 0, k);
+                resetSlot_(slot); // the take is complete
+            }
+        }
+        else
+        {
+            WriteState& other = writeStates_[1];
+            if (i == 0 && slot.clip == nullptr && other.clip != nullptr && other.clip == entry.take)
+            {
+                slot.loop = std::move(other.loop);
+                slot.position = other.position;
+                slot.lastBeat = other.lastBeat;
+                slot.clip = std::move(other.clip);
+                std::swap(slot.thumbnails, other.thumbnails);
+                slot.stopped.store(other.stopped.load());
+                other.loop.reset();
+                other.position = -1;
+                other.lastBeat = -1.0;
+                other.stopped.store(false);
+            }
+            if ((entry.take == nullptr || (entry.take->take < transport_.nextTake.load() && !slot.stopped.load()))
+                && newTake_(i, loop))
+                slot.clip->offset.exchange(span.begin - block.begin - block.margin);
+            recordLoop_(i, *loop, block.end, inputCopy_, 0, block.n);
+        }
+    }
+}
+
+// audio thread
+bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& loop)
+{
+    std::shared_ptr<Clip> clip = supply_.take(transport_.nextTake.load());
+    if (clip == nullptr)
+    {
+        missedTake.store(true);
+        return false;
+    }
+    clip->tempo = tempo_;
+    clip->sample_rate = Transport::defSampleRate.load();
+    clip->padSamples = Clip::recordedPad;
+    WriteState& slot = writeStates_[static_cast<std::size_t>(i)];
+    release_(slot.clip);
+    loops_[static_cast<std::size_t>(i)].take = clip;
+    if (auto trimmed = std::dynamic_pointer_cast<Clip>(loop->record_take(clip)))
+        release_(trimmed);
+    slot.loop = loop;
+    slot.clip = std::move(clip);
+    slot.position = 0;
+    slot.lastBeat = 0.0;
+    slot.thumbnails->retarget(&slot.clip->minMaxThumbnail, &slot.clip->rmsThumbnail);
+    return true;
+}
+
+// audio thread
+void AudioTrackProcessor::recordLoop_(int i, Score::Loop& loop, double endBeat, const juce::AudioBuffer<float>& input,
+                                      int start, int n)
+{
+    if (state_ != TransportState::Recording || !unlockedRecordLoop_(&loop))
+        return;
+    WriteState& slot = writeStates_[static_cast<std::size_t>(i)];
+    if (slot.stopped.load() || slot.clip == nullptr || slot.loop == nullptr)
+        return;
+    const double rate = Transport::defSampleRate.load();
+    const std::int64_t limit = slot.clip->padSamples
+        + std::llround(std::abs(slot.loop->time().length()) * 60.0 / tempo_ * rate);
+    const auto k = static_cast<int>(std::min<std::int64_t>(n, limit - slot.position));
+    if (k <= 0 || slot.position + k > StereoBuffer::capacity)
+        return;
+    slot.clip->buffer->copyFrom(static_cast<int>(slot.position), input, start, k);
+    slot.thumbnails->addBlock(input.getReadPointer(0, start), input.getReadPointer(1, start), k);
+    slot.position += k;
+    slot.lastBeat = endBeat;
+}
+
+// audio thread
+void AudioTrackProcessor::discardUnfinishedTake_(const Block& block)
+{
+    // Only the take this pass was writing goes: a loop that was not recording
+    // keeps the take it had.
+    for (auto& entry : loops_)
+    {
+        if (!unlockedRecordLoop_(entry.loop.get()))
+            continue;
+        const auto span = entry.loop->time();
+        if (block.begin < span.begin || block.end > span.end)
+            continue;
+        for (auto& slot : writeStates_)
+            if (slot.clip != nullptr && slot.loop == entry.loop)
+            {
+                if (auto removed = std::dynamic_pointer_cast<Clip>(entry.loop->discard_take(slot.clip)))
+                {
+                    release_(removed);
+                    resetSlot_(slot);
+                    return;
+                }
+            }
+    }
+}
+
+// audio thread
+void AudioTrackProcessor::resetSlot_(WriteState& slot)
+{
+    if (panicLoop_ != nullptr && slot.loop == panicLoop_)
+        panicLoop_.reset();
+    slot.stopped.store(false);
+    slot.loop.reset();
+    slot.position = -1;
+    slot.lastBeat = -1.0;
+    release_(slot.clip);
+    slot.thumbnails->finish();
+}
+
+// audio thread
+void AudioTrackProcessor::reset_()
+{
+    for (auto& state : readStates_)
+    {
+        if (panicLoop_ != nullptr && state->loop == panicLoop_)
+            panicLoop_.reset();
+        release_(state->clip);
+        state->forget();
+    }
+    for (auto& slot : writeStates_)
+        resetSlot_(slot);
+}
+
+// audio thread
+bool AudioTrackProcessor::accepted_(const Block& block, const Entry& entry) const
+{
+    if (entry.loop == nullptr)
+        return false;
+    if (entry.loop == panicLoop_)
+        return true;
+    if (state_ == TransportState::Recording && unlockedRecordLoop_(entry.loop.get()))
+        return false;
+    if (entry.recordLoop == nullptr || entry.take == nullptr)
+        return false;
+    const Application::Document& song = *track_.document();
+    const double pad = entry.take->padSamples * tempo_ / 60.0 / block.rate;
+    const auto span = entry.loop->time();
+    const double lo = std::max(span.begin - pad, song.startBeats.load());
+    const double hi = std::min(span.end + pad, song.endBeats.load());
+    return (lo <= block.begin && hi >= block.end) || (block.begin <= lo && lo < block.end)
+        || (block.begin <= hi && hi < block.end);
+}
+
+// audio thread
+void AudioTrackProcessor::render_(const Block& block, juce::AudioBuffer<float>& out)
+{
+    const bool first = accepted_(block, loops_[0]);
+    const bool second = accepted_(block, loops_[1]);
+    if (first)
+    {
+        play_(block, loops_[0], 0, out);
+        if (second)
+            play_(block, loops_[1], 1, out);
+    }
+    else if (second)
+        play_(block, loops_[1], 0, out);
+}
+
+// audio thread
+void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, juce::AudioBuffer<float>& out)
+{
+    const Score::Loop& loop = *entry.loop;
+    const Clip& take = *entry.take;
+    ReadState& state = *readStates_[static_cast<std::size_t>(s)];
+    juce::AudioBuffer<float>& buffer = loopBuffers_[static_cast<std::size_t>(s)];
+    const bool follow = entry.recordLoop->tempoAdjust.load();
+    const bool adjusted = loop.tempoAdjust.load();
+    const double takeTempo = take.tempo > 0.0 ? take.tempo : tempo_;
+    const double speed = follow ? tempo_ / takeTempo : -1.0;
+    const int semitones = loop.pitchChgSemis.load();
+    const double beatTempo = adjusted ? takeTempo : tempo_;
+    double offset = loop.play_offset();
+    // A play loop that keeps its own tempo stores its offset in milliseconds;
+    // a take's own offset (the pre-roll it missed) is in beats, whatever the tempo rule.
+    if (!adjusted && loop.regionType() == Score::Region::PlayLoop)
+        offset = std::trunc(offset * 0.001 * block.rate) * (tempo_ / 60.0 / block.rate);
+    const auto span = loop.time();
+
+    if (state.clip.get() != &take || state.regionBegin != span.begin || state.startOffset != offset)
+    {
+        if (state.clip != entry.take)
+        {
+            release_(state.clip);
+            state.clip = entry.take;
+        }
+        state.loop = entry.loop;
+        state.regionBegin = span.begin;
+        state.startOffset = offset;
+        const int pad = take.padSamples;
+        const double padBeats = pad * beatTempo / 60.0 / take.sample_rate;
+        const int written = take.frames();
+        const auto end = loop.imported()
+            ? written - pad
+            : static_cast<int>(std::lround(std::abs(entry.recordLoop->time().length()) * 60.0 / beatTempo * take.sample_rate)) + pad;
+        const auto start = std::llround((offset - span.begin + padBeats + block.begin) * 60.0 / beatTempo * take.sample_rate);
+        state.player.set(take.buffer, take.sample_rate, { pad, end }, pad, start, follow, loop.playLooped.load());
+    }
+    state.player.processBlock(0, buffer, block.n, speed, semitones);
+
+    // Fades over 2F at the region edges; F is the edge margin.
+    const double f = block.margin;
+    const auto ramp = [&](double lo, double hi, bool fadeIn) {
+        const double x0 = std::max(block.begin, lo);
+        const double x1 = std::min(block.end, hi);
+        const int s0 = std::clamp(static_cast<int>(std::lround(block.frames(x0 - block.begin))), 0, block.n);
+        const int s1 = std::clamp(static_cast<int>(std::lround(block.frames(x1 - block.begin))), s0, block.n);
+        const auto g0 = static_cast<float>((x0 - lo) / (2.0 * f));
+        const auto g1 = static_cast<float>((x1 - lo) / (2.0 * f));
+        if (fadeIn)
+        {
+            silence(buffer, 0, s0);
+            apply_gain_ramp(buffer, s0, s1 - s0, g0, g1);
+        }
+        else
+        {
+            apply_gain_ramp(buffer, s0, s1 - s0, 1.0f - g0, 1.0f - g1);
+            if (hi <= block.end)
+                silence(buffer, s1, block.n - s1);
+        }
+    };
+    if (meets(span.begin - f, span.begin + f, block.begin, block.end))
+    {
+        ramp(span.begin - f, span.begin + f, true);
+        add_stereo(out, 0, buffer, block.n);
+        // Its fade-in over, the second loop is the first from the next block on.
+        if (s == 1 && span.begin + f < block.end)
+            std::swap(readStates_[0], readStates_[1]);
+        return;
+    }
+    if (meets(span.end - f, span.end + f, block.begin, block.end))
+    {
+        ramp(span.end - f, span.end + f, false);
+        add_stereo(out, 0, buffer, block.n);
+        if (span.end + f <= block.end)
+        {
+            release_(state.clip);
+            state.forget();
+        }
+        return;
+    }
+    add_stereo(out, 0, buffer, block.n);
+}
+
+// audio thread
+void AudioTrackProcessor::monitor_(juce::AudioBuffer<float>& out, int n, bool monitor)
+{
+    if (!monitor && !inputPassed_)
+        return;
+    if (monitor && inputPassed_)
+    {
+        add_stereo(out, 0, inputCopy_, n);
+        return;
+    }
+    // The input comes in or goes out over one block, so the switch does not click.
+    const bool copy = out.hasBeenCleared();
+    for (int c = 0; c < 2; ++c)
+    {
+        float* to = out.getWritePointer(c);
+        const float* from = inputCopy_.getReadPointer(c);
+        for (int i = 0; i < n; ++i)
+        {
+            const float gain = monitor ? static_cast<float>(i) / n : 1.0f - static_cast<float>(i) / n;
+            to[i] = (copy ? 0.0f : to[i]) + gain * from[i];
+        }
+    }
+}
+
+// audio thread
+void AudioTrackProcessor::panic(Score::Loop& loop)
+{
+    WriteState* slot = nullptr;
+    for (auto& state : writeStates_)
+        if (slot == nullptr && state.loop.get() == &loop)
+            slot = &state;
+    if (slot == nullptr)
+        return;
+    panicLoop_ = slot->loop;
+    if (auto take = loop.panic_take())
+    {
+        slot->stopped.store(true);
+        if (auto trimmed = std::dynamic_pointer_cast<Clip>(loop.record_take(std::move(take))))
+            release_(trimmed);
+    }
 }
 
 } // namespace Audio

@@ -1,21 +1,125 @@
 #pragma once
-// The track processor of audio tracks. This first slice monitors: it passes
-// the track's live input through while the track is auditioned or fed by
-// other tracks, and is silent otherwise. Loop playback and recording build on it.
+// The track processor of audio tracks. Each block it plays the loops of the
+// track under the play head (at most two, crossfaded at their edges) through
+// loop players that follow the song tempo, records the track's input into a
+// new take of each unlocked record loop the block reaches while the
+// transport records, passes the input through while the track is
+// auditioned, fed by other tracks or recording, and reacts to stops, jumps
+// and panics.
+#include "audio/rubberband_loop_player.h"
+#include "audio/take_supply.h"
+#include "model/audio_clip.h"
 #include "audio/track_processor.h"
+#include "model/thumbnail_processor.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace Score { class Loop; }
+namespace ns { class scoped_repeating_timer; }
 
 namespace Audio {
 
 class AudioTrackProcessor final : public TrackProcessor
 {
 public:
-    using TrackProcessor::TrackProcessor;
+    /// Frames the render buffers hold at least; a device with longer blocks grows them when it starts.
+    static constexpr int minBlockCapacity = 5120;
+    /// The pre-roll of a take and the width of the fades at region edges, in frames.
+    static constexpr int edgeFrames = 128;
+
+    AudioTrackProcessor(Transport& transport, Track& track);
+    ~AudioTrackProcessor() override;
+
+    const juce::String getName() const override { return "AudioTrackProcessor"; }
+    /// Main thread: sizes the render buffers for the device's block.
+    void prepareToPlay(double sampleRate, int block) override;
+    void getStateInformation(juce::MemoryBlock& block) override;
+    void setStateInformation(const void* data, int size) override;
 
     /// Audio thread.
     void processBlock_(double beginBeat, double endBeat, double outputLatencyBeats, juce::AudioBuffer<float>& audio,
                        juce::MidiBuffer& midi) override;
     std::unique_ptr<TrackProcessor> clone(Transport& transport, Track& track) const override;
-    void panic(Score::Loop&) override {}
+    /// Audio thread, with the track's region list locked: makes the loop's
+    /// panic take current and stops recording into it.
+    void panic(Score::Loop& loop) override;
+
+    /// Main thread: makes new takes ready for the recorder, sized for the
+    /// track's longest record loop, and releases the clips it let go of. A
+    /// timer calls it while the processor lives on the main thread.
+    void prepareTakes();
+    /// Set when a take could not start because none was ready; cleared by prepareTakes.
+    std::atomic<bool> missedTake { false };
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<Score::Loop> loop;
+        std::shared_ptr<Score::Loop> recordLoop;
+        std::shared_ptr<Clip> take;
+    };
+
+    struct WriteState
+    {
+        std::shared_ptr<Score::Loop> loop;
+        std::int64_t position = -1;
+        double lastBeat = -1.0;
+        std::shared_ptr<Clip> clip;
+        std::unique_ptr<ThumbnailProcessor> thumbnails = std::make_unique<ThumbnailProcessor>();
+        std::atomic<bool> stopped { false };
+    };
+
+    struct ReadState
+    {
+        std::shared_ptr<Score::Loop> loop;
+        double regionBegin;
+        double startOffset;
+        std::shared_ptr<Clip> clip;
+        RubberbandLoopPlayer player;
+
+        void forget();
+    };
+
+    /// The block [I0, I1) of n frames at the block's tempo and rate.
+    struct Block
+    {
+        double begin;
+        double end;
+        int n;
+        double rate;
+        double tempo;
+        double margin;
+        double frames(double beats) const;
+    };
+
+    void collectLoops_(const Block& block);
+    void record_(const Block& block);
+    void render_(const Block& block, juce::AudioBuffer<float>& out);
+    void play_(const Block& block, const Entry& entry, int slot, juce::AudioBuffer<float>& out);
+    bool accepted_(const Block& block, const Entry& entry) const;
+    void monitor_(juce::AudioBuffer<float>& out, int n, bool monitor);
+    bool newTake_(int slot, const std::shared_ptr<Score::Loop>& loop);
+    void recordLoop_(int slot, Score::Loop& loop, double endBeat, const juce::AudioBuffer<float>& input, int start, int n);
+    void discardUnfinishedTake_(const Block& block);
+    void resetSlot_(WriteState& slot);
+    void reset_();
+    void release_(std::shared_ptr<Clip>& clip);
+    bool unlockedRecordLoop_(const Score::Loop* loop) const;
+
+    double lastEndBeat_ = 0.0;
+    std::array<Entry, 2> loops_;
+    std::array<WriteState, 2> writeStates_;
+    std::array<std::unique_ptr<ReadState>, 2> readStates_;
+    std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
+    juce::AudioBuffer<float> inputCopy_;
+    std::shared_ptr<Score::Loop> panicLoop_;
+    double tempo_ = 120.0;
+    bool inputPassed_ = false;
+    TransportState state_ = TransportState::Stopped;
+    TakeSupply<Clip> supply_;
+    std::unique_ptr<ns::scoped_repeating_timer> supplyTimer_;
 };
 
 } // namespace Audio

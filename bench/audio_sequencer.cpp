@@ -1,13 +1,18 @@
 // The device callback's cost per block at 48 kHz and 256 frames with 64
 // tracks, beside a bare audio-library graph of pass-through nodes driven the
-// same way through the library's own processor player, in the same run.
+// same way through the library's own processor player, in the same run;
+// and 64 tracks each playing a short loop beside such a graph.
 #include "audio/channel.h"
-#include "audio/graph_changes.h"
 #include "audio/mixer.h"
+#include "audio/graph_changes.h"
 #include "audio/track.h"
+#include "tests/support/audio_track_song.h"
 #include "tests/support/bench_main.h"
 #include "tests/support/offline_song.h"
 #include "tests/support/pass_through.h"
+
+#include <chrono>
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 
@@ -43,45 +48,101 @@ BENCHMARK(EngineWith64IdleTracks)->Unit(benchmark::kMicrosecond);
 
 /// A bare graph: input, `nodes` pass-through nodes side by side, output,
 /// played by the library's processor player from the same kind of device.
-void BareGraph(benchmark::State& state)
+struct BareGraphPlayer
 {
-    const auto nodes = static_cast<int>(state.range(0));
-    vyr::test::offline_device device(rate, block, 2, 2);
-    juce::AudioProcessorGraph graph;
-    graph.setPlayConfigDetails(2, 2, rate, block);
-    using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
-    const auto in = graph.addNode(std::make_unique<IO>(IO::audioInputNode))->nodeID;
-    const auto out = graph.addNode(std::make_unique<IO>(IO::audioOutputNode))->nodeID;
-    for (int i = 0; i < nodes; ++i)
+    explicit BareGraphPlayer(int nodes) : device(rate, block, 2, 2), input(2, block), output(2, block)
     {
-        const auto node = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
-        for (int c = 0; c < 2; ++c)
+        graph.setPlayConfigDetails(2, 2, rate, block);
+        using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+        const auto in = graph.addNode(std::make_unique<IO>(IO::audioInputNode))->nodeID;
+        const auto out = graph.addNode(std::make_unique<IO>(IO::audioOutputNode))->nodeID;
+        for (int i = 0; i < nodes; ++i)
         {
-            graph.addConnection({ { in, c }, { node, c } });
-            graph.addConnection({ { node, c }, { out, c } });
+            const auto node = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
+            for (int c = 0; c < 2; ++c)
+            {
+                graph.addConnection({ { in, c }, { node, c } });
+                graph.addConnection({ { node, c }, { out, c } });
+            }
         }
+        player.audioDeviceAboutToStart(&device);
+        player.setProcessor(&graph);
+        input.clear();
+        for (int i = 0; i < 4; ++i)
+            run();
     }
-    juce::AudioProcessorPlayer player;
-    player.audioDeviceAboutToStart(&device);
-    player.setProcessor(&graph);
+    ~BareGraphPlayer() { player.setProcessor(nullptr); }
 
-    juce::AudioBuffer<float> input(2, block), output(2, block);
-    input.clear();
-    const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
-    float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
-    for (int i = 0; i < 4; ++i)
-        player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
-    for (auto _ : state)
+    void run()
     {
+        const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
+        float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
         player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
         benchmark::DoNotOptimize(outputs[0][0]);
     }
-    player.setProcessor(nullptr);
+
+    vyr::test::offline_device device;
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorPlayer player;
+    juce::AudioBuffer<float> input, output;
+};
+
+void BareGraph(benchmark::State& state)
+{
+    BareGraphPlayer bare(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        bare.run();
 }
 // As many nodes as tracks, and as many as the engine's graph holds for them
 // (processor, insert chain and strip per track, one gain node per cable, the
 // transport and the hardware nodes).
 BENCHMARK(BareGraph)->Arg(tracks)->Arg(tracks * 4 + 4)->Unit(benchmark::kMicrosecond);
+
+/// 64 tracks each looping a one-beat take, against a bare graph of as many
+/// pass-through nodes, both timed block by block in the same run.
+void EngineWith64PlayingTracks(benchmark::State& state)
+{
+    vyr::test::audio_track_song s(rate, block);
+    s.song->endBeats = 1.0e9;
+    const int pad = Audio::Clip::recordedPad;
+    const int beat = static_cast<int>(rate / 2.0);
+    for (int i = 0; i < tracks; ++i)
+    {
+        auto& track = i == 0 ? s.track : s.song->create_track(Audio::Track::audio);
+        if (i > 0)
+            s.song->mixer->connect(track.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
+        auto record = Score::Region::make_region(&track.regions, { 0.0, 1.0 }, Score::Region::RecordLoop, {}, 0.0, true,
+                                                 false, false, 0);
+        record->setName("Short");
+        auto play = Score::Region::make_region(&track.regions, { 1.0, 1.0e8 }, Score::Region::PlayLoop, "Short", 0.0,
+                                               true, false, false, 0);
+        {
+            Score::RegionSequence::Locker locker(track.regions);
+            locker.push_back(record);
+            locker.push_back(play);
+        }
+        static_cast<Score::Loop&>(*record).performance(
+            s.take(rate, 120.0, pad, beat + 2 * pad, [](int f) { return 0.2f * std::sin(0.03f * static_cast<float>(f)); }));
+    }
+    s.transport().position = s.sample(2.0);
+    s.post(Audio::TransportCommand::Play);
+    s.blocks(8);
+    BareGraphPlayer bare(tracks);
+    using Clock = std::chrono::steady_clock;
+    double engine = 0.0, graph = 0.0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(s.block(block).getReadPointer(0));
+        engine += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        bare.run();
+        graph += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["vs bare graph"] = engine / graph;
+    state.counters["load"] = engine / (static_cast<double>(state.iterations()) * block / rate);
+}
+BENCHMARK(EngineWith64PlayingTracks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

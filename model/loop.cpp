@@ -163,6 +163,41 @@ void Loop::performance(std::shared_ptr<Clip> clip)
     }
 }
 
+std::shared_ptr<Clip> Loop::record_take(std::shared_ptr<Clip> clip)
+{
+    std::lock_guard lock(takeMutex_);
+    if (!clip || (takeCount_ > 0 && takes_[0] == clip))
+        return nullptr;
+    std::size_t found = 0;
+    while (found < takeCount_ && takes_[found] != clip)
+        ++found;
+    if (found < takeCount_)
+    {
+        std::rotate(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(found),
+                    takes_.begin() + static_cast<std::ptrdiff_t>(found) + 1);
+        return nullptr;
+    }
+    std::move_backward(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_),
+                       takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_) + 1);
+    takes_[0] = std::move(clip);
+    ++takeCount_;
+    std::shared_ptr<Clip> released;
+    if (takeCount_ > keptTakes)
+        released = std::move(takes_[--takeCount_]);
+    return released;
+}
+
+std::shared_ptr<Clip> Loop::discard_take(const std::shared_ptr<Clip>& clip)
+{
+    std::lock_guard lock(takeMutex_);
+    if (!clip || takeCount_ == 0 || takes_[0] != clip)
+        return nullptr;
+    std::shared_ptr<Clip> removed = std::move(takes_[0]);
+    std::move(takes_.begin() + 1, takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_), takes_.begin());
+    --takeCount_;
+    return removed;
+}
+
 std::shared_ptr<Clip> Loop::current_take() const
 {
     std::lock_guard lock(takeMutex_);

@@ -44,6 +44,13 @@ public:
 
     /// Makes the clip the current take (or empties the history for an empty pointer).
     void performance(std::shared_ptr<Clip> clip);
+    /// Makes a new clip the current take, like performance, for a caller that
+    /// must not free memory (the recorder on the audio thread): the take the
+    /// history no longer keeps is handed back instead of released.
+    [[nodiscard]] std::shared_ptr<Clip> record_take(std::shared_ptr<Clip> clip);
+    /// Removes `clip` from the history when it is the current take (the
+    /// previous take becomes current) and hands it back; null otherwise.
+    [[nodiscard]] std::shared_ptr<Clip> discard_take(const std::shared_ptr<Clip>& clip);
     /// The current take (entry 0 of the history), or null.
     std::shared_ptr<Clip> current_take() const;
     /// The take history, newest first.

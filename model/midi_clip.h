@@ -76,6 +76,13 @@ public:
         lastModified_ = std::chrono::system_clock::now();
         return f(sequence_);
     }
+    /// Runs f(const EventSequence&) under the clip's mutex (the looper's playback).
+    template <class F>
+    decltype(auto) read_events(F&& f) const
+    {
+        std::lock_guard lock(mutex_);
+        return f(static_cast<const EventSequence&>(sequence_));
+    }
     /// The same without waiting (audio thread): false, and f not run, while
     /// another thread holds the events (a view drawing them, a save).
     template <class F>

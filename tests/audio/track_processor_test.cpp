@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -26,7 +27,35 @@ protected:
 
     static std::vector<std::uint8_t> bytes(const Midi::Message& message) { return message.bytes(); }
 
+    /// Plays `messages` live into `track` for one block, through a hardware
+    /// input cabled to it: a MIDI track passes live input on, and drops what
+    /// the graph put in its buffer.
+    void playLive(Track& track, const std::vector<Midi::Message>& messages)
+    {
+        if (keys_ == nullptr)
+        {
+            auto terminal = std::make_unique<Audio::Terminal>(Application::Object::genRandomId(), "Keys",
+                                                              s.patchbay.midiInputs, 0, Audio::Terminal::midi, true,
+                                                              std::vector<int> { Audio::midiPin }, -1, s.context);
+            keys_ = &s.patchbay.midiInputs.adopt(std::move(terminal));
+            keys_->inlineName = Midi::hardware_input_t::pack("Keys");
+        }
+        if (cabled_.insert(&track).second)
+            s.song->mixer->connect(keys_, track.channel()->midiInputs.at(0), {}, {});
+        std::int64_t sequence = 0;
+        for (const auto& message : messages)
+            keys_->events.push_back({ keys_->inlineName, ++sequence, message });
+        juce::AudioBuffer<float> none(0, 256);
+        juce::MidiBuffer midi;
+        run(track, none, midi);
+        keys_->events.clear();
+    }
+
     vyr::test::offline_song s { 44100.0 };
+
+private:
+    Audio::Terminal* keys_ = nullptr;
+    std::set<Track*> cabled_;
 };
 
 TEST_F(TrackProcessorBase, TurnsTheBlockIntoBeatsAtTheTransportsPosition)
@@ -64,51 +93,44 @@ TEST_F(TrackProcessorBase, TheKillButtonSilencesExactlyOneBlockAndItsMidiInput)
     Track& player = s.song->create_track(Track::midi);
     Track& listener = s.song->create_track(Track::instrument);
     s.song->mixer->connect(player.channel()->midiOutputs.at(0), listener.channel()->midiInputs.at(0), {}, {});
-    const auto note = [&] {
-        juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::noteOn(1, 64, 0.5f), 0);
-        juce::AudioBuffer<float> none(0, 128);
-        run(player, none, midi);
-    };
+    // A new key each time: a key still held is not struck again.
+    const auto note = [&](std::uint8_t key) { playLive(player, { Midi::Message::inline_message(0x90, key, 64) }); };
 
     juce::AudioBuffer<float> audio(2, 128);
     juce::MidiBuffer midi;
-    note();
+    note(64);
     listener.processor()->silenceNextBlock = true;
     midi.addEvent(juce::MidiMessage::noteOn(2, 50, 0.5f), 0);
     run(listener, audio, midi);
     EXPECT_TRUE(listener.processor()->inputEvents.empty());
-    EXPECT_TRUE(midi.isEmpty());
+    // Only the silencing messages go out: no note of this block.
+    for (const auto event : midi)
+        EXPECT_FALSE(event.getMessage().isNoteOn()) << event.getMessage().getDescription();
     EXPECT_FALSE(listener.processor()->silenceNextBlock.load());
 
-    note();
+    note(65);
     run(listener, audio, midi);
     ASSERT_EQ(listener.processor()->inputEvents.size(), 1u); // the next block hears its cables again
-    EXPECT_EQ(bytes(listener.processor()->inputEvents[0].message), (std::vector<std::uint8_t> { 0x90, 64, 64 }));
+    EXPECT_EQ(bytes(listener.processor()->inputEvents[0].message), (std::vector<std::uint8_t> { 0x90, 65, 64 }));
 }
 
 TEST_F(TrackProcessorBase, PublishesTheTracksMidiWholeWithRisingSequenceNumbers)
 {
     Track& first = s.song->create_track(Track::midi);
     Track& second = s.song->create_track(Track::midi);
-    juce::AudioBuffer<float> none(0, 256);
-    juce::MidiBuffer midi;
     const std::uint8_t sysex[] = { 0xF0, 0x43, 0x10, 0xF7 };
-    midi.addEvent(sysex, 4, 0);
-    midi.addEvent(juce::MidiMessage(0x90, 0x3C, 0x64), 10);
-    midi.addEvent(juce::MidiMessage(0xC0, 0x05), 20);
-    run(first, none, midi);
-    juce::MidiBuffer more;
-    more.addEvent(juce::MidiMessage(0x80, 0x3C, 0x00), 5);
-    run(second, none, more);
+    playLive(first, { Midi::Message::from_bytes(sysex, 4), Midi::Message::inline_message(0x90, 0x3C, 0x64),
+                      Midi::Message::inline_message(0xC0, 0x05) });
+    playLive(second, { Midi::Message::inline_message(0x90, 0x3D, 0x64) });
 
     const auto& published = first.outputEvents;
+    // Messages of one time leave in message order: shorter ones first.
     ASSERT_EQ(published.size(), 3u);
-    EXPECT_EQ(bytes(published[0].message), (std::vector<std::uint8_t> { 0xF0, 0x43, 0x10, 0xF7 }));
-    EXPECT_TRUE(published[0].message.is_heap());
+    EXPECT_EQ(bytes(published[0].message), (std::vector<std::uint8_t> { 0xC0, 0x05 }));
     EXPECT_EQ(published[1].message.size(), 3u);
     EXPECT_FALSE(published[1].message.is_heap());
-    EXPECT_EQ(bytes(published[2].message), (std::vector<std::uint8_t> { 0xC0, 0x05 }));
+    EXPECT_EQ(bytes(published[2].message), (std::vector<std::uint8_t> { 0xF0, 0x43, 0x10, 0xF7 }));
+    EXPECT_TRUE(published[2].message.is_heap());
     for (const auto& event : published)
         EXPECT_EQ(std::get<Midi::channel_input_t>(event.address).track, first.id());
     ASSERT_EQ(second.outputEvents.size(), 1u);
@@ -132,10 +154,7 @@ TEST_F(TrackProcessorBase, GathersFromTracksAndHardwareInputsAlongTheCablesInOrd
     s.song->mixer->connect(keyboard.channel()->midiOutputs.at(0), synth.channel()->midiInputs.at(0), {}, {});
     s.song->mixer->connect(nullptr, synth.channel()->midiInputs.at(0), "Unplugged", {});
 
-    juce::AudioBuffer<float> none(0, 64);
-    juce::MidiBuffer played;
-    played.addEvent(juce::MidiMessage::noteOn(1, 72, 1.0f), 0);
-    run(keyboard, none, played);
+    playLive(keyboard, { Midi::Message::inline_message(0x90, 72, 127) });
 
     juce::AudioBuffer<float> audio(2, 64);
     juce::MidiBuffer midi;

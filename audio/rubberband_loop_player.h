@@ -1,0 +1,54 @@
+#pragma once
+// The loop player the audio track processor holds: it time-stretches and
+// transposes through a real-time Rubber Band stretcher when the take follows
+// the song tempo or is transposed, and otherwise plays through the resample
+// or the plain path. The stretcher's start delay is compensated, so that a
+// stretched take starts on the beat its frames belong to.
+#include "audio/resample_loop_player.h"
+
+#include <memory>
+
+namespace RubberBand { class RubberBandStretcher; }
+
+namespace Audio {
+
+class RubberbandLoopPlayer final : public ResampleLoopPlayer
+{
+public:
+    /// Frames fed to the stretcher per call.
+    static constexpr int chunkFrames = 64;
+
+    explicit RubberbandLoopPlayer(int maxBlock = defaultMaxBlock);
+    ~RubberbandLoopPlayer() override;
+
+    /// Re-targets the player and resets the stretcher. Audio thread.
+    void set(std::shared_ptr<StereoBuffer> buffer, double rate, qv::interval<int> samples, int fadeLength,
+             std::int64_t position, bool stretch, bool looped) override;
+    /// Chooses the path per block: stretched when the take follows the tempo
+    /// and (speed ≠ 1 or semitones ≠ 0), else resampled, else plain. The
+    /// stretched path fills `out` from frame 0. Audio thread.
+    void processBlock(int start, juce::AudioBuffer<float>& out, int n, double speed, int semitones) override;
+
+    void resize(int maxBlock) override;
+
+    /// Whether the last block ran the stretcher.
+    bool stretched() const noexcept { return stretched_; }
+
+private:
+    void stretchBlock_(juce::AudioBuffer<float>& out, int n, double speed, int semitones);
+    /// Feeds one chunk of the take to the stretcher.
+    void feed_(double speed, int semitones);
+    /// Silence ahead of the first chunk and the delay to drop from the output,
+    /// once per set, at the ratios of the first stretched block.
+    void prime_();
+
+    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
+    juce::AudioBuffer<float> chunk_ { 2, chunkFrames };
+    double timeRatio_ = 1.0;
+    double pitchScale_ = 1.0;
+    bool primed_ = false;
+    std::int64_t toDrop_ = 0;
+    bool stretched_ = false;
+};
+
+} // namespace Audio

@@ -1,0 +1,173 @@
+// Audio tracks playing loops through the device callback at 48 kHz and 256
+// frames, as real-time load (callback time over block duration), each beside
+// the bare work it stands on, timed in the same run: 64 tracks whose loops
+// need stretching against 64 bare stretchers fed the same audio, and 64
+// tracks whose loops need nothing against copying the same samples.
+#include "audio/audio_track_processor.h"
+#include "platform/main_loop.h"
+#include "tests/support/audio_track_song.h"
+#include "tests/support/environment.h"
+
+#include <benchmark/benchmark.h>
+#include <rubberband/RubberBandStretcher.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr int tracks = 64;
+constexpr double blockSeconds = block / rate;
+
+using Clock = std::chrono::steady_clock;
+
+/// 64 audio tracks, each with a four-beat record loop at `takeTempo` and a
+/// long play loop repeating it, the transport playing at 120 bpm inside it.
+struct LoopingSong
+{
+    explicit LoopingSong(double takeTempo)
+    {
+        s.song->endBeats = 1.0e9;
+        const int pad = Audio::Clip::recordedPad;
+        const int body = static_cast<int>(4.0 * 60.0 / takeTempo * rate);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+        samples.resize(static_cast<std::size_t>(body + 2 * pad));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.3f * std::sin(0.05f * static_cast<float>(i)) + noise(random);
+        const bool stretch = takeTempo != 120.0;
+        for (int t = 0; t < tracks; ++t)
+        {
+            auto& track = t == 0 ? s.track : s.song->create_track(Audio::Track::audio);
+            if (t > 0)
+                s.song->mixer->connect(track.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
+            auto record = Score::Region::make_region(&track.regions, { 0.0, 4.0 }, Score::Region::RecordLoop, {}, 0.0,
+                                                     true, false, stretch, 0);
+            record->setName("Groove");
+            auto play = Score::Region::make_region(&track.regions, { 4.0, 1.0e8 }, Score::Region::PlayLoop, "Groove",
+                                                   0.0, true, false, stretch, 0);
+            {
+                Score::RegionSequence::Locker locker(track.regions);
+                locker.push_back(record);
+                locker.push_back(play);
+            }
+            static_cast<Score::Loop&>(*record).performance(
+                s.take(rate, takeTempo, pad, static_cast<int>(samples.size()), [&](int i) { return samples[static_cast<std::size_t>(i)]; }));
+        }
+        s.transport().position = s.sample(8.0);
+        s.post(Audio::TransportCommand::Play);
+        s.blocks(8);
+    }
+
+    double blockTime()
+    {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(s.block(block).getReadPointer(0));
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    vyr::test::audio_track_song s { rate, block };
+    std::vector<float> samples;
+};
+
+/// Times the song's block and the bare work block by block, in turn, and
+/// reports the load and the ratio of the two.
+template <class Bare>
+void compare(benchmark::State& state, LoopingSong& song, Bare&& bareBlock, const char* ratioName)
+{
+    double engine = 0.0, bare = 0.0;
+    for (auto _ : state)
+    {
+        engine += song.blockTime();
+        bare += bareBlock();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["load"] = engine / (iterations * blockSeconds);
+    state.counters[ratioName] = engine / bare;
+}
+
+/// 64 tracks whose loops are stretched from 100 to 120 bpm, against 64 bare
+/// stretchers with the same options and ratio, fed the same audio in the same chunks.
+void StretchedLoops64(benchmark::State& state)
+{
+    LoopingSong song(100.0);
+    std::vector<std::unique_ptr<RubberBand::RubberBandStretcher>> stretchers;
+    for (int t = 0; t < tracks; ++t)
+    {
+        stretchers.push_back(std::make_unique<RubberBand::RubberBandStretcher>(
+            44100, 2, RubberBand::RubberBandStretcher::OptionProcessRealTime, 100.0 / 120.0, 1.0));
+        stretchers.back()->setMaxProcessSize(Audio::RubberbandLoopPlayer::chunkFrames);
+    }
+    juce::AudioBuffer<float> out(2, block);
+    std::size_t read = 0;
+    const auto bareBlock = [&] {
+        const auto start = Clock::now();
+        for (auto& stretcher : stretchers)
+        {
+            int got = 0;
+            std::size_t at = read;
+            while (got < block)
+            {
+                if (const int available = stretcher->available(); available > 0)
+                {
+                    float* channels[2] = { out.getWritePointer(0, got), out.getWritePointer(1, got) };
+                    const int k = std::min(block - got, available);
+                    stretcher->retrieve(channels, static_cast<std::size_t>(k));
+                    got += k;
+                    continue;
+                }
+                if (at + 64 > song.samples.size())
+                    at = 0;
+                const float* channels[2] = { song.samples.data() + at, song.samples.data() + at };
+                stretcher->process(channels, 64, false);
+                at += 64;
+            }
+            benchmark::DoNotOptimize(out.getReadPointer(0));
+            read = at;
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (int i = 0; i < 4; ++i)
+        bareBlock();
+    compare(state, song, bareBlock, "vs bare stretcher");
+}
+BENCHMARK(StretchedLoops64)->Unit(benchmark::kMillisecond);
+
+/// 64 tracks whose loops need no stretching or conversion, against copying
+/// the same samples with the vector routines.
+void PlainLoops64(benchmark::State& state)
+{
+    LoopingSong song(120.0);
+    juce::AudioBuffer<float> out(2, block);
+    std::size_t read = 0;
+    const auto bareBlock = [&] {
+        const auto start = Clock::now();
+        for (int t = 0; t < tracks; ++t)
+        {
+            if (read + block > song.samples.size())
+                read = 0;
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::copy(out.getWritePointer(c), song.samples.data() + read, block);
+            benchmark::DoNotOptimize(out.getReadPointer(0));
+        }
+        read += block;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    compare(state, song, bareBlock, "vs copying");
+}
+BENCHMARK(PlainLoops64)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    vyr::test::scoped_environment environment;
+    platform::main_loop loop;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
