@@ -1,6 +1,8 @@
 #include "audio/patchbay.h"
 
+#include "application/document.h"
 #include "application/settings.h"
+#include "audio/automation_track_processor.h"
 #include "audio/cable.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/connect_terminals.h"
@@ -435,6 +437,20 @@ void Patchbay::reconnectMissingEnds_(std::vector<std::string>& problems)
         }
 }
 
+void Patchbay::forEachAutomationProcessor_(const std::function<void(AutomationTrackProcessor&)>& f)
+{
+    for (Mixer* mixer : mixers_)
+    {
+        Application::Document* song = Application::song_of(mixer);
+        if (song == nullptr)
+            continue;
+        std::lock_guard lock(song->tracks.mutex);
+        for (const auto& track : song->tracks)
+            if (auto* automation = dynamic_cast<AutomationTrackProcessor*>(track->processor()))
+                f(*automation);
+    }
+}
+
 void Patchbay::apply_audio_changes(const std::function<void()>& change)
 {
     if (songHooks.stopPlayback)
@@ -445,8 +461,8 @@ void Patchbay::apply_audio_changes(const std::function<void()>& change)
         // Declared in this order so that the graph is rebuilt before it runs again.
         const SuspendedGraph suspended(context.graph);
         const GraphChanges changes(context.graph);
-        if (songHooks.beginAutomation)
-            songHooks.beginAutomation();
+        // The automation processors hold hardware MIDI inputs, which go now: they keep their names meanwhile.
+        forEachAutomationProcessor_([](AutomationTrackProcessor& automation) { automation.apply_audio_changes_begin(); });
         const RelinkRecords records = takeOutHardware_();
         try
         {
@@ -469,8 +485,7 @@ void Patchbay::apply_audio_changes(const std::function<void()>& change)
             }
         relink_(records, problems);
         reconnectMissingEnds_(problems);
-        if (songHooks.endAutomation)
-            songHooks.endAutomation();
+        forEachAutomationProcessor_([](AutomationTrackProcessor& automation) { automation.apply_audio_changes_end(); });
         if (songHooks.refreshPanels)
             songHooks.refreshPanels();
         changed();

@@ -19,6 +19,7 @@ namespace Audio {
 
 class Cable;
 class Context;
+class AutomationTrackProcessor;
 class Mixer;
 
 class Patchbay final : public Connectable
@@ -35,10 +36,6 @@ public:
     {
         /// Switches the transport panel's Play off, as the user's click does.
         std::function<void()> stopPlayback;
-        /// Before the hardware terminals go and after they are back: the
-        /// automation processors let go of, and find again, MIDI inputs by name.
-        std::function<void()> beginAutomation;
-        std::function<void()> endAutomation;
         /// Makes a cable as the user's cable command does (it may rename an unnamed audio track).
         std::function<Cable*(Mixer&, Terminal*, Terminal*, std::string, std::string)> connectTerminals;
         /// Removes a cable as the user's command does.
@@ -122,6 +119,8 @@ private:
     void restore_(std::initializer_list<TerminalBay*> bays);
     Cable* connect_(Mixer& mixer, Terminal* source, Terminal* destination, std::string sourceName,
                     std::string destinationName);
+    /// Runs f on the automation processor of every track of the registered songs.
+    void forEachAutomationProcessor_(const std::function<void(AutomationTrackProcessor&)>& f);
 
     std::vector<Mixer*> mixers_;
 };

@@ -3,6 +3,7 @@
 // making: the hardware terminals it builds, the song cables it keeps across
 // changes by terminal name, and what a failure leaves behind.
 #include "application/document.h"
+#include "audio/automation_track_processor.h"
 #include "audio/cable.h"
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
@@ -235,6 +236,30 @@ TEST_F(DeviceChange, SongCablesFollowTheirTerminalsByNameAcrossDevices)
         fake_audio_device::current->runBlock(&in);
     const auto& out = fake_audio_device::current->runBlock(&in);
     EXPECT_GT(out.getMagnitude(0, 0, 256), 0.0f);
+}
+
+TEST_F(DeviceChange, LearnedMidiInputsOfAutomationTracksFollowTheirPortsByName)
+{
+    start();
+    makeSong();
+    auto& control = dynamic_cast<Audio::AutomationTrackProcessor&>(*song->create_track(Audio::Track::control).processor());
+    control.learn({ named(patchbay->midiInputs, "Keys"), Midi::Message::inline_message(0xB0, 1, 0) });
+    control.learn({ named(patchbay->midiInputs, "Pads"), Midi::Message::inline_message(0x90, 36, 0) });
+
+    // The pads are unplugged: the terminals are made anew, the keys found again, the pads kept by name.
+    ports.inputPorts.remove(1);
+    switchTo("Desk", 48000.0, 128);
+    const auto gone = control.filter();
+    ASSERT_EQ(gone.size(), 2u);
+    EXPECT_EQ(std::get<Terminal*>(gone[0].terminal), named(patchbay->midiInputs, "Keys"));
+    EXPECT_EQ(std::get<std::string>(gone[1].terminal), "Pads");
+
+    // Plugged in again: the name turns back into the new terminal.
+    ports.inputPorts.add({ "Pads", "alsa-pads" });
+    switchTo("Desk");
+    const auto back = control.filter();
+    EXPECT_EQ(std::get<Terminal*>(back[0].terminal), named(patchbay->midiInputs, "Keys"));
+    EXPECT_EQ(std::get<Terminal*>(back[1].terminal), named(patchbay->midiInputs, "Pads"));
 }
 
 TEST_F(DeviceChange, AnUnnamedAudioTrackCabledFromAnInputTakesTheInputsDisplayName)
