@@ -33,6 +33,8 @@ public:
     ~AudioTrackProcessor() override;
 
     const juce::String getName() const override { return "AudioTrackProcessor"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
     /// Main thread: sizes the render buffers for the device's block.
     void prepareToPlay(double sampleRate, int block) override;
     void getStateInformation(juce::MemoryBlock& block) override;

@@ -39,6 +39,8 @@ public:
     AutomationTrackProcessor(Transport& transport, Track& track);
 
     const juce::String getName() const override { return "AutomationTrackProcessor"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
     void getStateInformation(juce::MemoryBlock& block) override;
     /// Appends the saved filter entries; anything malformed changes nothing.
     void setStateInformation(const void* data, int size) override;

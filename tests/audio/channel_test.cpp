@@ -96,8 +96,9 @@ TEST_F(Channels, EachTrackTypeWiresItsNodesAndItsEmptyChain)
         { Track::audio, C::stereo, true, false, false, true },
         { Track::instrument, C::stereo, false, true, false, false },
         { Track::midi, C::midi, false, true, true, true },
-        { Track::command, C::command, false, true, true, false },
-        { Track::control, C::command, false, true, true, false },
+        // Wired as midi, but the graph refuses P to G: automation processors produce no MIDI.
+        { Track::command, C::command, false, false, true, false },
+        { Track::control, C::command, false, false, true, false },
     };
     for (const auto& c : cases)
     {
