@@ -90,8 +90,15 @@ void Looper::prepareTakes()
     supply_.refill([&] {
         auto clip = std::make_shared<Clip>(song->clipRegistry, 0);
         clip->edit_events([](EventSequence& events) { events.reserve(takeEvents); });
+        madeTakes_.push_back(clip);
         return clip;
     });
+    // A take written on the audio thread never grows there: larger storage is
+    // made ready here while it still has room for half a fresh take.
+    std::erase_if(madeTakes_, [](const std::weak_ptr<Clip>& made) { return made.expired(); });
+    for (const auto& made : madeTakes_)
+        if (const auto take = made.lock())
+            take->provide_room(takeEvents / 2);
     missedTake.store(false);
 }
 
@@ -134,6 +141,7 @@ void Looper::collect_(Block& block)
 // audio thread
 void Looper::recordEvents_(bool audition, const qv::interval<double>& beats, juce::MidiBuffer& midi)
 {
+    flushPending_();
     const double rate = Audio::Transport::defSampleRate.load();
     const double bpm = transport_.bpmSnapshot.load();
     Block block { beats.begin, beats.end, transport_.stateSnapshot.load(), bpm, rate,
@@ -427,8 +435,34 @@ void Looper::playNoteOn_(double time, const NoteSource& source, const Message& m
 // audio thread
 void Looper::addMessageToSequence_(const std::shared_ptr<Clip>& take, double time, const Message& message)
 {
-    if (take != nullptr)
-        take->edit_events([&](EventSequence& events) { events.insert({ time, message }); });
+    if (take == nullptr)
+        return;
+    // Behind events already waiting, so that equal times keep their order.
+    if (pendingCount_ == 0 && take->try_insert_live({ time, message }))
+        return;
+    if (pendingCount_ == pending_.size())
+    {
+        lostEvents.store(true);
+        return;
+    }
+    pending_[(pendingFirst_ + pendingCount_) % pending_.size()] = { take, { time, message } };
+    ++pendingCount_;
+}
+
+// audio thread
+void Looper::flushPending_()
+{
+    while (pendingCount_ > 0)
+    {
+        PendingEvent& next = pending_[pendingFirst_];
+        if (!next.take->try_insert_live(std::move(next.event)))
+            return;
+        // The take may have been let go of meanwhile: it is freed on the main thread.
+        supply_.retire(std::move(next.take));
+        next.take = nullptr;
+        pendingFirst_ = (pendingFirst_ + 1) % pending_.size();
+        --pendingCount_;
+    }
 }
 
 // audio thread
@@ -501,7 +535,7 @@ void Looper::playSlots_(const Block& block)
         const double p1 = std::fmod(offset + std::min(E, block.e) - B, length);
         if (p0 == p1 || !block.audible)
             continue;
-        slot.take->read_events([&](const EventSequence& events) {
+        slot.take->read_events_live([&](const EventSequence& events) {
             if (p0 < p1)
                 scan_(block, slot, *region, events, length, p0, p1, block.clock, block.b);
             else

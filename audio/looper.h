@@ -52,6 +52,10 @@ public:
     const std::vector<HeldNote>& heldNotes() const noexcept { return heldNotes_; }
     /// A take could not start because none was ready.
     std::atomic<bool> missedTake { false };
+    /// Events recorded while their take was busy wait here for the next block.
+    static constexpr std::size_t pendingCapacity = 1024;
+    /// A recorded event was dropped: its take stayed busy or full for longer than the waiting room lasts.
+    std::atomic<bool> lostEvents { false };
 
 private:
     using Output = Score::Sequence<Score::Event<Message, double>>;
@@ -100,6 +104,7 @@ private:
                double length, double s, double f, double clock, double base);
     void playNoteOn_(double time, const NoteSource& source, const Message& message);
     void addMessageToSequence_(const std::shared_ptr<Clip>& take, double time, const Message& message);
+    void flushPending_();
     void resets_(double at);
     bool sourceReleased_(const Block& block, const NoteSource& source) const;
 
@@ -117,6 +122,18 @@ private:
     std::vector<event_with_address_t> noteOffEvents_;
     std::vector<event_with_address_t> otherEvents_;
     Audio::TakeSupply<Clip> supply_;
+
+    /// An event for a take that was busy (a view or a save reading it) or full.
+    struct PendingEvent
+    {
+        std::shared_ptr<Clip> take;
+        TimedMessage event;
+    };
+    std::array<PendingEvent, pendingCapacity> pending_;
+    std::size_t pendingFirst_ = 0;
+    std::size_t pendingCount_ = 0;
+    /// Main thread: the takes this looper made that are still alive, given room as they fill.
+    std::vector<std::weak_ptr<Clip>> madeTakes_;
 };
 
 } // namespace Midi

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <iterator>
 
 namespace Midi {
 
@@ -136,6 +137,52 @@ EventSequence Clip::events() const
     return sequence_;
 }
 
+bool Clip::try_insert_live(TimedMessage&& event)
+{
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    if (sequence_.size() == sequence_.capacity())
+    {
+        if (spare_.capacity() <= sequence_.size())
+            return false;
+        // Moves within the spare's capacity allocate nothing; the old storage
+        // stays behind as the spare until the main thread frees it.
+        spare_.clear();
+        std::move(sequence_.begin(), sequence_.end(), std::back_inserter(spare_));
+        sequence_.swap(spare_);
+        spare_.clear();
+    }
+    sequence_.insert(std::move(event));
+    lastModified_ = std::chrono::system_clock::now();
+    return true;
+}
+
+void Clip::provide_room(std::size_t room)
+{
+    EventSequence unused;
+    std::size_t wanted = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.capacity() <= sequence_.capacity())
+            unused.swap(spare_);
+        if (sequence_.capacity() - sequence_.size() >= room || spare_.capacity() > 0)
+            return; // `unused` is freed outside the lock
+        wanted = std::max(sequence_.capacity() * 2, sequence_.size() + room);
+    }
+    EventSequence larger;
+    larger.reserve(wanted);
+    std::lock_guard lock(mutex_);
+    if (spare_.capacity() < wanted)
+        spare_.swap(larger);
+}
+
+std::size_t Clip::capacity() const
+{
+    std::lock_guard lock(mutex_);
+    return sequence_.capacity();
+}
+
 std::chrono::system_clock::time_point Clip::lastModified() const
 {
     std::lock_guard lock(mutex_);
@@ -198,8 +245,9 @@ void Clip::importFile(const std::string& path, std::atomic<double>*)
 Clip::NotesByPitch Clip::note_sequence() const
 {
     NotesByPitch notes;
-    std::lock_guard lock(mutex_);
-    for (const auto& event : sequence_)
+    // Paired on a copy, so the looper finds the events free again at once.
+    const EventSequence sequence = events();
+    for (const auto& event : sequence)
     {
         const Message& m = event.message;
         const bool on = m.is_note_on();

@@ -1,7 +1,7 @@
 #pragma once
 // The MIDI take: a time-ordered sequence of MIDI messages, times in beats
-// from the clip's start, guarded by the clip's mutex (the looper appends on
-// the audio thread). Written as a standard MIDI file in the song's "midi"
+// from the clip's start, guarded by the clip's mutex (the looper inserts on
+// the audio thread without waiting for it). Written as a standard MIDI file in the song's "midi"
 // folder; imported from one track of a MIDI file.
 #include "model/clip.h"
 #include "model/midi_file.h"
@@ -67,8 +67,8 @@ public:
 
     /// A copy of the events.
     EventSequence events() const;
-    /// Runs f(EventSequence&) under the clip's mutex and marks the events changed
-    /// (the looper's appends).
+    /// Runs f(EventSequence&) under the clip's mutex and marks the events
+    /// changed: for building a clip before a loop plays it or records into it.
     template <class F>
     decltype(auto) edit_events(F&& f)
     {
@@ -76,25 +76,37 @@ public:
         lastModified_ = std::chrono::system_clock::now();
         return f(sequence_);
     }
-    /// Runs f(const EventSequence&) under the clip's mutex (the looper's playback).
+    /// Runs f(const EventSequence&) under the clip's mutex (views, saving).
     template <class F>
     decltype(auto) read_events(F&& f) const
     {
         std::lock_guard lock(mutex_);
         return f(static_cast<const EventSequence&>(sequence_));
     }
-    /// The same without waiting (audio thread): false, and f not run, while
-    /// another thread holds the events (a view drawing them, a save).
+
+    // Once a take records, the looper on the audio thread is the only one that
+    // changes its events: it inserts under the mutex but never waits for it,
+    // and it reads without it. Other threads only read, under the mutex.
+
+    /// Audio thread: inserts the event without waiting and without allocating.
+    /// False, with nothing inserted, while another thread holds the events or
+    /// while the storage is full and no larger storage has been provided; the
+    /// event is moved from only when it is inserted.
+    bool try_insert_live(TimedMessage&& event);
+    /// Audio thread: runs f(const EventSequence&) without the mutex.
     template <class F>
-    bool try_edit_events(F&& f)
+    decltype(auto) read_events_live(F&& f) const
     {
-        std::unique_lock lock(mutex_, std::try_to_lock);
-        if (!lock.owns_lock())
-            return false;
-        lastModified_ = std::chrono::system_clock::now();
-        f(sequence_);
-        return true;
+        return f(static_cast<const EventSequence&>(sequence_));
     }
+    /// Main thread: once fewer than `room` free places are left, makes larger
+    /// storage ready (at least twice the present one), which the next insert
+    /// that finds the storage full moves the events into. Frees storage that
+    /// an earlier move left behind.
+    void provide_room(std::size_t room);
+    /// Places the events' storage holds without growing.
+    std::size_t capacity() const;
+
     /// When the events last changed.
     std::chrono::system_clock::time_point lastModified() const;
 
@@ -103,6 +115,8 @@ private:
     void loadEvents_(const std::vector<FileTrack>& tracks);
 
     EventSequence sequence_;
+    /// Larger storage made ready on the main thread, or what a move left behind.
+    EventSequence spare_;
     mutable std::mutex mutex_;
     std::chrono::system_clock::time_point lastModified_;
 };

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +133,57 @@ TEST_F(MidiTrack, LiveNotesRecordIntoANewTakeAtTheirBeatsAndPassThrough)
     ASSERT_EQ(noteOns().size(), 1u);
     ASSERT_EQ(noteOffs().size(), 1u);
     EXPECT_NEAR(noteOffs()[0].beat - 4.0, off, 1e-9);
+}
+
+TEST_F(MidiTrack, RecordingNeverWaitsForABusyTakeNorGrowsAFullOne)
+{
+    auto record = loop(4.0, 100.0);
+    start(0.0, TransportCommand::Record);
+    runTo(4.5);
+    const auto clip = std::dynamic_pointer_cast<Midi::Clip>(record->current_take());
+    ASSERT_NE(clip, nullptr);
+
+    // A view reads the take while a key is played: the blocks go on, the note waits and then lands at its beat.
+    std::atomic<bool> holding { false }, release { false };
+    std::thread view([&] {
+        clip->read_events([&](const Midi::EventSequence&) {
+            holding = true;
+            while (!release.load())
+                std::this_thread::yield();
+        });
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    const double on = beat() - 4.0;
+    ASSERT_TRUE(processor().push(Message::inline_message(0x90, 60, 100)));
+    for (int i = 0; i < 3; ++i)
+        step();
+    release = true;
+    view.join();
+    step();
+    auto events = clip->events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NEAR(events[0].time, on, 1e-9);
+
+    // More events than a fresh take holds: the audio thread fills it and keeps the rest waiting ...
+    constexpr int blocks = 25, perBlock = 200;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < perBlock; ++i)
+            ASSERT_TRUE(processor().push(Message::inline_message(0xB0, 1, static_cast<std::uint8_t>(i % 128))));
+        step();
+    }
+    const std::size_t fresh = clip->capacity();
+    EXPECT_EQ(clip->events().size(), fresh);
+    EXPECT_LT(fresh, static_cast<std::size_t>(blocks * perBlock));
+    // ... until the main thread's refill has made larger storage ready.
+    processor().prepareTakes();
+    step();
+    events = clip->events();
+    EXPECT_EQ(events.size(), static_cast<std::size_t>(blocks * perBlock + 1));
+    EXPECT_GT(clip->capacity(), fresh);
+    EXPECT_TRUE(std::is_sorted(events.begin(), events.end()));
+    EXPECT_FALSE(processor().looper().lostEvents.load());
 }
 
 TEST_F(MidiTrack, TakesPlayQuantisedByNoteValueAndAmount)

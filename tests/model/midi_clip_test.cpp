@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <thread>
 
@@ -280,6 +281,7 @@ TEST_F(MidiClipTest, NotesByPitchPairOnsWithOffs)
 TEST_F(MidiClipTest, TheAudioThreadNeverWaitsForTheEvents)
 {
     auto c = clip();
+    c->edit_events([](Midi::EventSequence& events) { events.reserve(8); });
     const auto before = c->lastModified();
     std::atomic<bool> holding { false };
     std::atomic<bool> release { false };
@@ -292,12 +294,46 @@ TEST_F(MidiClipTest, TheAudioThreadNeverWaitsForTheEvents)
     });
     while (!holding.load())
         std::this_thread::yield();
-    EXPECT_FALSE(c->try_edit_events([](Midi::EventSequence& events) { events.insert({ 0.0, on(60) }); }));
+    EXPECT_FALSE(c->try_insert_live({ 0.0, on(60) }));
     release = true;
     view.join();
-    EXPECT_TRUE(c->try_edit_events([](Midi::EventSequence& events) { events.insert({ 0.0, on(60) }); }));
+    EXPECT_TRUE(c->try_insert_live({ 0.0, on(60) }));
     EXPECT_EQ(c->events().size(), 1u);
     EXPECT_GE(c->lastModified(), before);
+}
+
+TEST_F(MidiClipTest, AFullTakeGrowsOnlyIntoStorageTheMainThreadProvided)
+{
+    auto c = clip();
+    c->edit_events([](Midi::EventSequence& events) { events.reserve(4); });
+    const auto fill = [&](double from, std::size_t count) {
+        std::size_t inserted = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            inserted += c->try_insert_live({ from + static_cast<double>(i), on(60) }) ? 1 : 0;
+        return inserted;
+    };
+    EXPECT_EQ(fill(0.0, 6), 4u); // full: refused rather than grown
+    EXPECT_EQ(c->capacity(), 4u);
+
+    c->provide_room(100);
+    EXPECT_EQ(c->capacity(), 4u); // made ready, not yet moved into
+    EXPECT_TRUE(c->try_insert_live({ 2.5, on(61) }));
+    EXPECT_EQ(c->capacity(), 104u); // the provided storage, not the library's doubling
+    EXPECT_EQ(fill(10.0, 99), 99u);
+    EXPECT_FALSE(c->try_insert_live({ 200.0, on(60) }));
+
+    const auto events = c->events();
+    ASSERT_EQ(events.size(), 104u);
+    EXPECT_TRUE(std::is_sorted(events.begin(), events.end()));
+    EXPECT_EQ(events[3], (Midi::TimedMessage { 2.5, on(61) }));
+
+    // Plenty of room left: nothing is made ready.
+    auto roomy = clip();
+    roomy->edit_events([](Midi::EventSequence& events) { events.reserve(64); });
+    roomy->provide_room(16);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(roomy->try_insert_live({ 0.0, on(60) }));
+    EXPECT_FALSE(roomy->try_insert_live({ 0.0, on(60) }));
 }
 
 TEST_F(MidiClipTest, CloneCopiesTheEvents)
