@@ -3,7 +3,12 @@
 // holder of the settings store and of everything that lives for the whole run.
 #include "model/object.h"
 
+#include <boost/filesystem/path.hpp>
+
+#include <chrono>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace juce { class ApplicationProperties; }
 namespace kiv { class stage; }
@@ -13,6 +18,8 @@ class Patchbay;
 } // namespace Audio
 
 namespace Application {
+
+class Document;
 
 class Application final : public Object
 {
@@ -67,6 +74,20 @@ public:
     void start_engine();
 
     juce::ApplicationProperties& properties() noexcept { return *properties_; }
+
+    /// A song opened or saved lately: when, and its package folder.
+    using mru_entry = std::tuple<std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>,
+                                 boost::filesystem::path>;
+    /// The recent songs as stored under "mruSongs", in the stored order (newest
+    /// first unless edited by hand); as far as it can be read. Main thread.
+    std::vector<mru_entry> mru_songs() const;
+    /// Makes a saved song's folder the newest entry, keeping at most ten, and
+    /// writes the settings at once; a song never saved is not listed. Main thread.
+    void add_mru_song(Document& song);
+    /// Forgets a folder and writes the settings at once. Main thread.
+    void remove_mru_song(const boost::filesystem::path& folder);
+    /// Empties the list. Main thread.
+    void clear_mru_songs();
     /// The engine root and the patch bay; null until start_engine() succeeded.
     Audio::Context* engine() noexcept { return engine_.get(); }
     Audio::Patchbay* patchbay() noexcept { return patchbay_.get(); }
