@@ -6,6 +6,7 @@
 #include "audio/patchbay.h"
 #include "model/guid.h"
 #include "platform/resources.h"
+#include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -100,7 +101,9 @@ void Application::PImpl::initialize()
     Object::root = &owner_;
     temp_folders::reset_startup_folder();
     properties_->setStorageParameters(storeOptions());
-    properties_->getUserSettings();
+    auto& store = *properties_->getUserSettings();
+    ::settings::glow_enabled = store.getBoolValue("neonGlow", false);
+    ::settings::fps_limited = store.getBoolValue("fpsLimited", true);
 }
 
 void Application::PImpl::start_engine()

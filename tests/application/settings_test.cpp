@@ -1,6 +1,7 @@
 #include "application/application.h"
 #include "application/settings.h"
 #include "application/temp_folders.h"
+#include "ui_toolkit/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,29 @@ TEST_F(ApplicationFixture, StringsAreStoredInTheSettingsFileAtOnce)
     for (auto* value : xml->getChildWithTagNameIterator("VALUE"))
         found = found || (value->getStringAttribute("name") == "windowRect" && value->getStringAttribute("val") == "10 20 1024 768");
     EXPECT_TRUE(found);
+}
+
+TEST_F(ApplicationFixture, StartUpTakesTheDisplaySwitchesFromTheSettings)
+{
+    auto& store = Application::settings::user();
+    store.removeValue("neonGlow");
+    store.removeValue("fpsLimited");
+    store.saveIfNeeded();
+    const auto restart = [] {
+        Application::Application::destroy();
+        Application::Application::get().pimpl().initialize();
+    };
+    restart();
+    EXPECT_FALSE(settings::glow_enabled); // absent: no glow, limited frame rate
+    EXPECT_TRUE(settings::fps_limited.load());
+
+    Application::settings::user().setValue("neonGlow", true);
+    Application::settings::user().setValue("fpsLimited", false);
+    restart(); // the store writes what is pending as it goes
+    EXPECT_TRUE(settings::glow_enabled);
+    EXPECT_FALSE(settings::fps_limited.load());
+    Application::settings::user().removeValue("neonGlow");
+    Application::settings::user().removeValue("fpsLimited");
 }
 
 TEST(TempFolders, StartupFolderIsPrivateAndWipedEvenWhenAFileStandsInItsPlace)
