@@ -127,6 +127,9 @@ TEST_F(EngineRoot, RestoresAStoredDeviceStateAndFallsBackToTheDefaultDevice)
         auto* device = context.deviceManager.getCurrentAudioDevice();
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(device->getName(), "system");
+        // The server shows a new connection from its next cycle on, which a loaded machine delays:
+        // the device learns of it through the server's notification.
+        EXPECT_TRUE(vyr::test::run_main_loop_until([&] { return device->getActiveOutputChannels().countNumberOfSetBits() >= 1; }));
         EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 1);
         EXPECT_TRUE(device->getActiveOutputChannels()[0]);
     }
@@ -141,7 +144,7 @@ TEST_F(EngineRoot, RestoresAStoredDeviceStateAndFallsBackToTheDefaultDevice)
     auto* device = context.deviceManager.getCurrentAudioDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->getName(), "system");
-    EXPECT_GE(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    EXPECT_TRUE(vyr::test::run_main_loop_until([&] { return device->getActiveOutputChannels().countNumberOfSetBits() >= 2; }));
     EXPECT_EQ(Application::settings::load_string("currentAudioDevice"), "system");
 }
 
