@@ -6,6 +6,7 @@
 #include "audio/patchbay.h"
 #include "model/guid.h"
 #include "platform/resources.h"
+#include "ui_toolkit/alert.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
 
@@ -99,6 +100,13 @@ void Application::PImpl::initialize()
                                                  resource("image_atlas.json"), resource("image_atlas.png"));
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     Object::root = &owner_;
+    ask = [&stage = *owner_.stage_](const std::string& title, const std::string& message,
+                                    const std::vector<std::string>& buttons) {
+        kiv::alert_button answer = kiv::first_alert_button + static_cast<int>(buttons.size()) - 1;
+        kiv::show_alert(stage, title, message, kiv::alert_style::warning, buttons,
+                        [&answer](kiv::alert_button pressed) { answer = pressed; });
+        return answer;
+    };
     temp_folders::reset_startup_folder();
     properties_->setStorageParameters(storeOptions());
     auto& store = *properties_->getUserSettings();

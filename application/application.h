@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide application object: root of the persistent object tree,
 // holder of the settings store and of everything that lives for the whole run.
+#include "application/project_source.h"
 #include "model/object.h"
 
 #include <boost/filesystem/path.hpp>
@@ -74,6 +75,10 @@ public:
     void start_engine();
 
     juce::ApplicationProperties& properties() noexcept { return *properties_; }
+
+    /// Asks the user a question with buttons, modally; initialize() points it
+    /// at the stage's alert. Empty before, which answers as a closed alert.
+    ask_function ask;
 
     /// A song opened or saved lately: when, and its package folder.
     using mru_entry = std::tuple<std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>,

@@ -1,5 +1,7 @@
 #include "application/document.h"
 
+#include "application/application.h"
+#include "application/song_package.h"
 #include "application/temp_folders.h"
 #include "audio/channel.h"
 #include "audio/context.h"
@@ -15,6 +17,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 #include <stdexcept>
 #include <typeinfo>
@@ -114,8 +117,11 @@ Document::Document(uuid id, std::string name, Object* parent, Audio::Context& en
       folder_(temp_folders::user_root() / randomFolderName()), tracks(genRandomId(), "tracks", this),
       transport(std::make_unique<Audio::Transport>(this, engine.transportHost)),
       clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool),
-      mixer(std::make_unique<Audio::Mixer>(this, engine, patchbay))
+      mixer(std::make_unique<Audio::Mixer>(this, engine, patchbay)),
+      autosaveTimer_([this] { return transport->state.load() == Audio::TransportState::Stopped; },
+                     [this] { autosave(); })
 {
+    autosaveTimer_.start();
 }
 
 Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
@@ -131,7 +137,9 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
       // with no tracks, as every track needs its channel.
       mixer(Utility::child_ignoring_case(*root, "mixer") != nullptr
                 ? std::make_unique<Audio::Mixer>(Utility::child_ignoring_case(*root, "mixer"), engine, patchbay)
-                : std::make_unique<Audio::Mixer>(this, engine, patchbay))
+                : std::make_unique<Audio::Mixer>(this, engine, patchbay)),
+      autosaveTimer_([this] { return transport->state.load() == Audio::TransportState::Stopped; },
+                     [this] { autosave(); })
 {
     // Every node and connection of the song goes into the graph in one rebuild.
     const Audio::GraphChanges changes(engine.graph);
@@ -140,6 +148,34 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
         readTracks_(*trackList, mixerElement);
     if (mixerElement != nullptr)
         mixer->readCables(mixerElement->getFirstChildElement());
+    // The loops hold the clips they use; a clip that no loop uses goes now.
+    clipRegistry.clips.clear();
+}
+
+Document::Document(Application& application, Audio::Context& engine, Audio::Patchbay& patchbay,
+                   const boost::filesystem::path& folder)
+    : Document(documentXml(application.pimpl().ask, folder), engine, patchbay, folder, &application)
+{
+}
+
+Document::Document(project_source source, Audio::Context& engine, Audio::Patchbay& patchbay,
+                   const boost::filesystem::path& folder, Object* parent)
+    : Document(source.root.get(), engine, patchbay, folder, parent)
+{
+    if (source.fromAutosave)
+    {
+        // Only now that the autosave has proved readable does it replace the
+        // project; until the copy succeeds both stay as they were.
+        try
+        {
+            song_package::copy_over(source.file, song_package::project_file(folder));
+        }
+        catch (const std::exception& error)
+        {
+            std::cerr << "The restored autosave stays beside the project: " << error.what() << '\n';
+        }
+    }
+    autosaveTimer_.start();
 }
 
 void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement,
@@ -208,6 +244,7 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
 
 Document::~Document()
 {
+    autosaveTimer_.stop();
     const Audio::GraphChanges changes(engine.graph);
     // The channels go first: their processors stop touching tracks and
     // transport, which may then go too.
@@ -297,6 +334,11 @@ bool Document::is_new() const
 {
     return withoutTrailingSeparators(withoutTrailingSeparators(folder_).parent_path())
            == withoutTrailingSeparators(temp_folders::user_root());
+}
+
+std::string Document::real_name() const
+{
+    return is_new() ? name() : withoutTrailingSeparators(folder_).stem().string();
 }
 
 namespace {

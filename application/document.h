@@ -2,7 +2,10 @@
 // The song: its package folder, time signature and span, the transport, the
 // clip registry, the mixer and the track list. A new song starts empty; a
 // song read from its project element is built top-down, so that every
-// element's parent exists before the elements that name it.
+// element's parent exists before the elements that name it. The song saves
+// itself into its package, and autosaves while it is open.
+#include "application/autosave_timer.h"
+#include "application/project_source.h"
 #include "audio/track_vector.h"
 #include "model/clip_registry.h"
 #include "model/object.h"
@@ -30,6 +33,8 @@ class Transport;
 
 namespace Application {
 
+class Application;
+
 class Document final : public Object
 {
 public:
@@ -46,6 +51,15 @@ public:
     /// its parts throw. Main thread.
     Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
              boost::filesystem::path folder, Object* parent);
+    /// Opens the song package in `folder` (see documentXml: the project file,
+    /// a recovered one, or a newer autosave when the user wants it, asked
+    /// through the application's alert), reads it as above and starts the
+    /// autosave timer. Once the song is built from a chosen autosave, that
+    /// autosave replaces the project file. Throws std::runtime_error "The
+    /// project file is corrupted" when the package holds no readable project,
+    /// and what reading throws. Main thread.
+    Document(Application& application, Audio::Context& engine, Audio::Patchbay& patchbay,
+             const boost::filesystem::path& folder);
     /// Tears the song down so that the engine never reaches a part of it that is gone.
     ~Document() override;
 
@@ -63,6 +77,38 @@ public:
     juce::File file() const;
     /// True while the song lies directly in the temporary directory: it was never saved.
     bool is_new() const;
+    /// The song's name for the user: its object name while it is new, else the package folder's stem.
+    std::string real_name() const;
+
+    /// Rewrites the package: the project file (through a temporary file),
+    /// the media of the clips in use and the staged media of the song; only
+    /// once the project is on disk, deletes the autosave and the media that
+    /// no clip uses, and records the song as recent. Throws (std::runtime_error
+    /// or boost::filesystem::filesystem_error, naming the file) when the
+    /// package or the project cannot be written; nothing is deleted then.
+    /// Main thread.
+    void save();
+    /// Makes `folder` the song's package under `name`: gives the song and
+    /// everything in it fresh ids and writes the project and the media there.
+    /// The old package is left as it is. Refuses (std::runtime_error) a folder
+    /// that holds other things but no song; on any failure the song keeps its
+    /// name and package (its ids stay new). Main thread.
+    void saveAs(const std::string& name, const boost::filesystem::path& folder);
+    /// Writes "autosave.xml" now, whatever the transport does, and restarts
+    /// the minute until the next timed autosave. Returns false, with the
+    /// reason in autosave_error(), when it could not be written. Main thread.
+    bool autosave() noexcept;
+    /// Why the last autosave failed; empty after one that succeeded.
+    const std::string& autosave_error() const noexcept { return autosaveError_; }
+    /// Rolls the autosave into the backups and deletes it, when the song is
+    /// closed. Returns false, logging why, when the rotation failed; the
+    /// autosave is kept then. Main thread.
+    bool roll_back_autosave() noexcept;
+    /// Rotates the backups of the package in `folder` with its autosave
+    /// (which stays). Throws at the first step that fails.
+    static void roll_back_autosave_(const boost::filesystem::path& folder);
+    /// The timer that autosaves the song while it is stopped. Main thread.
+    AutosaveTimer& autosave_timer() noexcept { return autosaveTimer_; }
 
     /// The clips that saving writes: the current and panic takes of every
     /// loop of the song, each once, ordered by address. Takes the track-list
@@ -104,10 +150,20 @@ public:
     std::unique_ptr<Audio::Mixer> mixer;
 
 private:
+    Document(project_source source, Audio::Context& engine, Audio::Patchbay& patchbay,
+             const boost::filesystem::path& folder, Object* parent);
+    /// Writes the project element into the package's project file.
+    void writeProject_() const;
+    /// Enters the song in the application's recent songs, when there is an application.
+    void recordRecent_();
     /// Reads the track elements in two passes and links each track to its channel.
     void readTracks_(const juce::XmlElement& trackList, const juce::XmlElement* mixerElement);
     /// Reads the channel of `track` from the mixer element and links them.
     void readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement, const juce::XmlElement* mixerElement);
+
+    std::string autosaveError_;
+    // Last, so that it stops first: no autosave starts while the song goes.
+    AutosaveTimer autosaveTimer_;
 };
 
 /// The song above an object: the first ancestor (or the object itself) of type document; null when none.

@@ -1,0 +1,49 @@
+#pragma once
+// When a song autosaves by itself: a timer on the main loop looks every ten
+// seconds and autosaves while the transport is stopped, once a minute has
+// passed since the last autosave of any origin. The first look comes at once.
+#include "platform/repeating_timer.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace Application {
+
+class AutosaveTimer
+{
+public:
+    using clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds interval { 10 };
+    static constexpr std::chrono::seconds spacing { 60 };
+
+    /// `stopped` tells whether the transport is stopped; `autosave` writes the autosave.
+    AutosaveTimer(std::function<bool()> stopped, std::function<void()> autosave);
+    ~AutosaveTimer();
+    AutosaveTimer(const AutosaveTimer&) = delete;
+    AutosaveTimer& operator=(const AutosaveTimer&) = delete;
+
+    /// Starts looking: once as soon as the main loop runs, then every interval. Main thread.
+    void start();
+    /// Stops for good; no look starts after it returns. Main thread.
+    void stop() noexcept;
+    /// One look: autosaves when the transport is stopped and the spacing has
+    /// passed since the last autosave. Main thread.
+    void fire();
+    /// Notes an autosave made now; the next timed one waits the whole spacing.
+    void autosaved() { last_ = now(); }
+
+    /// The clock the spacing is measured on; tests put their own.
+    std::function<clock::time_point()> now = [] { return clock::now(); };
+
+private:
+    std::function<bool()> stopped_;
+    std::function<void()> autosave_;
+    // The clock's zero point: the first look after construction autosaves.
+    clock::time_point last_ {};
+    ns::scoped_repeating_timer timer_;
+    // What a look posted before the timer stopped finds gone.
+    std::shared_ptr<AutosaveTimer*> alive_;
+};
+
+} // namespace Application

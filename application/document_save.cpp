@@ -1,0 +1,151 @@
+// Writing the song into its package: save, save as, autosave and the
+// rollback of the autosave into its backups.
+#include "application/application.h"
+#include "application/document.h"
+#include "application/media_sweep.h"
+#include "application/settings.h"
+#include "application/song_package.h"
+#include "application/staged_media.h"
+#include "model/clip.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <juce_core/juce_core.h>
+
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+
+namespace fs = boost::filesystem;
+
+namespace Application {
+
+namespace {
+
+/// Whether a folder may become a song's package: missing, empty, or a song package already.
+bool mayHoldSong(const fs::path& folder)
+{
+    if (!song_package::entry_exists(folder))
+        return true;
+    if (!fs::is_directory(folder))
+        return false;
+    return fs::is_empty(folder) || song_package::entry_exists(song_package::project_file(folder))
+           || song_package::entry_exists(song_package::autosave_file(folder))
+           || song_package::entry_exists(song_package::legacy_project_file(folder));
+}
+
+} // namespace
+
+void Document::writeProject_() const
+{
+    fs::create_directories(folder_);
+    const auto element = write();
+    song_package::write_xml(*element, song_package::project_file(folder_));
+}
+
+void Document::recordRecent_()
+{
+    if (settings::user_if_open() == nullptr)
+        return;
+    for (Object* at = parent(); at != nullptr; at = at->parent())
+        if (at->type() == ObjectType::application)
+        {
+            if (auto* application = dynamic_cast<Application*>(at))
+                application->pimpl().add_mru_song(*this);
+            return;
+        }
+}
+
+void Document::save()
+{
+    ClipIds used;
+    for (const auto& clip : write_referenced_clips())
+        used.insert(clip->id());
+    const auto unused = fs::is_directory(folder_) ? unused_media(folder_, used) : std::vector<fs::path> {};
+    writeProject_();
+    import_staged_media(*this);
+
+    // The project on disk now holds everything the autosave and the unused
+    // media did.
+    boost::system::error_code error;
+    const auto autosave = song_package::autosave_file(folder_);
+    if (fs::is_regular_file(fs::symlink_status(autosave, error)))
+        fs::remove(autosave, error);
+    for (const auto& file : unused)
+    {
+        if (error)
+            break;
+        fs::remove(file, error);
+    }
+    if (error)
+        std::cerr << "Saved " << folder_.string() << " but could not tidy it up: " << error.message() << '\n';
+    recordRecent_();
+}
+
+void Document::saveAs(const std::string& name, const fs::path& folder)
+{
+    if (!mayHoldSong(folder))
+        throw std::runtime_error("Unable to save the song in " + folder.string()
+                                 + ": the folder holds other files and is not a song");
+    {
+        std::lock_guard lock(staticMutex_);
+        registerNewIdsRec();
+    }
+    const auto formerName = this->name();
+    const auto formerFolder = folder_;
+    setName(name);
+    folder_ = folder;
+    try
+    {
+        writeProject_();
+    }
+    catch (...)
+    {
+        folder_ = formerFolder;
+        setName(formerName);
+        throw;
+    }
+    recordRecent_();
+}
+
+bool Document::autosave() noexcept
+{
+    autosaveTimer_.autosaved();
+    try
+    {
+        fs::create_directories(folder_);
+        const auto element = write();
+        song_package::write_xml(*element, song_package::autosave_file(folder_));
+    }
+    catch (const std::exception& error)
+    {
+        autosaveError_ = error.what();
+        std::cerr << "Autosave failed: " << autosaveError_ << '\n';
+        return false;
+    }
+    import_staged_media(*this);
+    autosaveError_.clear();
+    return true;
+}
+
+void Document::roll_back_autosave_(const fs::path& folder)
+{
+    song_package::rotate_backups(folder);
+}
+
+bool Document::roll_back_autosave() noexcept
+{
+    try
+    {
+        roll_back_autosave_(folder_);
+        if (const auto autosave = song_package::autosave_file(folder_); song_package::entry_exists(autosave))
+            fs::remove(autosave);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "The autosave of " << folder_.string() << " stays: " << error.what() << '\n';
+        return false;
+    }
+}
+
+} // namespace Application

@@ -1,0 +1,48 @@
+#pragma once
+// The files of a song package: the project file named after the folder, the
+// autosave with its numbered backups, and the project file of earlier
+// releases. Writing goes through a temporary file, so a file on disk is
+// always either the old content or the new one.
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace juce { class XmlElement; }
+
+namespace Application::song_package {
+
+/// How many numbered backups of the autosave a package keeps.
+inline constexpr int backupCount = 10;
+
+/// "<folder stem> project.vyr" in the folder.
+boost::filesystem::path project_file(const boost::filesystem::path& folder);
+/// "project.xml", the project file of earlier releases; only ever read.
+boost::filesystem::path legacy_project_file(const boost::filesystem::path& folder);
+/// "autosave.xml".
+boost::filesystem::path autosave_file(const boost::filesystem::path& folder);
+/// "autosave.xml.<n>", 1 the most recent.
+boost::filesystem::path backup_file(const boost::filesystem::path& folder, int n);
+
+/// True when anything (a file, a folder, a link) has this name.
+bool entry_exists(const boost::filesystem::path& path);
+
+/// Writes the element as UTF-8 XML with its declaration. Throws
+/// std::runtime_error naming the file when it cannot be written; the file
+/// keeps its old content then.
+void write_xml(const juce::XmlElement& element, const boost::filesystem::path& file);
+
+/// The whole content of a file. Throws std::runtime_error when it cannot be read.
+std::vector<std::uint8_t> read_bytes(const boost::filesystem::path& file);
+
+/// Copies a file over another (replacing it) so that the target is never
+/// left half-written. Throws std::runtime_error when it fails.
+void copy_over(const boost::filesystem::path& from, const boost::filesystem::path& to);
+
+/// Rotates the backups with the current autosave: drops backup 10, copies
+/// each backup n - 1 over n (a missing one is skipped) and the autosave over
+/// backup 1. The autosave itself stays. Throws at the first step that fails,
+/// leaving the later backups as they are.
+void rotate_backups(const boost::filesystem::path& folder);
+
+} // namespace Application::song_package
