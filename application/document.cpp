@@ -148,8 +148,6 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
         readTracks_(*trackList, mixerElement);
     if (mixerElement != nullptr)
         mixer->readCables(mixerElement->getFirstChildElement());
-    // The loops hold the clips they use; a clip that no loop uses goes now.
-    clipRegistry.clips.clear();
 }
 
 Document::Document(Application& application, Audio::Context& engine, Audio::Patchbay& patchbay,

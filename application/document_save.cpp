@@ -67,9 +67,10 @@ void Document::save()
     // The project on disk now holds everything the autosave and the unused
     // media did.
     boost::system::error_code error;
-    const auto autosave = song_package::autosave_file(folder_);
-    if (fs::is_regular_file(fs::symlink_status(autosave, error)))
+    if (const auto autosave = song_package::autosave_file(folder_); fs::is_regular_file(fs::symlink_status(autosave, error)))
         fs::remove(autosave, error);
+    else
+        error.clear(); // a missing autosave is nothing to tidy
     for (const auto& file : unused)
     {
         if (error)

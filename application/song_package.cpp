@@ -50,6 +50,9 @@ void write_xml(const juce::XmlElement& element, const fs::path& file)
 
 std::vector<std::uint8_t> read_bytes(const fs::path& file)
 {
+    // A folder opens as a stream that reads as empty: it must not pass for an empty file.
+    if (!fs::is_regular_file(file))
+        throw std::runtime_error("Unable to read " + file.string() + ": it is not a file");
     std::ifstream in(file.string(), std::ios::binary);
     if (!in)
         throw std::runtime_error("Unable to read " + file.string());

@@ -1,0 +1,180 @@
+#pragma once
+// A song of the application on an engine without a device, made of the
+// things a package must keep: an audio track with an audio take, a MIDI
+// track with a MIDI take, a command track between them and cables; and the
+// small file helpers the package tests share.
+#include "application/application.h"
+#include "application/document.h"
+#include "application/song_package.h"
+#include "application/temp_folders.h"
+#include "audio/channel.h"
+#include "audio/mixer.h"
+#include "audio/track.h"
+#include "model/audio_clip.h"
+#include "model/guid.h"
+#include "model/loop.h"
+#include "model/midi_clip.h"
+#include "model/thumbnail_processor.h"
+#include "tests/support/environment.h"
+#include "tests/support/offline_song.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyr::test {
+
+namespace fs = boost::filesystem;
+
+inline std::string text_of(const fs::path& file)
+{
+    std::ifstream in(file.string(), std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+inline void write_text(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file.string(), std::ios::binary) << text;
+}
+
+/// Every file below a folder with its content, by path relative to the folder.
+inline std::map<std::string, std::string> files_below(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (fs::is_regular_file(entry.status()))
+            files[fs::relative(entry.path(), folder).string()] = text_of(entry.path());
+    return files;
+}
+
+/// Sets a file's modification time, seconds from now.
+inline void set_modified(const fs::path& file, int secondsFromNow)
+{
+    fs::last_write_time(file, std::time(nullptr) + secondsFromNow);
+}
+
+/// The media file of a clip in a package.
+inline fs::path media_of(const fs::path& package, const Application::uuid& clip, const std::string& suffix)
+{
+    return package / (suffix == ".mid" ? "midi" : "audio") / (qv::guid::toString(clip) + suffix);
+}
+
+/// An offline engine, the application object as the songs' parent, and a song on them.
+class song_files : public testing::Test
+{
+protected:
+    song_files() { song = new_song(); }
+    ~song_files() override
+    {
+        song.reset();
+        Application::Application::destroy();
+    }
+
+    static Application::Application& app() { return Application::Application::get(); }
+
+    std::unique_ptr<Application::Document> new_song()
+    {
+        return std::make_unique<Application::Document>(Application::Object::genRandomId(), "New Song", &app(),
+                                                       engine.context, engine.patchbay);
+    }
+
+    /// Opens the package as the open command does.
+    std::unique_ptr<Application::Document> open(const fs::path& folder)
+    {
+        return std::make_unique<Application::Document>(app(), engine.context, engine.patchbay, folder);
+    }
+
+    std::shared_ptr<Score::Loop> add_loop(Audio::Track& track, double begin, double end, const std::string& name)
+    {
+        auto loop = std::dynamic_pointer_cast<Score::Loop>(Score::Region::make_region(
+            &track.regions, { begin, end }, Score::Region::RecordLoop, "", 0, true, false, true, 0));
+        Score::RegionSequence::Locker(track.regions).push_back(loop);
+        loop->setName(name);
+        return loop;
+    }
+
+    std::shared_ptr<Audio::Clip> audio_take(int frames)
+    {
+        auto clip = std::make_shared<Audio::Clip>(song->clipRegistry, 1);
+        clip->sample_rate = 44100;
+        std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
+        for (int i = 0; i < frames; ++i)
+            left[std::size_t(i)] = 0.5f * std::sin(0.01f * float(i)), right[std::size_t(i)] = -left[std::size_t(i)];
+        clip->buffer->append(left.data(), right.data(), frames);
+        clip->minMaxThumbnail.init(frames, true);
+        clip->rmsThumbnail.init(frames, false);
+        Audio::build_thumbnails(*clip->buffer, clip->minMaxThumbnail, clip->rmsThumbnail);
+        return clip;
+    }
+
+    std::shared_ptr<Midi::Clip> midi_take()
+    {
+        auto clip = std::make_shared<Midi::Clip>(song->clipRegistry, 1);
+        clip->edit_events([](Midi::EventSequence& events) {
+            events.insert({ 0.5, Midi::Message::inline_message(0x90, 60, 100) });
+            events.insert({ 1.5, Midi::Message::inline_message(0x80, 60, 0) });
+        });
+        return clip;
+    }
+
+    /// Fills the song: "Vocals" (audio, a take and a reference take), "Cues"
+    /// (command), "Arp" (MIDI, a take); Vocals to the master, Arp to Vocals.
+    void fill_song()
+    {
+        auto& vocals = song->create_track(Audio::Track::audio);
+        vocals.setName("Vocals");
+        auto verse = add_loop(vocals, 0, 4, "Verse");
+        verse->performance(audio_take(6000));
+        verse->panic_take(audio_take(500));
+        auto& cues = song->create_track(Audio::Track::command);
+        cues.setName("Cues");
+        auto& arp = song->create_track(Audio::Track::midi);
+        arp.setName("Arp");
+        add_loop(arp, 0, 2, "Riff")->performance(midi_take());
+        song->mixer->connect(vocals.channel()->audioOutputs.at(0), engine.patchbay.master(), {}, {});
+        song->mixer->connect(arp.channel()->midiOutputs.at(0), vocals.channel()->midiInputs.at(0), {}, {});
+        song->endBeats = 64.0;
+        song->numerator = 3;
+    }
+
+    /// A package folder that does not exist yet.
+    static fs::path package(const std::string& name) { return fresh_folder("songs") / (name + ".vyr"); }
+
+    offline_engine_root engine;
+    std::unique_ptr<Application::Document> song;
+};
+
+/// Runs as a user other than root while it lives, so that permissions hold
+/// for the test; the sandbox's folders leading to `folder` are opened for
+/// reading and passing.
+class unprivileged
+{
+public:
+    explicit unprivileged(const fs::path& folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        const auto top = sandbox();
+        for (auto at = folder; !at.empty() && at != top.parent_path(); at = at.parent_path())
+            ::chmod(at.c_str(), static_cast<mode_t>(fs::status(at).permissions() & 07777) | 0055);
+        dropped_ = ::seteuid(65534) == 0;
+    }
+    ~unprivileged()
+    {
+        if (dropped_)
+            (void)::seteuid(0);
+    }
+
+private:
+    bool dropped_ = false;
+};
+
+} // namespace vyr::test
