@@ -33,7 +33,7 @@ void AutosaveTimer::stop() noexcept
 
 void AutosaveTimer::fire()
 {
-    if (!stopped_() || now() - last_ < spacing)
+    if (!stopped_() || (last_ && now() - *last_ < spacing))
         return;
     autosave_();
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Application {
 
@@ -39,8 +40,9 @@ public:
 private:
     std::function<bool()> stopped_;
     std::function<void()> autosave_;
-    // The clock's zero point: the first look after construction autosaves.
-    clock::time_point last_ {};
+    // None until the first autosave: the first look after construction
+    // autosaves, however short the clock's time since its zero point.
+    std::optional<clock::time_point> last_;
     ns::scoped_repeating_timer timer_;
     // What a look posted before the timer stopped finds gone.
     std::shared_ptr<AutosaveTimer*> alive_;
