@@ -313,8 +313,8 @@ std::unique_ptr<juce::XmlElement> Document::write() const
     ensureFolder(folder_ / "midi");
     element->addChildElement(transport->write().release());
     element->addChildElement(clipRegistry.write().release());
-    element->addChildElement(mixer->write().release());
     element->addChildElement(tracks.write().release());
+    element->addChildElement(mixer->write().release());
     Utility::write_double(*element, "startBeats", startBeats.load());
     Utility::write_double(*element, "endBeats", endBeats.load());
     auto* signature = element->createNewChildElement("timeSignature");

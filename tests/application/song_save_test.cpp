@@ -94,6 +94,33 @@ TEST_F(SongSave, ASongWithAudioAndMidiTakesIsOpenedAgainAsItWasSaved)
               trackNamed(*song, "Arp").channel()->midiOutputs.at(0));
 }
 
+TEST_F(SongSave, TheProjectFileHoldsTheSongsAttributesAndPartsInOrder)
+{
+    fill_song();
+    song->startBeats = 0.1;
+    song->endBeats = 192.0;
+    const auto folder = package("Form");
+    song->saveAs("Form", folder);
+    fs::remove_all(folder / "audio");
+    write_text(folder / "audio", "a file where the media folder goes");
+    song->save();
+    EXPECT_TRUE(fs::is_regular_file(media_of(folder, firstLoop(song->tracks[0])->current_take()->id(), ".wav")));
+    const auto root = juce::parseXML(juce::File((folder / "Form project.vyr").string()));
+    ASSERT_NE(root, nullptr);
+    std::vector<std::string> attributes, children;
+    for (int i = 0; i < root->getNumAttributes(); ++i)
+        attributes.push_back(root->getAttributeName(i).toStdString());
+    for (const auto* child : root->getChildIterator())
+        children.push_back(child->getTagName().toStdString());
+    EXPECT_EQ(attributes, (std::vector<std::string> { "name", "id", "parent", "startBeats", "endBeats" }));
+    EXPECT_EQ(children, (std::vector<std::string> { "transport", "clipRegistry", "array", "mixer", "timeSignature" }));
+    EXPECT_EQ(root->getChildElement(2)->getStringAttribute("name"), "tracks");
+    EXPECT_EQ(root->getStringAttribute("endBeats"), "192");
+    EXPECT_EQ(root->getStringAttribute("startBeats"), "0.10000000000000000555");
+    EXPECT_EQ(root->getStringAttribute("parent").toStdString(), qv::guid::toString(app().id()));
+    EXPECT_EQ(root->getChildByName("timeSignature")->getStringAttribute("numerator"), "3");
+}
+
 TEST_F(SongSave, SaveAsGivesNewIdsAndLeavesTheOldPackageAsItWas)
 {
     fill_song();
