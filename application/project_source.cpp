@@ -67,7 +67,13 @@ fs::path recoveredProject(const fs::path& folder, const fs::path& project)
         std::cerr << "Looking for the project of " << folder.string() << ": " << error.what() << '\n';
     }
     if (!source)
+    {
+        // A package whose only song is its autosave (the project was lost):
+        // the autosave is offered as newer than the missing project.
+        if (song_package::entry_exists(song_package::autosave_file(folder)))
+            return project;
         throw std::runtime_error(corrupted);
+    }
     try
     {
         song_package::copy_over(*source, project);

@@ -32,8 +32,9 @@ struct project_source
 
 /// Finds, chooses and parses the package's project. A missing project file
 /// is first copied from "project.xml" (or from the one "* project.vyr"
-/// in the folder); an autosave strictly newer than the project file is
-/// offered through `ask`, and when declined it is rolled into the backups.
+/// in the folder); an autosave strictly newer than the project file (or
+/// standing in for a missing one) is offered through `ask`, and when
+/// declined it is rolled into the backups.
 /// An empty `ask` answers as a closed alert: no. Throws std::runtime_error
 /// "The project file is corrupted" when no project can be found or parsed,
 /// and what the rollback throws. Main thread.

@@ -105,6 +105,23 @@ TEST_F(SongOpen, AMissingProjectIsRecoveredFromTheLegacyOrTheFormerProjectFile)
     }
 }
 
+TEST_F(SongOpen, AnAutosaveStandsInForAMissingProjectWhenTheUserWantsIt)
+{
+    autosaveNewer(0);
+    fs::remove(project);
+    song = open(folder);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(firstTrackName(), "Renamed");
+    EXPECT_TRUE(fs::exists(project));
+    song.reset();
+
+    fs::remove(project);
+    answer = 1001;
+    EXPECT_THROW(open(folder), std::runtime_error);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(fs::exists(folder / "autosave.xml.1")) << "declined, the autosave went into the backups";
+}
+
 TEST_F(SongOpen, APackageWithoutAProjectIsReportedAsCorrupted)
 {
     song.reset();
