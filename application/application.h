@@ -12,9 +12,11 @@
 
 namespace juce { class ApplicationProperties; }
 namespace kiv { class stage; }
+namespace juce { class FileSearchPath; }
 namespace Audio {
 class Context;
 class Patchbay;
+namespace PluginScanning { class Master; }
 } // namespace Audio
 
 namespace Application {
@@ -92,12 +94,32 @@ public:
     Audio::Context* engine() noexcept { return engine_.get(); }
     Audio::Patchbay* patchbay() noexcept { return patchbay_.get(); }
 
+    /// The plug-in folders: those stored under "storedPluginDirs" in their
+    /// order, else the formats' default folders; each once. Main thread.
+    void build_plugin_search_path();
+    /// Makes a new plug-in scanner on the search path, replacing any before it;
+    /// its progress shows as flash messages. Main thread, after start_engine().
+    void init_plugin_scanning();
+    /// Scans in the background the plug-in files that are neither known nor
+    /// failed nor crashed, unless a scan runs or none is left. Main thread.
+    void scanPlugins();
+    /// Empties the crashed-plug-ins file and the failed list. Main thread.
+    void clear_failed_plugin_list();
+    /// A scan has been started in this run.
+    bool scan_started() const noexcept { return scan_started_; }
+    juce::FileSearchPath& search_path() noexcept { return *search_path_; }
+    Audio::PluginScanning::Master* scanner() noexcept { return scanner_.get(); }
+
 private:
     Application& owner_;
+    std::unique_ptr<juce::FileSearchPath> search_path_;
+    bool scan_started_ = false;
     std::unique_ptr<juce::ApplicationProperties> properties_;
-    // The patch bay goes before the engine root it lives in.
+    // The patch bay goes before the engine root it lives in; the scanner
+    // before the engine root whose plug-in list it fills.
     std::unique_ptr<Audio::Context> engine_;
     std::unique_ptr<Audio::Patchbay> patchbay_;
+    std::unique_ptr<Audio::PluginScanning::Master> scanner_;
 };
 
 } // namespace Application

@@ -42,7 +42,11 @@ int main()
         std::fprintf(stderr, "%s\n", error.what());
         stage.impl->flash_message(error.what(), kiv::colors::white);
     });
-    stage.show([&stage] { stage.impl->window->set_title("Brevant VYR2: New Song"); });
+    stage.show([&stage, &application] {
+        stage.impl->window->set_title("Brevant VYR2: New Song");
+        // Plug-in files new since the last run are scanned while the user works.
+        application.pimpl().scanPlugins();
+    });
     platform::quit_on_termination_signals(loop);
     loop.run();
     Application::Application::destroy();
