@@ -126,6 +126,16 @@ void Application::PImpl::start_engine()
     patchbay_->reset();
 }
 
+void Application::PImpl::shutdown()
+{
+    if (engine_ == nullptr)
+        return;
+    // Once this returns no device callback runs, so what follows races nothing.
+    engine_->deviceManager.removeAudioCallback(&engine_->sequencer);
+    engine_->sequencer.setProcessor(nullptr);
+    engine_->graph.releaseResources();
+}
+
 namespace settings {
 
 juce::PropertiesFile& user()

@@ -74,6 +74,10 @@ public:
     /// one exists. Throws std::runtime_error with the engine root's message
     /// when no audio output device can be opened. Main thread.
     void start_engine();
+    /// Detaches the engine before anything is destroyed: the device stops
+    /// calling the engine, which then holds no processor and no render
+    /// sequence. Main thread, at the end of the run.
+    void shutdown();
 
     juce::ApplicationProperties& properties() noexcept { return *properties_; }
 

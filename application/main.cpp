@@ -49,6 +49,7 @@ int main()
     });
     platform::quit_on_termination_signals(loop);
     loop.run();
+    application.pimpl().shutdown();
     Application::Application::destroy();
     return 0;
 }
