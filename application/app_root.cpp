@@ -9,6 +9,7 @@
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 #include "views/about_view.h"
+#include "views/preferences_view.h"
 
 namespace Application {
 
@@ -42,6 +43,13 @@ app_root::app_root(kiv::stage& stage, kiv::node* parent)
     : kiv::node(stage, parent),
       applicationMenu_("Brevant VYR2",
                        { item("About...", "", [this] { about(); }), kiv::menu_separator,
+                         item("Preferences...", "<cmd>+<comma>",
+                              [this] {
+                                  content(views::make_preferences_view(*stage_ptr, this));
+                                  // Every bounds function runs once for the new screen.
+                                  stage_ptr->resize_signal();
+                              }),
+                         kiv::menu_separator,
                          // Deferred, so that the menu or key event that chose it is over first.
                          item("Quit Brevant VYR2", "<cmd>+q", [this] { ns::async_queue(ns::main_queue(), [this] { quit(); }); }) }),
       windowMenu_("Window",

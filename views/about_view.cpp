@@ -7,6 +7,7 @@
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
+#include "views/back_button.h"
 #include "views/purple_button.h"
 #include "views/view_colors.h"
 
@@ -23,8 +24,6 @@ constexpr const char* credits =
     "\n\nBrevant VYR2 is built with JUCE, Rubber Band Library, libsamplerate, libsndfile, minimp3, Boost, "
     "cereal, nlohmann/json, GTK, Cairo, Pango, FreeType and Mesa, and shows the Ubuntu, Audiowide and "
     "Material Icons fonts. Thanks to everyone who makes them.";
-
-constexpr kiv::icon back_arrow = kiv::icon(0xE5C4);
 
 } // namespace
 
@@ -74,18 +73,7 @@ std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, 
     solver.add_constraint(license.x() == linear_expression(view.x()));
     solver.add_constraint(license.w() == linear_expression(view.w()) * 0.5 - 15.0);
 
-    auto& back_button = root->add_child<kiv::text_button>();
-    const kiv::color c0 = kiv::hsva(kiv::colors::vantor_blue.hue(), 0.2, 0.7, 1.0);
-    const kiv::color c1 = kiv::pressed_shade(c0);
-    const kiv::color c2 = kiv::pressed_shade(c1);
-    back_button.border_width = 1;
-    back_button.border_colors(c2, c0, bg_color());
-    back_button.text_by_state = { c0, c0, c2, c1 };
-    back_button.fill_colors(kiv::colors::vantor_blue.with_alpha(0x13), kiv::colors::vantor_blue.with_alpha(0x26), bg_color());
-    back_button.corner_radius = 7.5;
-    back_button.font_size = 20;
-    back_button.icon(back_arrow);
-    back_button.apply_look(kiv::text_button::normal);
+    auto& back_button = make_back_button(*root, bg_color());
     back_button.on_click = std::move(on_close);
     auto back = root->child_vars.back();
     solver.add_constraint(back.y() == linear_expression(logo.y()));

@@ -71,7 +71,8 @@ TEST_F(RootView, ShowsOneScreenAndBuildsTheMenuBarAroundItsMenus)
     };
     using Items = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(items(root->application_menu()),
-              (Items { { "About...", "" }, { "--", "" }, { "Quit Brevant VYR2", "<cmd>+q" } }));
+              (Items { { "About...", "" }, { "--", "" }, { "Preferences...", "<cmd>+<comma>" }, { "--", "" },
+                       { "Quit Brevant VYR2", "<cmd>+q" } }));
     EXPECT_EQ(items(root->window_menu()), (Items { { "Enter Full Screen", "<cmd>+<alt>+f|<f11>" },
                                                    { "Minimize", "<cmd>+m" }, { "Zoom", "" } }));
     EXPECT_EQ(items(root->help_menu()), (Items { { "Documentation", "" }, { "Tutorial Videos", "" } }));
