@@ -125,6 +125,8 @@ TEST_F(RootView, QuitStoresTheFrameAndEndsTheRun)
     EXPECT_EQ(terminated, 1);
     // Without a window the frame is four zeros, which the next start ignores.
     EXPECT_EQ(Application::settings::load_string("windowRect"), "0,0,0,0");
+    // The settings file outlives this test within the run.
+    Application::settings::user().removeValue("windowRect");
 }
 
 } // namespace
