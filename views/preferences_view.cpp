@@ -13,6 +13,7 @@
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/vbox.h"
 #include "views/back_button.h"
+#include "views/plugin_preferences.h"
 #include "views/section.h"
 #include "views/view_colors.h"
 
@@ -101,6 +102,7 @@ std::shared_ptr<kiv::node> make_preferences_view(kiv::stage& stage, kiv::node* p
     solver.add_constraint(area.y() + area.h() == linear_expression(view.y()) + view.h());
 
     setup_general_tab(tabs.tab<kiv::vbox>("General"));
+    tabs.tab<plugin_preferences>("Plugins");
     tabs.activate_tab(0);
     return root;
 }
