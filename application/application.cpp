@@ -4,6 +4,7 @@
 #include "application/temp_folders.h"
 #include "audio/context.h"
 #include "audio/patchbay.h"
+#include "audio/plugin_scanning.h"
 #include "model/guid.h"
 #include "platform/resources.h"
 #include "ui_toolkit/alert.h"
@@ -83,12 +84,14 @@ Object::Children Application::children()
 }
 
 Application::PImpl::PImpl(Application& owner)
-    : owner_(owner), properties_(std::make_unique<juce::ApplicationProperties>())
+    : owner_(owner), search_path_(std::make_unique<juce::FileSearchPath>()),
+      properties_(std::make_unique<juce::ApplicationProperties>())
 {
 }
 
 Application::PImpl::~PImpl()
 {
+    scanner_.reset();
     patchbay_.reset();
     engine_.reset();
 }
@@ -121,11 +124,24 @@ void Application::PImpl::start_engine()
     const auto pluginList = store.getXmlValue("pluginList");
     const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
     auto fresh = std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins);
+    scanner_.reset();
     patchbay_.reset();
     engine_ = std::move(fresh);
+    build_plugin_search_path();
+    init_plugin_scanning();
     patchbay_ = std::make_unique<Audio::Patchbay>(*engine_);
     // The hardware terminals of the open device, and the device playing the main graph.
     patchbay_->reset();
+}
+
+void Application::PImpl::shutdown()
+{
+    if (engine_ == nullptr)
+        return;
+    // Once this returns no device callback runs, so what follows races nothing.
+    engine_->deviceManager.removeAudioCallback(&engine_->sequencer);
+    engine_->sequencer.setProcessor(nullptr);
+    engine_->graph.releaseResources();
 }
 
 namespace settings {

@@ -6,6 +6,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <tuple>
@@ -13,9 +14,11 @@
 
 namespace juce { class ApplicationProperties; }
 namespace kiv { class stage; }
+namespace juce { class FileSearchPath; }
 namespace Audio {
 class Context;
 class Patchbay;
+namespace PluginScanning { class Master; }
 } // namespace Audio
 
 namespace Application {
@@ -73,6 +76,10 @@ public:
     /// one exists. Throws std::runtime_error with the engine root's message
     /// when no audio output device can be opened. Main thread.
     void start_engine();
+    /// Detaches the engine before anything is destroyed: the device stops
+    /// calling the engine, which then holds no processor and no render
+    /// sequence. Main thread, at the end of the run.
+    void shutdown();
 
     juce::ApplicationProperties& properties() noexcept { return *properties_; }
 
@@ -97,12 +104,34 @@ public:
     Audio::Context* engine() noexcept { return engine_.get(); }
     Audio::Patchbay* patchbay() noexcept { return patchbay_.get(); }
 
+    /// The plug-in folders: those stored under "storedPluginDirs" in their
+    /// order, else the formats' default folders; each once. Main thread.
+    void build_plugin_search_path();
+    /// Makes a new plug-in scanner on the search path, replacing any before it;
+    /// its progress shows as flash messages. Main thread, after start_engine().
+    void init_plugin_scanning();
+    /// Scans in the background the plug-in files that are neither known nor
+    /// failed nor crashed, unless a scan runs or none is left. Main thread or
+    /// the global queue (the preferences' Rescan).
+    void scanPlugins();
+    /// Empties the crashed-plug-ins file and the failed list. Main thread.
+    void clear_failed_plugin_list();
+    /// A scan has been started in this run.
+    bool scan_started() const noexcept { return scan_started_.load(); }
+    juce::FileSearchPath& plugin_search_path() noexcept { return *search_path_; }
+    Audio::PluginScanning::Master* scanner() noexcept { return scanner_.get(); }
+
 private:
     Application& owner_;
+    std::unique_ptr<juce::FileSearchPath> search_path_;
+    /// Set by whichever thread starts a scan, read by the preferences on the main thread.
+    std::atomic<bool> scan_started_ { false };
     std::unique_ptr<juce::ApplicationProperties> properties_;
-    // The patch bay goes before the engine root it lives in.
+    // The patch bay goes before the engine root it lives in; the scanner
+    // before the engine root whose plug-in list it fills.
     std::unique_ptr<Audio::Context> engine_;
     std::unique_ptr<Audio::Patchbay> patchbay_;
+    std::unique_ptr<Audio::PluginScanning::Master> scanner_;
 };
 
 } // namespace Application

@@ -205,6 +205,9 @@ TEST_F(EngineRoot, TheApplicationStartsItFromItsSettingsOrFailsWithTheMessage)
     EXPECT_EQ(app.engine()->sequencer.currentProcessor(), &app.engine()->graph);
     EXPECT_NE(app.patchbay()->master(), nullptr);
     ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return app.engine()->sequencer.sampleRate() == 48000.0; }));
+    // Shut-down detaches the engine from the device first.
+    app.shutdown();
+    EXPECT_EQ(app.engine()->sequencer.currentProcessor(), nullptr);
     // The engine goes before its server does.
     Application::Application::destroy();
 }

@@ -1,0 +1,88 @@
+// Which plug-in files still need a scan, and the scan in the background with
+// its progress shown as flash messages.
+#include "application/application.h"
+#include "application/plugin_scan_progress.h"
+#include "audio/context.h"
+#include "audio/plugin_scan_lists.h"
+#include "audio/plugin_scanning.h"
+#include "ui_toolkit/color.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace Application {
+
+std::string scan_progress_text(double fraction, const std::string& name)
+{
+    return "Please wait, scanning plugins... " + std::to_string(std::lround(fraction * 100.0)) + "% - " + name;
+}
+
+void Application::PImpl::build_plugin_search_path()
+{
+    auto& path = *search_path_;
+    path = juce::FileSearchPath();
+    if (const auto stored = properties_->getUserSettings()->getXmlValue("storedPluginDirs"))
+    {
+        for (const auto* folder : stored->getChildIterator())
+        {
+            const auto text = folder->getStringAttribute("path");
+            // Only absolute folders: a relative text would name a folder of the working directory.
+            if (juce::File::isAbsolutePath(text))
+                path.addIfNotAlreadyThere(juce::File(text));
+        }
+        return;
+    }
+    const auto defaults = Audio::PluginScanning::default_search_path(engine_->formatManager);
+    for (int i = 0; i < defaults.getNumPaths(); ++i)
+        path.addIfNotAlreadyThere(defaults[i]);
+}
+
+void Application::PImpl::init_plugin_scanning()
+{
+    scanner_.reset();
+    scanner_ = std::make_unique<Audio::PluginScanning::Master>(
+        *search_path_, Audio::PluginScanning::catalogue_of(*engine_),
+        [this](int, std::string name, bool, double fraction) {
+            if (kiv::stage* stage = owner_.stage())
+                stage->impl->flash_message(scan_progress_text(fraction, name), kiv::colors::vantor_blue);
+        },
+        [] {});
+}
+
+void Application::PImpl::scanPlugins()
+{
+    // Claimed at once, so that two requests (the first screen's and a Rescan) never both start one.
+    if (scanner_ == nullptr || scanner_->scanning.exchange(true))
+        return;
+    const auto found = scanner_->all_plugins();
+    const auto known = scanner_->known_plugins();
+    const auto failed = Audio::PluginScanning::read_failed_plugins(
+        properties_->getUserSettings()->getValue(Audio::PluginScanning::Master::failedPluginsKey).toStdString());
+    const auto crashed = scanner_->crashed_plugins();
+    const auto needed = Audio::PluginScanning::plugins_requiring_scan(found, known, failed, crashed);
+    if (needed.empty())
+    {
+        scanner_->scanning.store(false);
+        return;
+    }
+    std::printf("Plugins requiring scan: \n");
+    for (const auto& plugin : needed)
+        std::printf("Plugins requiring scan: %s\n", plugin.c_str());
+    std::fflush(stdout);
+    scanner_->scan(needed);
+    scan_started_ = true;
+}
+
+void Application::PImpl::clear_failed_plugin_list()
+{
+    if (engine_ != nullptr)
+        (void)engine_->crashedPluginsFile.replaceWithText({});
+    if (scanner_ != nullptr)
+        scanner_->failed_plugins({});
+}
+
+} // namespace Application

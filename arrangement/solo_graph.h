@@ -1,0 +1,44 @@
+#pragma once
+// Routing-aware solo: a soloed track stays audible through the tracks it
+// feeds and keeps what feeds it. The solo toggles of the lanes are replayed
+// over the song's signal flow (which channel reaches which through cables),
+// and the result is written into every track's solo flag.
+#include <boost/bimap.hpp>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/uuid/uuid.hpp>
+
+#include <vector>
+
+namespace Application { class Document; }
+namespace Audio { class Mixer; class Track; }
+
+namespace event_surface {
+
+class solo_graph
+{
+public:
+    using graph_t = boost::adjacency_list<boost::listS, boost::vecS, boost::bidirectionalS>;
+
+    /// Rebuilds the channel numbering and the signal-flow closure from the mixer: an
+    /// edge from every channel to every channel it reaches through cables, itself included.
+    void calc_signal_flow(const Audio::Mixer& mixer);
+    /// Replays the solo list over the closure and sets every track's solo flag;
+    /// `lanes` are the tracks in lane order. Throws std::out_of_range for a track
+    /// whose channel the closure does not know.
+    void recompute_solo_graph(Application::Document& song, const std::vector<Audio::Track*>& lanes);
+    /// A lane's solo switched (done or undone): noted, and everything recomputed.
+    void toggle(int lane, Application::Document& song, const std::vector<Audio::Track*>& lanes);
+    /// Replays every toggle once more, which for unconnected lanes turns every solo off.
+    void unsolo_all(Application::Document& song, const std::vector<Audio::Track*>& lanes);
+
+    /// The lane indices of the solo toggles in time order; emptied when nothing is soloed.
+    std::vector<int> solo_list;
+
+private:
+    int vertex_(const Audio::Track& track) const;
+
+    boost::bimap<boost::uuids::uuid, int> channelVertices_;
+    graph_t closure_;
+};
+
+} // namespace event_surface

@@ -1,0 +1,96 @@
+// Routing-aware solo: which tracks count as soloed after a series of solo
+// toggles, given the cables between their channels.
+#include "arrangement/solo_graph.h"
+#include "audio/channel.h"
+#include "audio/mixer.h"
+#include "audio/patchbay.h"
+#include "audio/terminal.h"
+#include "audio/track.h"
+#include "tests/support/offline_song.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class RoutingSolo : public testing::Test
+{
+protected:
+    Audio::Track& add(Audio::Track::Type type)
+    {
+        lanes.push_back(&s.song->create_track(type));
+        return *lanes.back();
+    }
+    void cable(Audio::Track& from, Audio::Track& to)
+    {
+        s.song->mixer->connect(from.channel()->audioOutputs.at(0), to.channel()->audioInputs.at(0), {}, {});
+    }
+    /// The soloed lanes as letters, a for lane 0.
+    std::string soloed() const
+    {
+        std::string result;
+        for (std::size_t i = 0; i < lanes.size(); ++i)
+            if (lanes[i]->solo.load())
+                result += static_cast<char>('a' + i);
+        return result;
+    }
+    void toggle(int lane) { solo.toggle(lane, *s.song, lanes); }
+
+    vyr::test::offline_song s;
+    std::vector<Audio::Track*> lanes;
+    event_surface::solo_graph solo;
+};
+
+TEST_F(RoutingSolo, ASoloedTrackIsHeardThroughWhatItFeeds)
+{
+    // a feeds the bus b, b plays on the hardware output, c stands alone.
+    auto& a = add(Audio::Track::audio);
+    auto& b = add(Audio::Track::audio);
+    add(Audio::Track::audio);
+    cable(a, b);
+    s.song->mixer->connect(b.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
+
+    struct Step { int lane; const char* soloed; };
+    for (const auto step : { Step { 0, "ab" }, Step { 2, "abc" }, Step { 1, "ac" }, Step { 0, "c" }, Step { 2, "" } })
+    {
+        toggle(step.lane);
+        EXPECT_EQ(soloed(), step.soloed) << "after toggling lane " << step.lane;
+    }
+    EXPECT_TRUE(solo.solo_list.empty());
+
+    // Soloing the bus alone marks everything that feeds it.
+    toggle(1);
+    EXPECT_EQ(soloed(), "ab");
+}
+
+TEST_F(RoutingSolo, CyclesSoloTogetherAndUnsoloAllClearsUnconnectedTracks)
+{
+    auto& a = add(Audio::Track::audio);
+    auto& b = add(Audio::Track::audio);
+    add(Audio::Track::audio);
+    add(Audio::Track::audio);
+    cable(a, b);
+    cable(b, a);
+    toggle(1);
+    EXPECT_EQ(soloed(), "ab");
+    toggle(1);
+    EXPECT_EQ(soloed(), "");
+
+    for (const int lane : { 0, 2, 3 })
+        toggle(lane);
+    EXPECT_EQ(soloed(), "abcd");
+    solo.unsolo_all(*s.song, lanes);
+    EXPECT_EQ(soloed(), "");
+    EXPECT_TRUE(solo.solo_list.empty());
+
+    // A cable made while soloed changes nothing until the next toggle, which
+    // replays the solos over the new routing: c now brings d along.
+    toggle(2);
+    cable(*lanes[2], *lanes[3]);
+    EXPECT_EQ(soloed(), "c");
+    toggle(0);
+    EXPECT_EQ(soloed(), "abcd");
+}
+
+} // namespace
