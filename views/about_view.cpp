@@ -10,6 +10,7 @@
 #include "views/back_button.h"
 #include "views/purple_button.h"
 #include "views/view_colors.h"
+#include "views/view_frame.h"
 
 #include <variant>
 
@@ -18,7 +19,6 @@ namespace views {
 namespace {
 
 using kiv::cassowary::linear_expression;
-using kiv::cassowary::strength;
 
 constexpr const char* credits =
     "\n\nBrevant VYR2 is built with JUCE, Rubber Band Library, libsamplerate, libsndfile, minimp3, Boost, "
@@ -33,14 +33,7 @@ std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, 
     auto root = std::make_shared<kiv::constraint_layout_node>(stage, parent);
     auto& solver = root->solver;
     auto& view = root->layout_rect;
-    const auto& window = root->window_size;
-    solver.add_constraint(view.x() >= 30.0);
-    solver.add_constraint(view.y() == 60.0);
-    solver.add_constraint(view.x() + view.w() <= linear_expression(window.w) - 60.0);
-    solver.add_constraint(view.h() == linear_expression(window.h) - 60.0);
-    // Centred: the left margin equals the right one.
-    solver.add_constraint(view.x() == linear_expression(window.w) - (view.x() + view.w()));
-    solver.add_constraint((view.w() == 960.0).with(strength::medium(), 1.0));
+    frame_view(*root, 60.0, 60.0, 960.0);
 
     auto logo_picture = stage.impl->named_image("brevant-logo-blue");
     std::get<kiv::named_image_t>(logo_picture).color = kiv::colors::white;

@@ -16,6 +16,7 @@
 #include "views/plugin_preferences.h"
 #include "views/section.h"
 #include "views/view_colors.h"
+#include "views/view_frame.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -26,7 +27,6 @@ namespace views {
 namespace {
 
 using kiv::cassowary::linear_expression;
-using kiv::cassowary::strength;
 
 void back()
 {
@@ -77,13 +77,7 @@ std::shared_ptr<kiv::node> make_preferences_view(kiv::stage& stage, kiv::node* p
         "Preferences", { kiv::menu_item_t("Back", "<esc>", kiv::icon(0xE5C4), kiv::plain_action(&back)) }) };
     auto& solver = root->solver;
     auto& view = root->layout_rect;
-    const auto& window = root->window_size;
-    solver.add_constraint(view.x() >= 30.0);
-    solver.add_constraint(view.y() == 30.0);
-    solver.add_constraint(view.x() + view.w() <= linear_expression(window.w) - 30.0);
-    solver.add_constraint(view.h() == linear_expression(window.h) - 60.0);
-    solver.add_constraint(view.x() == linear_expression(window.w) - (view.x() + view.w()));
-    solver.add_constraint((view.w() == 1920.0).with(strength::medium(), 1.0));
+    frame_view(*root, 30.0, 30.0, 1920.0);
 
     auto& back_button = make_back_button(*root, bg);
     back_button.on_click = &back;
