@@ -1,34 +1,18 @@
 #include "application/autosave_timer.h"
 
-#include "platform/dispatch.h"
-
 namespace Application {
 
-AutosaveTimer::AutosaveTimer(std::function<bool()> stopped, std::function<void()> autosave)
-    : stopped_(std::move(stopped)), autosave_(std::move(autosave))
+AutosaveTimer::AutosaveTimer(std::function<bool()> stopped, std::function<void()> autosave,
+                             std::chrono::milliseconds period)
+    : stopped_(std::move(stopped)), autosave_(std::move(autosave)), period_(period)
 {
-}
-
-AutosaveTimer::~AutosaveTimer()
-{
-    stop();
 }
 
 void AutosaveTimer::start()
 {
-    alive_ = std::make_shared<AutosaveTimer*>(this);
-    std::weak_ptr<AutosaveTimer*> alive = alive_;
-    ns::async_queue(ns::main_queue(), [alive] {
-        if (const auto timer = alive.lock())
-            (*timer)->fire();
-    });
-    timer_ = ns::async_repeating(interval, [this] { fire(); });
-}
-
-void AutosaveTimer::stop() noexcept
-{
-    timer_ = {};
-    alive_.reset();
+    // The first look waits a period too: the song's view autosaves as it
+    // builds the lanes, and a song just made has nothing more to keep.
+    timer_ = ns::async_repeating(period_, [this] { fire(); });
 }
 
 void AutosaveTimer::fire()

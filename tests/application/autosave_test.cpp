@@ -61,12 +61,17 @@ TEST_F(Autosave, AnAutosaveOfAnyOriginRestartsTheMinute)
     EXPECT_TRUE(fireAt(160s));
 }
 
-TEST_F(Autosave, TheTimerRunsOnTheMainLoop)
+TEST(AutosaveTimer, LooksOnTheMainLoopUntilStopped)
 {
-    song.reset();
-    song = new_song();
-    const auto written = autosave_file(song->folder());
-    EXPECT_TRUE(run_main_loop_until([&] { return fs::exists(written); }, 5s)) << "the first firing comes at once";
+    int looks = 0;
+    bool stopped = true;
+    Application::AutosaveTimer timer([&] { return stopped; }, [&] { ++looks; }, 5ms);
+    timer.start();
+    EXPECT_TRUE(run_main_loop_until([&] { return looks > 0; }, 5s)) << "the first look autosaves";
+    timer.stop();
+    const int before = looks;
+    run_main_loop_for(30ms);
+    EXPECT_EQ(looks, before);
 }
 
 TEST_F(Autosave, TheAutosaveHoldsTheSongAndLeavesTheRestAlone)
