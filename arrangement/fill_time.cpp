@@ -38,14 +38,7 @@ std::optional<placement_t> fill_after(const region_list_t& list, double beat, co
     if ((*found)->regionType() == Score::Region::RecordLoop)
         return place_region(list, fill_loop(sequence, { span.end, fillEnd }, (*found)->name()), trackType, song);
 
-    placement_t filled { {}, static_cast<std::size_t>(found - list.begin()) };
-    for (const auto& region : list)
-    {
-        auto copy = region->clone();
-        if (!copy)
-            throw std::logic_error("A region of the lane cannot be copied");
-        filled.regions.push_back(std::move(copy));
-    }
+    placement_t filled { copy_regions(list), static_cast<std::size_t>(found - list.begin()) };
     filled.regions[filled.index]->time({ span.begin, fillEnd });
     return filled;
 }

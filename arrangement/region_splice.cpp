@@ -27,6 +27,15 @@ bool long_enough(const Score::Region& piece)
 
 } // namespace
 
+region_list_t copy_regions(const region_list_t& list)
+{
+    region_list_t copies;
+    copies.reserve(list.size());
+    for (const auto& region : list)
+        copies.push_back(copy_of(*region));
+    return copies;
+}
+
 region_list_t regions_until_splice(const region_list_t& list, double t)
 {
     region_list_t pieces;

@@ -18,6 +18,10 @@ using region_list_t = std::vector<std::shared_ptr<Score::Region>>;
 /// at an edge; a piece of exactly this length stays.
 inline constexpr double min_piece_length = 1e-5;
 
+/// Copies of every region, unchanged. Throws std::logic_error for a region
+/// that cannot be copied. Main thread.
+region_list_t copy_regions(const region_list_t& list);
+
 /// Copies of the regions that begin before `t`, those that reach past `t` cut
 /// to end there (told through splice_right first, so a cut record loop drops
 /// its takes). Throws std::logic_error for a region that cannot be copied.
