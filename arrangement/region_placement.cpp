@@ -19,13 +19,15 @@ qv::interval<double> ordered(qv::interval<double> span)
     return span;
 }
 
-/// Cuts the region to the song as any other cut does; false when too little is left.
+/// Cuts the region to the song as any other cut does; false when the cut
+/// leaves too little of it (a region within the song is kept whatever its length).
 bool keep_within(Score::Region& region, const qv::interval<double>& song)
 {
     const auto span = ordered(region.time());
     const double begin = std::clamp(span.begin, song.begin, std::max(song.begin, song.end));
     const double end = std::clamp(span.end, begin, std::max(begin, song.end));
-    if (end - begin < min_piece_length)
+    const bool cut = begin != span.begin || end != span.end;
+    if (cut && end - begin < min_piece_length)
         return false;
     if (end != span.end)
         region.splice_right(end - span.begin);

@@ -25,8 +25,8 @@ struct placement_t
 /// owner's naming rule applies too) and, when it is a play loop on an audio,
 /// instrument or midi track, the name of the record loop it shall play.
 /// The region goes into the list as the same object, every other region as a
-/// new copy. None when nothing of the region lies within the song, and the
-/// lane is to stay as it is. Main thread.
+/// new copy. None when less than the minimum piece length of the region lies
+/// within the song, and the lane is to stay as it is. Main thread.
 std::optional<placement_t> place_region(const region_list_t& list, const std::shared_ptr<Score::Region>& region,
                                         Audio::Track::Type trackType, const qv::interval<double>& song);
 

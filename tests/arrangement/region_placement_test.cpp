@@ -105,6 +105,8 @@ TEST(RegionPlacement, TheRegionIsKeptWithinTheSong)
     EXPECT_DOUBLE_EQ(early->playOffset.load(), 2.0);
 
     EXPECT_FALSE(place_region({}, lane.loop("Outside", 193, 196), Audio::Track::audio, song));
+    EXPECT_FALSE(place_region({}, lane.loop("Barely inside", 192 - 1e-6, 194), Audio::Track::audio, song));
+    EXPECT_TRUE(place_region({}, lane.loop("Short", 10, 10), Audio::Track::audio, song)) << "not cut: placed as it is";
     const auto inside = lane.recorded("Inside", 0, 192);
     ASSERT_TRUE(place_region({}, inside, Audio::Track::audio, song));
     EXPECT_EQ(inside->takes().size(), 1u);
