@@ -5,6 +5,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <tuple>
@@ -105,19 +106,21 @@ public:
     /// its progress shows as flash messages. Main thread, after start_engine().
     void init_plugin_scanning();
     /// Scans in the background the plug-in files that are neither known nor
-    /// failed nor crashed, unless a scan runs or none is left. Main thread.
+    /// failed nor crashed, unless a scan runs or none is left. Main thread or
+    /// the global queue (the preferences' Rescan).
     void scanPlugins();
     /// Empties the crashed-plug-ins file and the failed list. Main thread.
     void clear_failed_plugin_list();
     /// A scan has been started in this run.
-    bool scan_started() const noexcept { return scan_started_; }
-    juce::FileSearchPath& search_path() noexcept { return *search_path_; }
+    bool scan_started() const noexcept { return scan_started_.load(); }
+    juce::FileSearchPath& plugin_search_path() noexcept { return *search_path_; }
     Audio::PluginScanning::Master* scanner() noexcept { return scanner_.get(); }
 
 private:
     Application& owner_;
     std::unique_ptr<juce::FileSearchPath> search_path_;
-    bool scan_started_ = false;
+    /// Set by whichever thread starts a scan, read by the preferences on the main thread.
+    std::atomic<bool> scan_started_ { false };
     std::unique_ptr<juce::ApplicationProperties> properties_;
     // The patch bay goes before the engine root it lives in; the scanner
     // before the engine root whose plug-in list it fills.

@@ -1,6 +1,7 @@
 // The process entry: the main loop with the audio library bound to it, the
 // application object with its stage, and the stage's window until the user
 // closes it.
+#include "application/app_root.h"
 #include "application/application.h"
 #include "platform/gtk_session.h"
 #include "platform/main_loop.h"
@@ -34,19 +35,14 @@ int main()
 
     auto& stage = *application.stage();
     stage.impl->clear_color = kiv::color(0xff1e2023);
-    stage.impl->close_requested = [&loop] {
-        loop.quit();
-        return true;
-    };
+    auto* root = static_cast<Application::app_root*>(stage.impl->root(std::make_shared<Application::app_root>(stage, nullptr)));
+    root->terminate = [&loop] { loop.quit(); };
+    stage.impl->close_requested = [root] { return root->quit(); };
     stage.exception_handler([&stage](const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         stage.impl->flash_message(error.what(), kiv::colors::white);
     });
-    stage.show([&stage, &application] {
-        stage.impl->window->set_title("Brevant VYR2: New Song");
-        // Plug-in files new since the last run are scanned while the user works.
-        application.pimpl().scanPlugins();
-    });
+    stage.show([root] { root->menu_screen({}); });
     platform::quit_on_termination_signals(loop);
     loop.run();
     application.pimpl().shutdown();

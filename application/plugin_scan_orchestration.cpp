@@ -55,7 +55,8 @@ void Application::PImpl::init_plugin_scanning()
 
 void Application::PImpl::scanPlugins()
 {
-    if (scanner_ == nullptr || scanner_->scanning.load())
+    // Claimed at once, so that two requests (the first screen's and a Rescan) never both start one.
+    if (scanner_ == nullptr || scanner_->scanning.exchange(true))
         return;
     const auto found = scanner_->all_plugins();
     const auto known = scanner_->known_plugins();
@@ -64,7 +65,10 @@ void Application::PImpl::scanPlugins()
     const auto crashed = scanner_->crashed_plugins();
     const auto needed = Audio::PluginScanning::plugins_requiring_scan(found, known, failed, crashed);
     if (needed.empty())
+    {
+        scanner_->scanning.store(false);
         return;
+    }
     std::printf("Plugins requiring scan: \n");
     for (const auto& plugin : needed)
         std::printf("Plugins requiring scan: %s\n", plugin.c_str());

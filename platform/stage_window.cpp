@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace platform {
@@ -47,6 +48,7 @@ public:
         gtk_container_add(GTK_CONTAINER(window_), column);
 
         g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_), this);
+        g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state_), this);
         g_signal_connect(area_, "realize", G_CALLBACK(on_realize_), this);
         g_signal_connect(area_, "unrealize", G_CALLBACK(on_unrealize_), this);
         g_signal_connect(area_, "resize", G_CALLBACK(on_resize_), this);
@@ -78,6 +80,63 @@ public:
     {
         const char* text = gtk_window_get_title(GTK_WINDOW(window_));
         return text != nullptr ? text : "";
+    }
+
+    kiv::trect<double> frame() const override
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+        gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+        return { double(x), screen_size().h - double(y + h), double(w), double(h) };
+    }
+
+    void set_frame(const kiv::trect<double>& frame) override
+    {
+        const int w = int(std::lround(frame.w)), h = int(std::lround(frame.h));
+        gtk_window_resize(GTK_WINDOW(window_), w, h);
+        gtk_window_move(GTK_WINDOW(window_), int(std::lround(frame.x)), int(std::lround(screen_size().h - frame.y - frame.h)));
+    }
+
+    kiv::tsize<double> screen_size() const override
+    {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = display != nullptr ? gdk_display_get_primary_monitor(display) : nullptr;
+        if (monitor == nullptr && display != nullptr)
+            monitor = gdk_display_get_monitor(display, 0);
+        if (monitor == nullptr)
+            return {};
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(monitor, &geometry);
+        return { double(geometry.width), double(geometry.height) };
+    }
+
+    void toggle_full_screen() override
+    {
+        if (state_ & GDK_WINDOW_STATE_FULLSCREEN)
+            gtk_window_unfullscreen(GTK_WINDOW(window_));
+        else
+            gtk_window_fullscreen(GTK_WINDOW(window_));
+    }
+
+    bool minimized() const override { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+
+    void set_minimized(bool minimized) override
+    {
+        if (minimized)
+            gtk_window_iconify(GTK_WINDOW(window_));
+        else
+        {
+            gtk_window_deiconify(GTK_WINDOW(window_));
+            gtk_window_present(GTK_WINDOW(window_));
+        }
+    }
+
+    void zoom() override
+    {
+        if (gtk_window_is_maximized(GTK_WINDOW(window_)))
+            gtk_window_unmaximize(GTK_WINDOW(window_));
+        else
+            gtk_window_maximize(GTK_WINDOW(window_));
     }
 
     void close() override
@@ -167,6 +226,12 @@ private:
             g_object_unref(native);
     }
 
+    static gboolean on_window_state_(GtkWidget*, GdkEventWindowState* event, gpointer self)
+    {
+        static_cast<gtk_stage_window*>(self)->state_ = event->new_window_state;
+        return FALSE;
+    }
+
     static gboolean on_delete_(GtkWidget*, GdkEvent*, gpointer self)
     {
         auto* w = static_cast<gtk_stage_window*>(self);
@@ -227,6 +292,7 @@ private:
     std::unique_ptr<kiv::gpu::opengl::renderer> renderer_;
     kiv::gpu::opengl::frame_request_filter filter_;
     guint tick_ = 0;
+    GdkWindowState state_ = GdkWindowState(0);
     std::unique_ptr<stage_view_input> input_;
 };
 

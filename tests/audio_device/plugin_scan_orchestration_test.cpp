@@ -6,7 +6,13 @@
 #include "application/plugin_scan_progress.h"
 #include "application/settings.h"
 #include "audio/context.h"
+#include "audio/plugin_scan_lists.h"
 #include "audio/plugin_scanning.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/text_node.h"
+#include "views/plugin_preferences.h"
+#include "views/plugin_row.h"
 #include "tests/support/environment.h"
 #include "tests/support/jack_server.h"
 
@@ -73,7 +79,7 @@ TEST_F(ScanOrchestration, NewFilesAreScannedOnceAndFailedOnesAgainOnlyAfterClear
     ASSERT_TRUE(server.ready()) << "jackd did not start";
     app().start_engine();
     // The stored folders replace the defaults; each is there once, relative texts are not folders.
-    const auto& path = app().search_path();
+    const auto& path = app().plugin_search_path();
     ASSERT_EQ(path.getNumPaths(), 2);
     EXPECT_EQ(path[0].getFullPathName().toStdString(), plugins.string());
     EXPECT_EQ(path[1].getFullPathName().toStdString(), empty.string());
@@ -98,6 +104,24 @@ TEST_F(ScanOrchestration, NewFilesAreScannedOnceAndFailedOnesAgainOnlyAfterClear
     const auto again = scanToTheEnd();
     EXPECT_EQ(count(again, "Plugins requiring scan: " + broken + "\n"), 1) << again;
     EXPECT_EQ(count(again, "Plugins requiring scan: " + zamComp + "\n"), 0) << again;
+
+    // The Plugins tab lists what is known, restores the formats' folders and forgets everything on Clear.
+    auto& stage = *Application::Application::get().stage();
+    auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+    auto& page = root->add_child<views::plugin_preferences>();
+    bool listed = false;
+    for (const auto& row : page.plugin_list->rows().children)
+        listed = listed || static_cast<views::plugin_row&>(*row).file_label->text_value == zamComp;
+    EXPECT_TRUE(listed);
+    page.restore_defaults();
+    const auto defaults = Audio::PluginScanning::default_search_path(app().engine()->formatManager);
+    EXPECT_EQ(app().plugin_search_path().toString(), defaults.toString());
+    page.clear_plugins();
+    EXPECT_EQ(app().engine()->knownPlugins.getNumTypes(), 0);
+    EXPECT_TRUE(page.plugin_list->rows().children.empty());
+    const auto stored = juce::parseXML(Application::settings::user().getValue("pluginList"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getNumChildElements(), 0);
     Application::Application::destroy(); // the engine goes before its server does
 }
 

@@ -167,6 +167,20 @@ TEST_F(StageWindow, a_resize_reaches_the_layout)
     EXPECT_GE(s->impl->window_content_size().w, 640) << "the window keeps its minimum size";
 }
 
+TEST_F(StageWindow, the_frame_goes_where_it_is_set_counted_upwards_from_the_screens_bottom)
+{
+    auto& window = *s->impl->window;
+    const auto screen = window.screen_size();
+    ASSERT_GT(screen.w, 0);
+    const trect<double> wanted {120, screen.h - 700, 800, 600}; // the top edge 100 points down
+    window.set_frame(wanted);
+    EXPECT_TRUE(run_main_loop_until([&] { return window.frame() == wanted; })) << window.frame().x << ","
+                                                                              << window.frame().y << ","
+                                                                              << window.frame().w << ","
+                                                                              << window.frame().h;
+    EXPECT_FALSE(window.minimized());
+}
+
 TEST_F(StageWindow, a_flash_message_fades_away)
 {
     settings::fps_limited = false;

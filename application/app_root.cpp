@@ -1,0 +1,156 @@
+#include "application/app_root.h"
+
+#include "application/application.h"
+#include "application/settings.h"
+#include "application/window_frame.h"
+#include "platform/browser.h"
+#include "platform/dispatch.h"
+#include "ui_toolkit/constraint_layout_node.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
+#include "views/about_view.h"
+#include "views/preferences_view.h"
+
+namespace Application {
+
+namespace {
+
+constexpr const char* manual_url = "https://www.brevant.com/manual/index";
+constexpr const char* tutorials_url = "https://www.youtube.com/@brevant/playlists";
+
+kiv::menu_item_t item(std::string text, std::string gesture, kiv::plain_action action)
+{
+    return kiv::menu_item_t(std::move(text), std::move(gesture), {}, std::move(action));
+}
+
+kiv::stage_window* window_of(kiv::stage& stage)
+{
+    return stage.impl->window.get();
+}
+
+/// The About screen's background: the application's colour, three times at two thirds of its lightness.
+kiv::color about_color()
+{
+    kiv::color c(0xff1d232au);
+    for (int i = 0; i < 3; ++i)
+        c = c.with_luminosity(c.luminosity() * 2.0 / 3.0);
+    return c;
+}
+
+} // namespace
+
+app_root::app_root(kiv::stage& stage, kiv::node* parent)
+    : kiv::node(stage, parent),
+      applicationMenu_("Brevant VYR2",
+                       { item("About...", "", [this] { about(); }), kiv::menu_separator,
+                         item("Preferences...", "<cmd>+<comma>",
+                              [this] {
+                                  content(views::make_preferences_view(*stage_ptr, this));
+                                  // Every bounds function runs once for the new screen.
+                                  stage_ptr->resize_signal();
+                              }),
+                         kiv::menu_separator,
+                         // Deferred, so that the menu or key event that chose it is over first.
+                         item("Quit Brevant VYR2", "<cmd>+q", [this] { ns::async_queue(ns::main_queue(), [this] { quit(); }); }) }),
+      windowMenu_("Window",
+                  { item("Enter Full Screen", "<cmd>+<alt>+f|<f11>",
+                         [this] {
+                             if (auto* window = window_of(*stage_ptr))
+                                 window->toggle_full_screen();
+                         }),
+                    item("Minimize", "<cmd>+m",
+                         [this] {
+                             if (auto* window = window_of(*stage_ptr))
+                                 window->set_minimized(!window->minimized());
+                         }),
+                    item("Zoom", "",
+                         [this] {
+                             if (auto* window = window_of(*stage_ptr))
+                             {
+                                 if (window->minimized())
+                                     window->set_minimized(false);
+                                 window->zoom();
+                             }
+                         }) }),
+      helpMenu_("Help", { item("Documentation", "", [] { qv::launch_browser(manual_url); }),
+                          item("Tutorial Videos", "", [] { qv::launch_browser(tutorials_url); }) })
+{
+}
+
+app_root::~app_root() = default;
+
+void app_root::content(std::shared_ptr<kiv::node>&& screen)
+{
+    while (!children.empty())
+        remove_child(children.front().get());
+    add_child_node(std::move(screen));
+    update_system_menu();
+}
+
+void app_root::update_system_menu()
+{
+    kiv::menu_item_t bar("", std::vector<kiv::menu_item_t> {});
+    bar.children.push_back(applicationMenu_);
+    if (!children.empty())
+        for (auto& screenMenu : children.front()->menu())
+            bar.children.push_back(std::move(screenMenu));
+    bar.children.push_back(windowMenu_);
+    bar.children.push_back(helpMenu_);
+    menu_items = bar.children;
+    stage_ptr->system_menu(std::move(bar));
+}
+
+void app_root::restore_frame_()
+{
+    const auto text = settings::load_string("windowRect");
+    auto* window = window_of(*stage_ptr);
+    if (text.empty() || window == nullptr)
+        return;
+    if (const auto frame = restorable_window_rect(text, window->screen_size()))
+        window->set_frame(*frame);
+}
+
+void app_root::menu_screen(const std::string&)
+{
+    if (!frameRestored_)
+    {
+        restore_frame_();
+        frameRestored_ = true;
+    }
+    if (mainScreen_ == nullptr)
+    {
+        // Plug-in files new since the last run are scanned while the user works.
+        Application::get().pimpl().scanPlugins();
+        mainScreen_ = std::make_shared<kiv::node>(*stage_ptr, this);
+    }
+    content(std::shared_ptr<kiv::node>(mainScreen_));
+    window_title("New Song");
+}
+
+void app_root::window_title(const std::string& name)
+{
+    if (auto* window = window_of(*stage_ptr))
+        window->set_title("Brevant VYR2: " + name);
+}
+
+bool app_root::quit()
+{
+    auto* window = window_of(*stage_ptr);
+    const kiv::trect<double> frame = window != nullptr ? window->frame() : kiv::trect<double> {};
+    settings::save_string("windowRect", window_rect_text(frame));
+    if (terminate)
+        terminate();
+    return true;
+}
+
+void app_root::about()
+{
+    auto& impl = *stage_ptr->impl;
+    impl.last_modifier_flags = 0;
+    impl.recognizer.clear_state();
+    impl.clear_color = about_color();
+    content(views::make_about_view(*stage_ptr, this, [this] { menu_screen({}); }));
+    window_title("About...");
+}
+
+} // namespace Application

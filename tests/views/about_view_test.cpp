@@ -1,0 +1,67 @@
+// The About view's layout follows the window: centred, 960 points wide where
+// it fits, with its logo, version text, "License" and back buttons.
+#include "application/application.h"
+#include "ui_toolkit/constraint_layout_node.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/text_button.h"
+#include "ui_toolkit/text_node.h"
+#include "views/about_view.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AboutView : testing::Test
+{
+    AboutView() { Application::Application::get().pimpl().initialize(); }
+    ~AboutView() override { Application::Application::destroy(); }
+
+    kiv::stage& stage() { return *Application::Application::get().stage(); }
+};
+
+TEST_F(AboutView, FollowsTheWindowWidth)
+{
+    int closed = 0;
+    auto& s = stage();
+    auto& root = *s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto made = views::make_about_view(s, &root, [&] { ++closed; });
+    auto& view = *made;
+    root.add_child_node(std::move(made));
+    ASSERT_EQ(view.children.size(), 4u);
+
+    struct Case
+    {
+        double width;
+        kiv::trect<double> view, logo, text, license, back;
+    };
+    for (const auto& c : { Case { 1200, { 120, 60, 960, 740 }, { 120, 60, 250, 17 }, { 120, 157, 960, 20 },
+                                  { 120, 307, 465, 120 }, { 1020, 60, 60, 30 } },
+                           Case { 800, { 60, 60, 680, 740 }, { 60, 60, 250, 17 }, { 60, 157, 680, 20 },
+                                  { 60, 307, 325, 120 }, { 680, 60, 60, 30 } } })
+    {
+        s.impl->content_resized({ c.width, 800 });
+        s.impl->update();
+        EXPECT_EQ(view.bounds(), c.view) << c.width;
+        EXPECT_EQ(view.children[0]->bounds(), c.logo) << c.width;
+        EXPECT_EQ(view.children[1]->bounds(), c.text) << c.width;
+        EXPECT_EQ(view.children[2]->bounds(), c.license) << c.width;
+        EXPECT_EQ(view.children[3]->bounds(), c.back) << c.width;
+    }
+
+    const auto& version = dynamic_cast<const kiv::text_node&>(*view.children[1]);
+    // "Version ", the version and nothing else, then the credits after an empty line.
+    const std::string& shown = version.text_value;
+    const auto credits = shown.find("\n\n");
+    ASSERT_NE(credits, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(0, 8), "Version ");
+    EXPECT_EQ(shown.substr(8, credits - 8).find_first_not_of("0123456789."), std::string::npos) << shown;
+    auto& license = dynamic_cast<kiv::text_button&>(*view.children[2]);
+    EXPECT_EQ(license.label, "License");
+    EXPECT_EQ(license.font_name, "Audiowide Regular");
+    auto& back = dynamic_cast<kiv::text_button&>(*view.children[3]);
+    back.on_click();
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace
