@@ -36,9 +36,7 @@ void Application::PImpl::build_plugin_search_path()
         }
         return;
     }
-    const auto defaults = Audio::PluginScanning::default_search_path(engine_->formatManager);
-    for (int i = 0; i < defaults.getNumPaths(); ++i)
-        path.addIfNotAlreadyThere(defaults[i]);
+    path = Audio::PluginScanning::default_search_path(engine_->formatManager);
 }
 
 void Application::PImpl::init_plugin_scanning()

@@ -271,14 +271,10 @@ void plugin_preferences::move_folder(int step)
 
 void plugin_preferences::restore_defaults()
 {
-    auto& path = app().plugin_search_path();
-    path = juce::FileSearchPath();
-    if (Audio::Context* engine = app().engine())
-    {
-        const auto defaults = Audio::PluginScanning::default_search_path(engine->formatManager);
-        for (int i = 0; i < defaults.getNumPaths(); ++i)
-            path.addIfNotAlreadyThere(defaults[i]);
-    }
+    Audio::Context* engine = app().engine();
+    // The defaults hold each folder once already.
+    app().plugin_search_path() = engine != nullptr ? Audio::PluginScanning::default_search_path(engine->formatManager)
+                                                   : juce::FileSearchPath();
     refresh(0);
     store_plugin_dirs_();
 }
