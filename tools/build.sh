@@ -15,4 +15,5 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 cmake -S "$here" -B "$here/build/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-ninja -C "$here/build/$dir" "${targets[@]}"
+# VYR_NINJA_ARGS (say "-j6 -l20") shares a machine between several builds.
+ninja -C "$here/build/$dir" ${VYR_NINJA_ARGS:-} "${targets[@]}"
