@@ -6,6 +6,8 @@
 #include "audio/patchbay.h"
 #include "audio/plugin_scanning.h"
 #include "model/guid.h"
+#include "model/xml_depth.h"
+#include "model/xml_values.h"
 #include "platform/resources.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/settings.h"
@@ -15,6 +17,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <string_view>
 
 namespace Application {
 
@@ -42,6 +46,25 @@ juce::PropertiesFile::Options storeOptions()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
+}
+
+/// A settings file that the recursive XML reader of the settings store could
+/// not take (nested too deeply) is moved aside, kept for the user, and the
+/// settings start afresh.
+void setAsideUnreadableSettings(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+        return;
+    const auto refusal
+        = Utility::xml_refusal(std::string_view(static_cast<const char*>(bytes.getData()), bytes.getSize()));
+    if (refusal.empty())
+        return;
+    const auto aside = file.getSiblingFile(file.getFileName() + ".unreadable");
+    std::cerr << "The settings in " << file.getFullPathName() << " cannot be read (" << refusal << "); "
+              << (file.moveFileTo(aside) ? "they are kept as " + aside.getFullPathName().toStdString()
+                                         : std::string("they stay where they are"))
+              << '\n';
 }
 
 } // namespace
@@ -111,6 +134,7 @@ void Application::PImpl::initialize()
         return answer;
     };
     temp_folders::reset_startup_folder();
+    setAsideUnreadableSettings(storeOptions().getDefaultFile());
     properties_->setStorageParameters(storeOptions());
     auto& store = *properties_->getUserSettings();
     ::settings::glow_enabled = store.getBoolValue("neonGlow", false);
@@ -120,8 +144,8 @@ void Application::PImpl::initialize()
 void Application::PImpl::start_engine()
 {
     auto& store = *properties_->getUserSettings();
-    const auto deviceState = store.getXmlValue("audioDeviceState");
-    const auto pluginList = store.getXmlValue("pluginList");
+    const auto deviceState = Utility::parse_xml_text(store.getValue("audioDeviceState").toStdString());
+    const auto pluginList = Utility::parse_xml_text(store.getValue("pluginList").toStdString());
     const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
     auto fresh = std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins);
     scanner_.reset();

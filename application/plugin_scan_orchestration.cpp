@@ -5,6 +5,7 @@
 #include "audio/context.h"
 #include "audio/plugin_scan_lists.h"
 #include "audio/plugin_scanning.h"
+#include "model/xml_values.h"
 #include "ui_toolkit/color.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
@@ -25,7 +26,7 @@ void Application::PImpl::build_plugin_search_path()
 {
     auto& path = *search_path_;
     path = juce::FileSearchPath();
-    if (const auto stored = properties_->getUserSettings()->getXmlValue("storedPluginDirs"))
+    if (const auto stored = Utility::parse_xml_text(properties_->getUserSettings()->getValue("storedPluginDirs").toStdString()))
     {
         for (const auto* folder : stored->getChildIterator())
         {

@@ -7,6 +7,7 @@
 #include "model/loop.h"
 #include "model/stereo_buffer.h"
 #include "model/stereo_pool.h"
+#include "model/xml_values.h"
 #include "platform/dispatch.h"
 #include "platform/repeating_timer.h"
 
@@ -88,7 +89,7 @@ void AudioTrackProcessor::getStateInformation(juce::MemoryBlock& block)
 void AudioTrackProcessor::setStateInformation(const void* data, int size)
 {
     // The processor keeps nothing: the blob is read only to accept it.
-    (void)getXmlFromBinary(data, size);
+    (void)Utility::xml_from_binary(data, static_cast<std::size_t>(std::max(size, 0)));
 }
 
 std::unique_ptr<TrackProcessor> AudioTrackProcessor::clone(Transport& transport, Track& track) const

@@ -9,6 +9,7 @@
 #include "model/automation_region.h"
 #include "model/guid.h"
 #include "model/object_type.h"
+#include "model/xml_values.h"
 
 #include <cmath>
 #include <cstring>
@@ -424,7 +425,7 @@ void AutomationTrackProcessor::getStateInformation(juce::MemoryBlock& block)
 
 void AutomationTrackProcessor::setStateInformation(const void* data, int size)
 {
-    const auto state = getXmlFromBinary(data, size);
+    const auto state = Utility::xml_from_binary(data, static_cast<std::size_t>(std::max(size, 0)));
     if (state == nullptr || !state->getTagName().equalsIgnoreCase(stateTag))
         return;
     const juce::XmlElement* filter = nullptr;

@@ -4,6 +4,7 @@
 #include "audio/looper.h"
 #include "audio/note_repeat_effect.h"
 #include "audio/track.h"
+#include "model/xml_values.h"
 #include "platform/dispatch.h"
 #include "platform/repeating_timer.h"
 
@@ -76,7 +77,7 @@ void MidiTrackProcessor::getStateInformation(juce::MemoryBlock& block)
 
 void MidiTrackProcessor::setStateInformation(const void* data, int size)
 {
-    const auto state = getXmlFromBinary(data, size);
+    const auto state = Utility::xml_from_binary(data, static_cast<std::size_t>(std::max(size, 0)));
     if (state == nullptr || !state->getTagName().equalsIgnoreCase(stateTag))
         return;
     for (int i = 0; i < static_cast<int>(chain_.paramNames().size()); ++i)

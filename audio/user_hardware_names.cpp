@@ -1,5 +1,7 @@
 #include "audio/user_hardware_names.h"
 
+#include "model/xml_values.h"
+
 namespace Audio {
 
 namespace {
@@ -35,7 +37,7 @@ std::unique_ptr<juce::XmlElement> UserHardwareNames::read_() const
     const juce::String value = settings_.getValue(settingsKey);
     if (value.isEmpty())
         return nullptr;
-    return juce::parseXML(value);
+    return Utility::parse_xml_text(value.toStdString());
 }
 
 void UserHardwareNames::store_(const juce::XmlElement* map)

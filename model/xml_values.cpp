@@ -1,5 +1,7 @@
 #include "model/xml_values.h"
 
+#include "model/xml_depth.h"
+
 #include <juce_core/juce_core.h>
 
 #include <utf8.h>
@@ -87,7 +89,7 @@ void write_bool(juce::XmlElement& element, const char* name, bool value)
     element.setAttribute(name, value ? "1" : "0");
 }
 
-std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size)
+std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size, std::string* problem)
 {
     const auto* begin = static_cast<const char*>(data);
     const auto* end = begin + size;
@@ -106,7 +108,35 @@ std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size)
         std::fill(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(stop), ' ');
         at = stop;
     }
-    return juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    if (const auto refusal = xml_refusal(text); !refusal.empty())
+    {
+        if (problem != nullptr)
+            *problem = std::string(refusal);
+        return nullptr;
+    }
+    auto root = juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    if (root == nullptr && problem != nullptr)
+        *problem = "it is no well-formed XML";
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> parse_xml_text(const std::string& text)
+{
+    return parse_xml(text.data(), text.size());
+}
+
+std::unique_ptr<juce::XmlElement> xml_from_binary(const void* data, std::size_t size)
+{
+    constexpr std::uint32_t magic = 0x21324356;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const auto word = [bytes](std::size_t at) {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16
+               | std::uint32_t(bytes[at + 3]) << 24;
+    };
+    if (data == nullptr || size <= 8 || word(0) != magic)
+        return nullptr;
+    const std::size_t length = std::min<std::size_t>(word(4), size - 8);
+    return parse_xml(bytes + 8, length);
 }
 
 const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag)

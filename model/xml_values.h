@@ -32,8 +32,16 @@ void write_bool(juce::XmlElement& element, const char* name, bool value);
 /// Parses the bytes of a song's XML file. Invalid UTF-8 becomes U+FFFD and
 /// processing instructions become blanks first: the audio library's parser
 /// reads past the end of text that is not valid UTF-8 and loops for ever on
-/// some processing instructions. Null when the bytes are no XML.
-std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size);
+/// some processing instructions. Null when the bytes are no XML, or when
+/// xml_refusal refuses them (too deeply nested for the recursive parser);
+/// `problem`, when given, then says why.
+std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size, std::string* problem = nullptr);
+/// Parses XML text from outside (a setting's value) the same way.
+std::unique_ptr<juce::XmlElement> parse_xml_text(const std::string& text);
+/// The XML of a processor state blob in the audio library's layout (a magic
+/// number, the text's length, the UTF-8 text), parsed as parse_xml does.
+/// Null for any other blob.
+std::unique_ptr<juce::XmlElement> xml_from_binary(const void* data, std::size_t size);
 
 /// The first child whose tag equals `tag` ignoring letter case, or null.
 const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag);
