@@ -1,6 +1,7 @@
 #include "application/document.h"
 
 #include "application/application.h"
+#include "application/song_links.h"
 #include "application/song_package.h"
 #include "application/temp_folders.h"
 #include "audio/channel.h"
@@ -73,13 +74,6 @@ const juce::XmlElement& requiredChild(const juce::XmlElement* root, const char* 
     return *child;
 }
 
-const juce::XmlElement* validRoot(const juce::XmlElement* root)
-{
-    if (root == nullptr)
-        throw std::runtime_error("The project file is corrupted");
-    return root;
-}
-
 /// The first child whose "name" attribute is `name`, or null.
 const juce::XmlElement* namedChild(const juce::XmlElement& element, const char* name)
 {
@@ -126,7 +120,8 @@ Document::Document(uuid id, std::string name, Object* parent, Audio::Context& en
 
 Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
                    boost::filesystem::path folder, Object* parent)
-    : Object(objectId(validRoot(root)), Utility::read_text(*root, "name"), parent), engine(engine), patchbay(patchbay),
+    : Object(objectId(song_links::checked_root(root)), Utility::read_text(*root, "name"), parent), engine(engine),
+      patchbay(patchbay),
       folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),
       denominator(signaturePart(*root, "denominator")),
       startBeats(Utility::read_double(*root, "startBeats", 0.0)), endBeats(Utility::read_double(*root, "endBeats", 0.0)),
@@ -148,12 +143,25 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
         readTracks_(*trackList, mixerElement);
     if (mixerElement != nullptr)
         mixer->readCables(mixerElement->getFirstChildElement());
+    song_links::check_links(*this);
+    namedWhenOpened_ = song_links::named_ids(*root);
+    mediaProblems_ = song_links::media_problems(*this);
+    for (const auto& problem : mediaProblems_)
+        std::cerr << folder_.string() << ": " << problem << '\n';
 }
 
 Document::Document(Application& application, Audio::Context& engine, Audio::Patchbay& patchbay,
                    const boost::filesystem::path& folder)
-    : Document(documentXml(application.pimpl().ask, folder), engine, patchbay, folder, &application)
+try : Document(documentXml(application.pimpl().ask, folder), engine, patchbay, folder, &application)
 {
+    if (!mediaProblems_.empty() && application.pimpl().ask)
+        application.pimpl().ask(song_links::mediaProblemsTitle, song_links::media_problems_message(mediaProblems_),
+                                { "OK" });
+}
+catch (const std::bad_cast&)
+{
+    // A part that names a parent of the wrong kind, or none that exists.
+    throw std::runtime_error("The project file is corrupted: a part of the song does not belong where it is");
 }
 
 Document::Document(project_source source, Audio::Context& engine, Audio::Patchbay& patchbay,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace juce {
@@ -110,6 +111,11 @@ public:
     /// The timer that autosaves the song while it is stopped. Main thread.
     AutosaveTimer& autosave_timer() noexcept { return autosaveTimer_; }
 
+    /// What could not be read when the song was opened, one line per clip a
+    /// loop uses (the track, the loop, the file and why); empty for a song
+    /// read whole. Opening through the application shows them in one alert.
+    const std::vector<std::string>& media_problems() const noexcept { return mediaProblems_; }
+
     /// The clips that saving writes: the current and panic takes of every
     /// loop of the song, each once, ordered by address. Takes the track-list
     /// lock, each region list's lock and each loop's take lock in that order.
@@ -162,6 +168,11 @@ private:
     void readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement, const juce::XmlElement* mixerElement);
 
     std::string autosaveError_;
+    /// Every id the project element named when the song was opened: no media
+    /// file of theirs is swept while the song stays open, so media of clips
+    /// that could not be read or linked are never lost by a save.
+    std::unordered_set<uuid, UuidHash> namedWhenOpened_;
+    std::vector<std::string> mediaProblems_;
     // Last, so that it stops first: no autosave starts while the song goes.
     AutosaveTimer autosaveTimer_;
 };

@@ -6,6 +6,7 @@
 #include "application/settings.h"
 #include "application/song_package.h"
 #include "application/staged_media.h"
+#include "model/atomic_file.h"
 #include "model/clip.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -60,6 +61,7 @@ void Document::save()
     ClipIds used;
     for (const auto& clip : write_referenced_clips())
         used.insert(clip->id());
+    used.insert(namedWhenOpened_.begin(), namedWhenOpened_.end());
     const auto unused = fs::is_directory(folder_) ? unused_media(folder_, used) : std::vector<fs::path> {};
     writeProject_();
     import_staged_media(*this);
@@ -79,6 +81,7 @@ void Document::save()
     }
     if (error)
         std::cerr << "Saved " << folder_.string() << " but could not tidy it up: " << error.message() << '\n';
+    song_package::remove_stale_temporaries(folder_);
     recordRecent_();
 }
 
@@ -94,13 +97,26 @@ void Document::saveAs(const std::string& name, const fs::path& folder)
     const auto formerName = this->name();
     const auto formerFolder = folder_;
     setName(name);
-    folder_ = folder;
+    // The package is built under a hidden name beside its destination and
+    // takes the destination's name only once all of it is on disk: a Save
+    // As cut short leaves no half-written song under that name.
+    song_package::remove_stale_builds(folder);
+    const auto building = Utility::temporary_beside(folder);
     try
     {
-        writeProject_();
+        fs::create_directories(folder.parent_path());
+        fs::create_directory(building);
+        folder_ = building;
+        const auto element = write();
+        song_package::write_xml(*element, song_package::project_file_named(building, folder));
+        Utility::sync_folder(building);
+        song_package::move_into_place(building, folder);
+        folder_ = folder;
     }
     catch (...)
     {
+        boost::system::error_code error;
+        fs::remove_all(building, error);
         folder_ = formerFolder;
         setName(formerName);
         throw;

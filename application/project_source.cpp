@@ -6,10 +6,12 @@
 #include <boost/filesystem/operations.hpp>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = boost::filesystem;
@@ -31,36 +33,67 @@ std::optional<long long> modified(const fs::path& file)
     return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
 
-/// The project file of a package renamed since its last save: the only "* project.vyr" in it.
-std::optional<fs::path> formerProjectFile(const fs::path& folder)
+/// The project files of a package renamed since its last save: every "* project.vyr" in it.
+std::vector<fs::path> formerProjectFiles(const fs::path& folder)
 {
-    std::optional<fs::path> found;
+    std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(folder))
     {
         const auto name = entry.path().filename().string();
         static const std::string suffix = " project.vyr";
         if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
             && fs::is_regular_file(entry.status()))
-        {
-            if (found)
-                return std::nullopt; // which one is meant cannot be told
-            found = entry.path();
-        }
+            found.push_back(entry.path());
     }
+    std::sort(found.begin(), found.end());
     return found;
 }
 
+/// Why a folder without a project file to read holds no song, in the user's words.
+std::string withoutProject(const fs::path& folder, const std::vector<fs::path>& projects)
+{
+    const auto unable = "Unable to open " + folder.string() + ": ";
+    if (projects.size() > 1)
+    {
+        std::string names;
+        for (const auto& project : projects)
+            names += (names.empty() ? "\"" : ", \"") + project.filename().string() + "\"";
+        return unable + "it holds more than one project file (" + names + ") and which one is the song cannot be told";
+    }
+    boost::system::error_code error;
+    if (!fs::is_directory(folder, error))
+        return unable + "it is not a folder";
+    if (fs::is_empty(folder, error))
+        return unable + "the folder is empty";
+    for (const char* media : { "audio", "midi" })
+        if (fs::is_directory(folder / media, error) && !fs::is_empty(folder / media, error))
+            return unable + "it holds media but no project file; the song was not saved completely";
+    return corrupted;
+}
+
+/// Gives `copy` the modification time of `original`, so that an autosave is
+/// compared with the project as it was found, not with the time of the copy.
+void keepModifiedTime(const fs::path& original, const fs::path& copy)
+{
+    struct stat info {};
+    if (::stat(original.c_str(), &info) != 0)
+        return;
+    const struct timespec times[2] = { info.st_atim, info.st_mtim };
+    ::utimensat(AT_FDCWD, copy.c_str(), times, 0);
+}
+
 /// The file to read when the project file is missing: copied to the project
-/// file's name when it can be, else read where it is.
+/// file's name when it can be (keeping its time), else read where it is.
 fs::path recoveredProject(const fs::path& folder, const fs::path& project)
 {
     std::optional<fs::path> source;
+    std::vector<fs::path> projects;
     try
     {
         if (fs::exists(song_package::legacy_project_file(folder)))
             source = song_package::legacy_project_file(folder);
-        else
-            source = formerProjectFile(folder);
+        else if (projects = formerProjectFiles(folder); projects.size() == 1)
+            source = projects.front();
     }
     catch (const fs::filesystem_error& error)
     {
@@ -70,13 +103,14 @@ fs::path recoveredProject(const fs::path& folder, const fs::path& project)
     {
         // A package whose only song is its autosave (the project was lost):
         // the autosave is offered as newer than the missing project.
-        if (song_package::entry_exists(song_package::autosave_file(folder)))
+        if (projects.size() <= 1 && song_package::entry_exists(song_package::autosave_file(folder)))
             return project;
-        throw std::runtime_error(corrupted);
+        throw std::runtime_error(withoutProject(folder, projects));
     }
     try
     {
         song_package::copy_over(*source, project);
+        keepModifiedTime(*source, project);
         return project;
     }
     catch (const std::exception& error)
@@ -86,19 +120,15 @@ fs::path recoveredProject(const fs::path& folder, const fs::path& project)
     }
 }
 
+/// The file's root element. A file that cannot be read says why in the
+/// system's words; one that is no song XML is "corrupted", with what was wrong.
 std::unique_ptr<juce::XmlElement> parse(const fs::path& file)
 {
-    try
-    {
-        const auto bytes = song_package::read_bytes(file);
-        if (auto root = Utility::parse_xml(bytes.data(), bytes.size()))
-            return root;
-    }
-    catch (const std::exception& error)
-    {
-        std::cerr << error.what() << '\n';
-    }
-    throw std::runtime_error(corrupted);
+    const auto bytes = song_package::read_bytes(file);
+    std::string problem;
+    if (auto root = Utility::parse_xml(bytes.data(), bytes.size(), &problem))
+        return root;
+    throw std::runtime_error(std::string(corrupted) + ": \"" + file.filename().string() + "\" " + problem);
 }
 
 } // namespace
@@ -106,6 +136,7 @@ std::unique_ptr<juce::XmlElement> parse(const fs::path& file)
 project_source documentXml(const ask_function& ask, const fs::path& folder)
 {
     project_source source;
+    song_package::remove_stale_temporaries(folder);
     const auto project = song_package::project_file(folder);
     source.file = song_package::entry_exists(project) ? project : recoveredProject(folder, project);
 

@@ -5,9 +5,14 @@
 #include <boost/filesystem/operations.hpp>
 #include <juce_core/juce_core.h>
 
-#include <fstream>
-#include <iterator>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <stdexcept>
+
+#include <fcntl.h>
 
 namespace fs = boost::filesystem;
 
@@ -15,7 +20,12 @@ namespace Application::song_package {
 
 fs::path project_file(const fs::path& folder)
 {
-    return folder / (folder.stem().string() + " project.vyr");
+    return project_file_named(folder, folder);
+}
+
+fs::path project_file_named(const fs::path& folder, const fs::path& package)
+{
+    return folder / (package.stem().string() + " project.vyr");
 }
 
 fs::path legacy_project_file(const fs::path& folder)
@@ -50,21 +60,12 @@ void write_xml(const juce::XmlElement& element, const fs::path& file)
 
 std::vector<std::uint8_t> read_bytes(const fs::path& file)
 {
-    // A folder opens as a stream that reads as empty: it must not pass for an empty file.
-    if (!fs::is_regular_file(file))
-        throw std::runtime_error("Unable to read " + file.string() + ": it is not a file");
-    std::ifstream in(file.string(), std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Unable to read " + file.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::runtime_error("Unable to read " + file.string());
-    return bytes;
+    return Utility::read_whole_file(file);
 }
 
 void copy_over(const fs::path& from, const fs::path& to)
 {
-    Utility::write_file_atomically(to, read_bytes(from));
+    Utility::copy_file_atomically(from, to);
 }
 
 void rotate_backups(const fs::path& folder)
@@ -77,6 +78,96 @@ void rotate_backups(const fs::path& folder)
             copy_over(newer, backup_file(folder, n));
     if (const auto autosave = autosave_file(folder); entry_exists(autosave))
         copy_over(autosave, backup_file(folder, 1));
+}
+
+bool is_write_temporary(const std::string& fileName)
+{
+    static const std::string suffix = ".tmp";
+    constexpr std::size_t hexDigits = 16;
+    const auto size = fileName.size();
+    if (size < 1 + 1 + 1 + hexDigits + suffix.size() || fileName[0] != '.'
+        || fileName.compare(size - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const auto digits = size - suffix.size() - hexDigits;
+    if (fileName[digits - 1] != '.')
+        return false;
+    for (std::size_t i = digits; i < digits + hexDigits; ++i)
+        if (std::isxdigit(static_cast<unsigned char>(fileName[i])) == 0)
+            return false;
+    return true;
+}
+
+void remove_stale_temporaries(const fs::path& folder) noexcept
+{
+    for (const auto& place : { folder, folder / "audio", folder / "midi" })
+    {
+        boost::system::error_code error;
+        if (!fs::is_directory(fs::symlink_status(place, error)))
+            continue;
+        for (fs::directory_iterator entry(place, error), end; !error && entry != end; entry.increment(error))
+        {
+            boost::system::error_code entryError;
+            if (is_write_temporary(entry->path().filename().string())
+                && fs::is_regular_file(entry->symlink_status(entryError)))
+                fs::remove(entry->path(), entryError);
+            if (entryError)
+                std::cerr << "Unable to remove " << entry->path().string() << ": " << entryError.message() << '\n';
+        }
+    }
+}
+
+void remove_stale_builds(const fs::path& destination) noexcept
+{
+    const auto prefix = "." + destination.filename().string() + ".";
+    boost::system::error_code error;
+    const auto place = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+    for (fs::directory_iterator entry(place, error), end; !error && entry != end; entry.increment(error))
+    {
+        const auto name = entry->path().filename().string();
+        boost::system::error_code entryError;
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() != prefix.size() + 16 + 4
+            || !is_write_temporary(name) || !fs::is_directory(entry->symlink_status(entryError)))
+            continue;
+        fs::remove_all(entry->path(), entryError);
+        if (entryError)
+            std::cerr << "Unable to remove " << entry->path().string() << ": " << entryError.message() << '\n';
+    }
+}
+
+void move_into_place(const fs::path& built, const fs::path& destination)
+{
+    const auto unable = [&destination](int error) {
+        return std::runtime_error("Unable to save the song as " + destination.string() + ": " + std::strerror(error));
+    };
+    if (::rename(built.c_str(), destination.c_str()) == 0)
+    {
+        Utility::sync_folder(destination.parent_path());
+        return;
+    }
+    if (errno != ENOTEMPTY && errno != EEXIST)
+        throw unable(errno);
+    // An existing package is replaced whole, never seen half old and half new.
+    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0)
+    {
+        if (errno != EINVAL && errno != ENOSYS)
+            throw unable(errno);
+        // A file system without the exchange: the old package steps aside first.
+        const auto aside = Utility::temporary_beside(destination);
+        if (::rename(destination.c_str(), aside.c_str()) != 0)
+            throw unable(errno);
+        if (::rename(built.c_str(), destination.c_str()) != 0)
+        {
+            const int error = errno;
+            ::rename(aside.c_str(), destination.c_str());
+            throw unable(error);
+        }
+        ::rename(aside.c_str(), built.c_str());
+    }
+    Utility::sync_folder(destination.parent_path());
+    boost::system::error_code error;
+    fs::remove_all(built, error);
+    if (error)
+        std::cerr << "Unable to remove the replaced package " << built.string() << ": " << error.message() << '\n';
 }
 
 } // namespace Application::song_package

@@ -6,6 +6,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace juce { class XmlElement; }
@@ -17,6 +18,8 @@ inline constexpr int backupCount = 10;
 
 /// "<folder stem> project.vyr" in the folder.
 boost::filesystem::path project_file(const boost::filesystem::path& folder);
+/// The project file of the package `package`, in `folder` (where it is built).
+boost::filesystem::path project_file_named(const boost::filesystem::path& folder, const boost::filesystem::path& package);
 /// "project.xml", the project file of earlier releases; only ever read.
 boost::filesystem::path legacy_project_file(const boost::filesystem::path& folder);
 /// "autosave.xml".
@@ -44,5 +47,26 @@ void copy_over(const boost::filesystem::path& from, const boost::filesystem::pat
 /// backup 1. The autosave itself stays. Throws at the first step that fails,
 /// leaving the later backups as they are.
 void rotate_backups(const boost::filesystem::path& folder);
+
+/// True for the name of a temporary file of the atomic writer,
+/// ".<name>.<16 hexadecimal digits>.tmp", and nothing else.
+bool is_write_temporary(const std::string& fileName);
+
+/// Removes what interrupted writes left in the package: files named as the
+/// writer's temporaries directly in the folder and in its "audio" and
+/// "midi" folders. Nothing else is touched; failures are only logged.
+void remove_stale_temporaries(const boost::filesystem::path& folder) noexcept;
+
+/// Removes the package folders that interrupted Save As runs left beside
+/// `destination`: folders named ".<destination's name>.<16 hex>.tmp".
+/// Failures are only logged.
+void remove_stale_builds(const boost::filesystem::path& destination) noexcept;
+
+/// Puts the package built in `built` (a folder beside `destination`) under
+/// the destination's name in one step: over a missing or empty folder by a
+/// rename, over an existing package by exchanging the two, after which the
+/// replaced package is removed. Throws std::runtime_error naming the
+/// destination when it cannot; the destination is then as it was.
+void move_into_place(const boost::filesystem::path& built, const boost::filesystem::path& destination);
 
 } // namespace Application::song_package

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Utility {
@@ -20,13 +21,17 @@ std::runtime_error failure(const boost::filesystem::path& target, const std::str
     return std::runtime_error("Unable to write " + target.string() + ": " + reason);
 }
 
-boost::filesystem::path temporaryBeside(const boost::filesystem::path& target)
+} // namespace
+
+boost::filesystem::path temporary_beside(const boost::filesystem::path& target)
 {
     static thread_local std::mt19937_64 generator(std::random_device {}());
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(generator()));
     return target.parent_path() / ("." + target.filename().string() + suffix + ".tmp");
 }
+
+namespace {
 
 /// Forces a file's (or folder's) content to disk.
 bool syncPath(const boost::filesystem::path& path, int flags)
@@ -43,7 +48,7 @@ bool syncPath(const boost::filesystem::path& path, int flags)
 
 void write_file_atomically(const boost::filesystem::path& target, const std::function<void(juce::OutputStream&)>& body)
 {
-    const auto temporary = temporaryBeside(target);
+    const auto temporary = temporary_beside(target);
     const juce::File temporaryFile(juce::String(temporary.string()));
     const auto discard = [&] { ::unlink(temporary.c_str()); };
     try
@@ -72,12 +77,58 @@ void write_file_atomically(const boost::filesystem::path& target, const std::fun
     syncPath(target.parent_path().empty() ? boost::filesystem::path(".") : target.parent_path(), O_RDONLY | O_DIRECTORY);
 }
 
+bool sync_folder(const boost::filesystem::path& folder) noexcept
+{
+    return syncPath(folder.empty() ? boost::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY);
+}
+
 void write_file_atomically(const boost::filesystem::path& target, const std::vector<std::uint8_t>& bytes)
 {
     write_file_atomically(target, [&](juce::OutputStream& stream) {
         if (!bytes.empty() && !stream.write(bytes.data(), bytes.size()))
             throw failure(target, "the disk may be full");
     });
+}
+
+std::vector<std::uint8_t> read_whole_file(const boost::filesystem::path& file)
+{
+    const auto unable = [&file](const std::string& reason) {
+        return std::runtime_error("Unable to read " + file.string() + ": " + reason);
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw unable(std::strerror(errno));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer { fd };
+    struct stat info {};
+    // A folder opens too, and reads as empty: it must not pass for an empty file.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw unable("it is not a file");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    for (;;)
+    {
+        if (done == bytes.size())
+            bytes.resize(done + 65536); // the file may have grown since
+        const auto got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw unable(std::strerror(errno));
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void copy_file_atomically(const boost::filesystem::path& from, const boost::filesystem::path& to)
+{
+    write_file_atomically(to, read_whole_file(from));
 }
 
 } // namespace Utility

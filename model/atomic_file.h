@@ -13,6 +13,10 @@ namespace juce { class OutputStream; }
 
 namespace Utility {
 
+/// A fresh hidden name beside the target, ".<name>.<16 hexadecimal digits>.tmp",
+/// the form of every temporary the writer makes.
+boost::filesystem::path temporary_beside(const boost::filesystem::path& target);
+
 /// Writes the target through `body`. Throws std::runtime_error naming the
 /// file when it cannot be written (the body may throw too); the temporary
 /// file is removed then.
@@ -20,5 +24,16 @@ void write_file_atomically(const boost::filesystem::path& target, const std::fun
 
 /// Writes the bytes as the whole target file, the same way.
 void write_file_atomically(const boost::filesystem::path& target, const std::vector<std::uint8_t>& bytes);
+
+/// Forces a folder's entries (a rename into it) to disk; false when it cannot.
+bool sync_folder(const boost::filesystem::path& folder) noexcept;
+
+/// The whole content of a regular file. Throws std::runtime_error "Unable to
+/// read <file>: <the system's reason>" when it cannot be read.
+std::vector<std::uint8_t> read_whole_file(const boost::filesystem::path& file);
+
+/// Copies a file over another the same way: the target is either its old
+/// content or a whole copy. Throws std::runtime_error when it fails.
+void copy_file_atomically(const boost::filesystem::path& from, const boost::filesystem::path& to);
 
 } // namespace Utility

@@ -146,6 +146,8 @@ Clip::~Clip() = default;
 
 std::unique_ptr<juce::XmlElement> Clip::write() const
 {
+    if (auto asRead = element_as_read_())
+        return asRead;
     auto element = Score::Clip::write();
     Utility::write_double(*element, "tempo", tempo);
     element->setAttribute("padSamples", padSamples);
@@ -187,15 +189,32 @@ boost::filesystem::path Clip::mediaPath_(const boost::filesystem::path& songFold
 
 void Clip::write_media(boost::filesystem::path songFolder) const
 {
+    if (!media_problem().empty())
+    {
+        carry_unreadable_media_(songFolder, "audio", { ".wav", ".minmax.thumb", ".rms.thumb" });
+        return;
+    }
     const auto wav = mediaPath_(songFolder, ".wav");
-    const int n = frames();
-    const auto existing = wav_layout(wav);
-    // The audio of a clip does not change once written, but a file cut short
-    // (a full disk) or written while the take was still recording is redone.
-    const bool current = existing && existing->isClipLayout() && existing->frames == n
-                         && std::llround(existing->sampleRate) == std::llround(sample_rate);
-    if (!current)
-        write_clip_wav(wav, buffer.get(), sample_rate, 0, n);
+    boost::system::error_code error;
+    // The file the audio was read from holds it already, in whatever layout
+    // it came: it is never rewritten (and so never shortened or converted).
+    const bool readFromIt = !media_folder().empty() && songFolder == media_folder()
+                            && boost::filesystem::is_regular_file(wav, error);
+    const auto readFrom = media_folder().empty() ? boost::filesystem::path() : mediaPath_(media_folder(), ".wav");
+    if (!readFromIt && !readFrom.empty() && !boost::filesystem::exists(wav, error)
+        && boost::filesystem::is_regular_file(readFrom, error))
+        Utility::copy_file_atomically(readFrom, wav); // another package (Save As) gets the file as it is
+    else if (!readFromIt)
+    {
+        const int n = frames();
+        const auto existing = wav_layout(wav);
+        // The audio of a clip does not change once written, but a file cut
+        // short (a full disk) or written while the take was still recording is redone.
+        const bool current = existing && existing->isClipLayout() && existing->frames == n
+                             && std::llround(existing->sampleRate) == std::llround(sample_rate);
+        if (!current)
+            write_clip_wav(wav, buffer.get(), sample_rate, 0, n);
+    }
     Utility::write_file_atomically(mediaPath_(songFolder, ".minmax.thumb"), thumbnail_bytes(minMaxThumbnail));
     Utility::write_file_atomically(mediaPath_(songFolder, ".rms.thumb"), thumbnail_bytes(rmsThumbnail));
 }
@@ -220,6 +239,7 @@ void Clip::importFile(const std::string& path, std::atomic<double>* progress)
     buffer = std::move(sink.buffer);
     swapThumbnails(minMaxThumbnail, sink.minMax);
     swapThumbnails(rmsThumbnail, sink.rms);
+    media_read_({}); // the audio is the imported file's now, to be written as new
 }
 
 void Clip::load_media_(const boost::filesystem::path& songFolder, bool songIsNew, StereoPool& pool)
@@ -228,12 +248,13 @@ void Clip::load_media_(const boost::filesystem::path& songFolder, bool songIsNew
     minMaxThumbnail.clear();
     rmsThumbnail.clear();
     const auto wav = mediaPath_(songFolder, ".wav");
-    auto audio = read_clip_wav(wav, pool);
+    std::string problem;
+    auto audio = read_clip_wav(wav, pool, &problem);
+    media_read_(songFolder, problem);
     if (!audio)
     {
-        boost::system::error_code error;
-        if (boost::filesystem::exists(wav, error))
-            std::cout << "The audio of clip " << qv::guid::toString(id()) << " cannot be read: " << wav.string() << std::endl;
+        std::cerr << "The audio of clip " << qv::guid::toString(id()) << " cannot be read: " << wav.string() << ": "
+                  << problem << std::endl;
         return;
     }
     sample_rate = audio->sampleRate;

@@ -1,7 +1,11 @@
 #include "model/clip.h"
 
+#include "model/atomic_file.h"
 #include "model/clip_registry.h"
+#include "model/guid.h"
 #include "model/xml_values.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <juce_core/juce_core.h>
 
@@ -14,8 +18,55 @@ Clip::Clip(const ClipRegistry& registry, std::int32_t take)
 
 Clip::Clip(const juce::XmlElement* element)
     : Object(element), take(Utility::read_int(*element, "take", 0)),
-      offset(Utility::read_double(*element, "offset", 0.0))
+      offset(Utility::read_double(*element, "offset", 0.0)), elementAsRead_(std::make_unique<juce::XmlElement>(*element))
 {
+}
+
+Clip::~Clip() = default;
+
+void Clip::adopt_(const ClipRegistry& registry)
+{
+    setParent_(const_cast<ClipRegistry*>(&registry));
+}
+
+void Clip::media_read_(const boost::filesystem::path& songFolder, std::string problem)
+{
+    mediaFolder_ = songFolder;
+    mediaProblem_ = std::move(problem);
+    if (mediaProblem_.empty())
+        elementAsRead_.reset();
+}
+
+std::unique_ptr<juce::XmlElement> Clip::element_as_read_() const
+{
+    if (mediaProblem_.empty() || elementAsRead_ == nullptr)
+        return nullptr;
+    auto element = Object::write();
+    for (int i = 0; i < elementAsRead_->getNumAttributes(); ++i)
+    {
+        const auto name = elementAsRead_->getAttributeName(i);
+        if (name != "name" && name != "id" && name != "parent")
+            element->setAttribute(name, elementAsRead_->getAttributeValue(i));
+    }
+    for (const auto* child : elementAsRead_->getChildIterator())
+        element->addChildElement(new juce::XmlElement(*child));
+    return element;
+}
+
+void Clip::carry_unreadable_media_(const boost::filesystem::path& songFolder, const char* kind,
+                                   std::initializer_list<const char*> suffixes) const
+{
+    for (const char* suffix : suffixes)
+    {
+        const auto name = qv::guid::toString(id()) + suffix;
+        const auto target = songFolder / kind / name;
+        const auto source = mediaFolder_ / kind / name;
+        boost::system::error_code error;
+        if (boost::filesystem::exists(boost::filesystem::symlink_status(target, error))
+            || !boost::filesystem::is_regular_file(source, error))
+            continue;
+        Utility::copy_file_atomically(source, target);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> Clip::write() const

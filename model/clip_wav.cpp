@@ -82,18 +82,37 @@ using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 /// A clip file has two channels; other counts are converted, up to what any real file has.
 constexpr int maxChannels = 1024;
 
-/// The file opened for reading when it is a WAV file of a usable layout.
-Sndfile openWav(const boost::filesystem::path& file, SF_INFO& info)
+/// The file opened for reading when it is a WAV file of a usable layout;
+/// else null, with why in `problem`.
+Sndfile openWav(const boost::filesystem::path& file, SF_INFO& info, std::string& problem)
 {
     boost::system::error_code error;
-    if (!boost::filesystem::is_regular_file(file, error))
+    const auto status = boost::filesystem::status(file, error);
+    if (!boost::filesystem::exists(status))
+    {
+        problem = "the file is missing";
         return nullptr;
+    }
+    if (!boost::filesystem::is_regular_file(status))
+    {
+        problem = "it is not a file";
+        return nullptr;
+    }
     Sndfile opened(sf_open(file.c_str(), SFM_READ, &info));
     const int major = info.format & SF_FORMAT_TYPEMASK;
-    if (!opened || (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
-        || info.channels < 1 || info.channels > maxChannels || info.samplerate <= 0 || info.frames < 0)
-        return nullptr;
-    return opened;
+    if (!opened)
+        problem = std::string("it cannot be read as audio (") + sf_strerror(nullptr) + ")";
+    else if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
+        problem = "it is no WAV file";
+    else if (info.channels < 1 || info.channels > maxChannels)
+        problem = "its header claims " + std::to_string(info.channels) + " channels";
+    else if (info.samplerate <= 0)
+        problem = "its header claims a sample rate of " + std::to_string(info.samplerate);
+    else if (info.frames < 0)
+        problem = "its header claims a negative length";
+    else
+        return opened;
+    return nullptr;
 }
 
 int bitsOf(int subtype)
@@ -119,22 +138,29 @@ int bitsOf(int subtype)
 std::optional<WavLayout> wav_layout(const boost::filesystem::path& file)
 {
     SF_INFO info {};
-    if (!openWav(file, info))
+    std::string problem;
+    if (!openWav(file, info, problem))
         return std::nullopt;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     return WavLayout { info.channels, bitsOf(subtype), subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE,
                        static_cast<double>(info.samplerate), static_cast<std::int64_t>(info.frames) };
 }
 
-std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool)
+std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool, std::string* problem)
 {
-    SF_INFO info {};
-    const auto in = openWav(file, info);
-    if (!in)
+    std::string why;
+    const auto failed = [&](std::string reason) -> std::optional<ClipAudio> {
+        if (problem != nullptr)
+            *problem = std::move(reason);
         return std::nullopt;
+    };
+    SF_INFO info {};
+    const auto in = openWav(file, info, why);
+    if (!in)
+        return failed(why);
     ClipAudio audio { pool.newBuffer(), static_cast<double>(info.samplerate) };
     if (audio.buffer == nullptr)
-        return std::nullopt;
+        return failed("no memory is left for its audio");
     const int channels = info.channels;
     const std::int64_t frames = std::min<std::int64_t>(info.frames, StereoBuffer::capacity);
     const StereoMixdown mixdown(channels);
@@ -144,7 +170,8 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
     std::vector<float> interleaved(static_cast<std::size_t>(pieceFrames) * static_cast<std::size_t>(channels));
     std::vector<float> left(static_cast<std::size_t>(pieceFrames));
     std::vector<float> right(static_cast<std::size_t>(pieceFrames));
-    for (std::int64_t done = 0; done < frames;)
+    std::int64_t done = 0;
+    while (done < frames)
     {
         const auto wanted = static_cast<sf_count_t>(std::min<std::int64_t>(pieceFrames, frames - done));
         const sf_count_t read = sf_readf_float(in.get(), interleaved.data(), wanted);
@@ -155,6 +182,10 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
             break;
         done += read;
     }
+    // A file cut short inside its data: what it holds past the damage is
+    // not lost by being read as a shorter take.
+    if (done < frames)
+        return failed("only " + std::to_string(done) + " of its " + std::to_string(frames) + " frames can be read");
     return audio;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace juce { class WavAudioFormat; }
 
@@ -48,7 +49,9 @@ struct ClipAudio
 
 /// Reads a clip WAV file into a new buffer of the pool (at most a buffer's
 /// capacity of frames); another layout is converted to stereo floats.
-/// Nothing when the file is missing or no readable WAV file.
-std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool);
+/// Nothing when the file is missing, no readable WAV file or cannot be read
+/// to its end; `problem`, when given, then says why.
+std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool,
+                                       std::string* problem = nullptr);
 
 } // namespace Audio

@@ -27,12 +27,23 @@ std::string recordLoopNameOf(const juce::XmlElement& element)
     return Utility::read_text(element, "recordLoopName");
 }
 
-/// The clip of the song's registry that a child element's "id" names, or null.
-std::shared_ptr<Clip> clipNamedBy(const ClipRegistry* registry, const juce::XmlElement* child)
+/// The clip of the song's registry that a child element's "id" names, or
+/// null; `missing` receives a named id the registry lacks.
+std::shared_ptr<Clip> clipNamedBy(const ClipRegistry* registry, const juce::XmlElement* child,
+                                  Application::uuid& missing)
 {
     if (registry == nullptr || child == nullptr)
         return nullptr;
-    return registry->find(qv::guid::fromString(Utility::read_text(*child, "id")));
+    const auto id = qv::guid::fromString(Utility::read_text(*child, "id"));
+    auto clip = registry->find(id);
+    if (clip == nullptr && !id.is_nil())
+        missing = id;
+    return clip;
+}
+
+void writeTakeReference(juce::XmlElement& element, const char* tag, const Application::uuid& id)
+{
+    element.createNewChildElement(tag)->setAttribute("id", juce::String(qv::guid::toString(id)));
 }
 
 /// The clip id of the legacy form: the tag of the first child of the child named "mru_clips_".
@@ -79,13 +90,14 @@ std::shared_ptr<Loop> Loop::read(const juce::XmlElement& element)
     auto loop = std::make_shared<Loop>(&element);
     const Application::Document* song = Application::song_of(loop->parent());
     const ClipRegistry* registry = song != nullptr ? &song->clipRegistry : nullptr;
-    loop->panic_take(clipNamedBy(registry, Utility::child_ignoring_case(element, "panicPerformance")));
+    loop->panic_take(clipNamedBy(registry, Utility::child_ignoring_case(element, "panicPerformance"),
+                                 loop->missingPanicTake_));
     juce::XmlElement legacy("performance");
     const auto* current = Utility::child_ignoring_case(element, "performance");
     if (current == nullptr)
         current = legacyCurrentTake(element, legacy);
     if (current != nullptr)
-        loop->performance(clipNamedBy(registry, current));
+        loop->performance(clipNamedBy(registry, current, loop->missingTake_));
     return loop;
 }
 
@@ -101,9 +113,13 @@ std::unique_ptr<juce::XmlElement> Loop::write() const
     Utility::write_bool(*element, "retrigger", retrigger.load());
     element->setAttribute("CCOrPgmValue", CCOrPgmValue.load());
     if (const auto current = current_take())
-        element->createNewChildElement("performance")->setAttribute("id", juce::String(qv::guid::toString(current->id())));
+        writeTakeReference(*element, "performance", current->id());
+    else if (!missingTake_.is_nil())
+        writeTakeReference(*element, "performance", missingTake_);
     if (const auto panic = panic_take())
-        element->createNewChildElement("panicPerformance")->setAttribute("id", juce::String(qv::guid::toString(panic->id())));
+        writeTakeReference(*element, "panicPerformance", panic->id());
+    else if (!missingPanicTake_.is_nil())
+        writeTakeReference(*element, "panicPerformance", missingPanicTake_);
     return element;
 }
 
@@ -125,6 +141,8 @@ std::shared_ptr<Region> Loop::clone() const
     copy->takes_ = takes_;
     copy->takeCount_ = takeCount_;
     copy->panicTake_ = panicTake_;
+    copy->missingTake_ = missingTake_;
+    copy->missingPanicTake_ = missingPanicTake_;
     return copy;
 }
 

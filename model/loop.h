@@ -71,6 +71,13 @@ public:
     /// A play loop with a current take of its own.
     bool imported() const;
 
+    /// The clip ids the loop's element named as its current and panic takes
+    /// but the song's clip registry lacked when it was read (nil when none).
+    /// They are written back while the loop has no take of that kind, so a
+    /// damaged registry costs no reference. Set only by read().
+    const Application::uuid& missing_take() const noexcept { return missingTake_; }
+    const Application::uuid& missing_panic_take() const noexcept { return missingPanicTake_; }
+
     /// For a play loop, the name of the record loop whose takes it plays.
     std::string recordLoopName;
     /// Beats into the record loop's material where playback starts (play loops).
@@ -97,6 +104,8 @@ private:
     std::array<std::shared_ptr<Clip>, keptTakes + 1> takes_;
     std::size_t takeCount_ = 0;
     std::shared_ptr<Clip> panicTake_;
+    Application::uuid missingTake_ {};
+    Application::uuid missingPanicTake_ {};
 };
 
 /// Under the region list's lock: the nearest region before `loop` (ending no

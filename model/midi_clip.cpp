@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <iostream>
 #include <iterator>
 
 namespace Midi {
@@ -99,11 +100,32 @@ Clip::Clip(const Score::ClipRegistry& registry, std::int32_t take)
 Clip::Clip(const juce::XmlElement* element)
     : Score::Clip(element), lastModified_(std::chrono::system_clock::now())
 {
-    const auto file = sequenceFile();
-    if (file == juce::File() || !file.existsAsFile())
-        return; // the clip stays empty
-    if (const auto tracks = read_midi_file(file.getFullPathName().toStdString()))
+    if (const Application::Document* song = Application::song_of(parent()))
+        load_media_(song->folder());
+}
+
+void Clip::load_media_(const boost::filesystem::path& songFolder)
+{
+    if (songFolder.empty())
+        return; // no song folder to read from: the clip stays empty
+    const auto path = songFolder / "midi" / (qv::guid::toString(id()) + ".mid");
+    boost::system::error_code error;
+    const auto status = boost::filesystem::status(path, error);
+    std::string problem;
+    if (!boost::filesystem::exists(status))
+        problem = "the file is missing";
+    else if (!boost::filesystem::is_regular_file(status))
+        problem = "it is not a file";
+    else if (const auto tracks = read_midi_file(path.string()))
         loadEvents_(*tracks);
+    else
+        problem = "it is no readable MIDI file";
+    if (!problem.empty())
+        std::cerr << "The MIDI of clip " << qv::guid::toString(id()) << " cannot be read: " << path.string() << ": "
+                  << problem << std::endl;
+    media_read_(songFolder, problem);
+    std::lock_guard lock(mutex_);
+    readStamp_ = lastModified_;
 }
 
 void Clip::loadEvents_(const std::vector<FileTrack>& tracks)
@@ -196,7 +218,25 @@ void Clip::exportFile(const std::string& path) const
 
 void Clip::write_media(boost::filesystem::path songFolder) const
 {
-    write_midi_file(songFolder / "midi" / (qv::guid::toString(id()) + ".mid"), events());
+    if (!media_problem().empty())
+    {
+        carry_unreadable_media_(songFolder, "midi", { ".mid" });
+        return;
+    }
+    const auto file = songFolder / "midi" / (qv::guid::toString(id()) + ".mid");
+    // The file the events were read from is rewritten only once they change:
+    // it may hold what the clip does not keep (tempo, System Exclusive).
+    boost::system::error_code error;
+    if (songFolder == media_folder() && lastModified() == readStamp_ && boost::filesystem::is_regular_file(file, error))
+        return;
+    write_midi_file(file, events());
+}
+
+std::unique_ptr<juce::XmlElement> Clip::write() const
+{
+    if (auto asRead = element_as_read_())
+        return asRead;
+    return Score::Clip::write();
 }
 
 double Clip::length() const
@@ -222,6 +262,7 @@ void Clip::importMidiFileTrack(const std::string& path, int track, std::atomic<d
         return;
     }
     auto merged = mergedTrack((*tracks)[static_cast<std::size_t>(track)]);
+    media_read_({}); // the events are the imported file's now, to be written as new
     std::lock_guard lock(mutex_);
     sequence_ = std::move(merged);
     lastModified_ = std::chrono::system_clock::now();

@@ -38,8 +38,13 @@ public:
 
     /// An empty clip (the looper's takes).
     Clip(const Score::ClipRegistry& registry, std::int32_t take);
-    /// Reads a clip element and the clip's MIDI file from its song's "midi" folder.
+    /// Reads a clip element and, when its parent lies in a song, the clip's
+    /// MIDI file from the song's "midi" folder.
     explicit Clip(const juce::XmlElement* element);
+    /// Reads the clip's MIDI file from the song folder's "midi" folder (for a
+    /// clip whose element named no parent, once the registry adopted it). A
+    /// missing or unreadable file leaves the clip empty, with why in media_problem().
+    void load_media_(const boost::filesystem::path& songFolder);
 
     int clip_type() const override { return 1; }
     std::unique_ptr<Score::Clip> clone(const Score::ClipRegistry& registry) const override;
@@ -51,8 +56,12 @@ public:
     void importFile(const std::string& path, std::atomic<double>* progress) override;
     /// The time of the last event, 0 when there is none.
     double length() const override;
-    /// Writes "midi/<id>.mid" in the song folder; throws std::runtime_error when it cannot.
+    /// Writes "midi/<id>.mid" in the song folder (unless it is the file the
+    /// events were read from and they did not change since); throws
+    /// std::runtime_error when it cannot.
     void write_media(boost::filesystem::path songFolder) const override;
+    /// The clip element; for a clip whose file could not be read, as it was read.
+    std::unique_ptr<juce::XmlElement> write() const override;
 
     /// Replaces the events with one track of a MIDI file: overlapping notes
     /// of one pitch and channel merge, orphan and empty notes are dropped.
@@ -119,6 +128,8 @@ private:
     EventSequence spare_;
     mutable std::mutex mutex_;
     std::chrono::system_clock::time_point lastModified_;
+    /// lastModified_ as the events were read from the song's file.
+    std::chrono::system_clock::time_point readStamp_ {};
 };
 
 } // namespace Midi

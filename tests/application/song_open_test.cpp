@@ -2,6 +2,8 @@
 // project, an autosave the user wants back) and what the package holds after.
 #include "tests/application/song_files.h"
 
+#include <functional>
+
 namespace {
 
 namespace fs = boost::filesystem;
@@ -122,20 +124,104 @@ TEST_F(SongOpen, AnAutosaveStandsInForAMissingProjectWhenTheUserWantsIt)
     EXPECT_TRUE(fs::exists(folder / "autosave.xml.1")) << "declined, the autosave went into the backups";
 }
 
-TEST_F(SongOpen, APackageWithoutAProjectIsReportedAsCorrupted)
+/// What opening the package says when it fails; empty when it opens.
+std::string openingError(const std::function<void()>& opening)
 {
-    song.reset();
-    fs::remove(project);
     try
     {
-        open(folder);
-        ADD_FAILURE() << "opened";
+        opening();
     }
-    catch (const std::runtime_error& error)
+    catch (const std::exception& error)
     {
-        EXPECT_STREQ(error.what(), "The project file is corrupted");
+        return error.what();
     }
+    return {};
+}
+
+TEST_F(SongOpen, AFolderThatHoldsNoSongSaysWhy)
+{
+    song.reset();
+    const auto opening = [this](const fs::path& at) { return openingError([&] { open(at); }); };
+    const auto empty = package("Empty");
+    fs::create_directories(empty);
+    EXPECT_EQ(opening(empty), "Unable to open " + empty.string() + ": the folder is empty");
+
+    fs::remove(project);
+    EXPECT_EQ(opening(folder), "Unable to open " + folder.string()
+                                   + ": it holds media but no project file; the song was not saved completely");
     EXPECT_FALSE(fs::exists(project));
+
+    write_text(folder / "One project.vyr", "");
+    write_text(folder / "Two project.vyr", "");
+    EXPECT_EQ(opening(folder), "Unable to open " + folder.string()
+                                   + ": it holds more than one project file (\"One project.vyr\", \"Two project.vyr\") "
+                                     "and which one is the song cannot be told");
+
+    const auto other = package("Other");
+    write_text(other / "notes.txt", "mine");
+    EXPECT_EQ(opening(other), "The project file is corrupted");
+}
+
+TEST_F(SongOpen, AProjectThatCannotBeReadSaysWhyInTheSystemsWords)
+{
+    song.reset();
+    fs::permissions(project, fs::perms(0));
+    {
+        unprivileged asUser(folder.parent_path());
+        EXPECT_EQ(openingError([&] { open(folder); }), "Unable to read " + project.string() + ": Permission denied");
+    }
+    fs::permissions(project, fs::owner_read | fs::owner_write);
+}
+
+TEST_F(SongOpen, ARenamedPackageOffersItsNewerAutosaveAsAnyOther)
+{
+    for (const int choice : { 1000, 1001 })
+    {
+        SCOPED_TRACE(choice);
+        answer = choice;
+        asked.clear();
+        song.reset();
+        song = open(folder);
+        autosaveNewer(5);
+        const auto autosaved = text_of(folder / "autosave.xml");
+        const auto renamed = folder.parent_path() / ("Renamed " + std::to_string(choice) + ".vyr");
+        fs::rename(folder, renamed);
+        song = open(renamed);
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(firstTrackName(), choice == 1000 ? "Renamed" : "Vocals");
+        if (choice == 1000)
+            EXPECT_EQ(text_of(Application::song_package::project_file(renamed)), autosaved);
+        else
+        {
+            EXPECT_FALSE(fs::exists(renamed / "autosave.xml"));
+            EXPECT_EQ(text_of(renamed / "autosave.xml.1"), autosaved) << "kept in the backups";
+        }
+        song->tracks[0].setName("Vocals");
+        song->saveAs("Tune", folder);
+        song.reset();
+    }
+}
+
+TEST_F(SongOpen, StaleTemporariesOfInterruptedWritesAreRemovedOnOpenAndSave)
+{
+    song.reset();
+    const std::vector<std::string> stale { ".Tune project.vyr.0123456789abcdef.tmp", "audio/.x.wav.fedcba9876543210.tmp",
+                                           "midi/.y.mid.00000000ffffffff.tmp" };
+    const std::vector<std::string> kept { ".Tune project.vyr.0123.tmp", "audio/x.wav.0123456789abcdef.tmp",
+                                          "audio/.x.wav.0123456789abcdeg.tmp", "audio/sub/.x.wav.0123456789abcdef.tmp",
+                                          ".hidden" };
+    for (const auto& name : stale)
+        write_text(folder / name, "part of a write");
+    for (const auto& name : kept)
+        write_text(folder / name, "the user's");
+    song = open(folder);
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    write_text(folder / stale[1], "again");
+    song->save();
+    EXPECT_FALSE(fs::exists(folder / stale[1]));
 }
 
 } // namespace

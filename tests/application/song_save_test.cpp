@@ -144,6 +144,31 @@ TEST_F(SongSave, SaveAsGivesNewIdsAndLeavesTheOldPackageAsItWas)
     EXPECT_TRUE(fs::is_regular_file(media_of(second, take, ".wav")));
 }
 
+TEST_F(SongSave, SaveAsReplacesAnExistingSongWholeAndLeavesNothingBeside)
+{
+    fill_song();
+    const auto folder = package("Target");
+    song->saveAs("Target", folder);
+    const auto formerTake = firstLoop(song->tracks[0])->current_take()->id();
+    song.reset();
+
+    song = new_song();
+    auto& drums = song->create_track(Audio::Track::audio);
+    drums.setName("Drums");
+    add_loop(drums, 0, 4, "Beat")->performance(audio_take(300));
+    write_text(folder.parent_path() / ".Target.vyr.0123456789abcdef.tmp" / "audio" / "x.wav", "a stale build");
+    song->saveAs("Target", folder);
+    EXPECT_FALSE(fs::exists(media_of(folder, formerTake, ".wav"))) << "the replaced song went whole";
+    EXPECT_TRUE(fs::exists(media_of(folder, firstLoop(song->tracks[0])->current_take()->id(), ".wav")));
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(folder.parent_path()))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string> { "Target.vyr" });
+    song.reset();
+    song = open(folder);
+    EXPECT_EQ(song->tracks[0].name(), "Drums");
+}
+
 TEST_F(SongSave, SaveAsRefusesAFolderOfOtherFiles)
 {
     const auto folder = package("Photos");

@@ -1,0 +1,350 @@
+// Opening packages damaged in small ways: each damage either opens with
+// what could not be read listed for the user, or is refused with a message
+// that says what is wrong. Either way no media file is lost or changed,
+// through open, save, autosave, close and a second open.
+#include "tests/application/song_files.h"
+
+#include "model/xml_depth.h"
+#include "model/xml_values.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using namespace vyr::test;
+
+/// Copies a folder and everything below it.
+void copyFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const auto& entry : fs::recursive_directory_iterator(from))
+    {
+        const auto target = to / fs::relative(entry.path(), from);
+        if (fs::is_directory(entry.status()))
+            fs::create_directories(target);
+        else
+            fs::copy_file(entry.path(), target);
+    }
+}
+
+/// The media files of a package with their bytes.
+std::map<std::string, std::string> mediaOf(const fs::path& package)
+{
+    std::map<std::string, std::string> media;
+    for (const auto& [name, bytes] : files_below(package))
+        if (name.rfind("audio/", 0) == 0 || name.rfind("midi/", 0) == 0)
+            media[name] = bytes;
+    return media;
+}
+
+struct Song
+{
+    fs::path folder, project;
+    std::string verseTake, referenceTake, riffTake; // clip ids
+};
+
+using Damage = std::function<void(const Song&)>;
+
+/// Edits the project file's XML.
+Damage editProject(std::function<void(juce::XmlElement&)> edit)
+{
+    return [edit](const Song& song) {
+        auto root = juce::parseXML(juce::File(song.project.string()));
+        ASSERT_NE(root, nullptr);
+        edit(*root);
+        ASSERT_TRUE(root->writeTo(juce::File(song.project.string())));
+    };
+}
+
+juce::XmlElement& tracksOf(juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getStringAttribute("name") == "tracks")
+            return *child;
+    throw std::runtime_error("no tracks");
+}
+
+/// Overwrites bytes of a media file at `at` (from the end when negative).
+Damage overwrite(std::string Song::*clip, const std::string& suffix, long at, const std::string& bytes)
+{
+    return [=](const Song& song) {
+        const auto file = song.folder / (suffix == ".mid" ? "midi" : "audio") / (song.*clip + suffix);
+        auto content = text_of(file);
+        ASSERT_GT(content.size(), bytes.size());
+        content.replace(static_cast<std::size_t>(at >= 0 ? at : long(content.size()) + at), bytes.size(), bytes);
+        write_text(file, content);
+    };
+}
+
+/// The 16-bit channel count of a WAV file's format chunk set to `channels`.
+Damage wavChannels(std::string Song::*clip, std::uint16_t channels)
+{
+    return [=](const Song& song) {
+        const auto file = song.folder / "audio" / (song.*clip + ".wav");
+        auto content = text_of(file);
+        const auto format = content.find("fmt ");
+        ASSERT_NE(format, std::string::npos);
+        content[format + 10] = char(channels & 0xff);
+        content[format + 11] = char(channels >> 8);
+        write_text(file, content);
+    };
+}
+
+struct DamageCase
+{
+    const char* what;
+    Damage damage;
+    /// Empty when the song opens; else a part of the message opening throws.
+    std::string refusal;
+    /// For a song that opens: parts of the alert's lines, one per line.
+    std::vector<std::string> problems;
+};
+
+class DamagedPackage : public song_files
+{
+protected:
+    DamagedPackage()
+    {
+        fill_song();
+        pristine.folder = package("Damaged");
+        song->saveAs("Damaged", pristine.folder);
+        pristine.project = Application::song_package::project_file(pristine.folder);
+        const auto verse = firstLoop(0), riff = firstLoop(2);
+        pristine.verseTake = qv::guid::toString(verse->current_take()->id());
+        pristine.referenceTake = qv::guid::toString(verse->panic_take()->id());
+        pristine.riffTake = qv::guid::toString(riff->current_take()->id());
+        song.reset();
+        app().pimpl().ask = [this](const std::string& title, const std::string& message,
+                                   const std::vector<std::string>& buttons) {
+            alerts.push_back({ title, message });
+            EXPECT_EQ(buttons, std::vector<std::string> { "OK" }) << title;
+            return 1000;
+        };
+    }
+
+    std::shared_ptr<Score::Loop> firstLoop(std::size_t track)
+    {
+        Score::RegionSequence::Locker locker(song->tracks[track].regions);
+        return locker.empty() ? nullptr : std::dynamic_pointer_cast<Score::Loop>(locker[0]);
+    }
+
+    /// A copy of the saved package in a folder of its own, with the damage done.
+    Song damaged(const Damage& damage)
+    {
+        Song copy = pristine;
+        copy.folder = package("Damaged");
+        copy.project = Application::song_package::project_file(copy.folder);
+        copyFolder(pristine.folder, copy.folder);
+        damage(copy);
+        return copy;
+    }
+
+    /// Opens, expecting the case's outcome; the alert's lines when it opened.
+    void openExpecting(const DamageCase& c, const Song& copy)
+    {
+        alerts.clear();
+        if (!c.refusal.empty())
+        {
+            try
+            {
+                song = open(copy.folder);
+                ADD_FAILURE() << c.what << ": opened";
+            }
+            catch (const std::exception& error)
+            {
+                EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << c.what << ": " << error.what();
+            }
+            song.reset();
+            return;
+        }
+        song = open(copy.folder);
+        ASSERT_EQ(song->media_problems().size(), c.problems.size()) << c.what;
+        for (std::size_t i = 0; i < c.problems.size(); ++i)
+            EXPECT_NE(song->media_problems()[i].find(c.problems[i]), std::string::npos)
+                << c.what << ": " << song->media_problems()[i];
+        if (c.problems.empty())
+            EXPECT_TRUE(alerts.empty()) << c.what;
+        else
+        {
+            ASSERT_EQ(alerts.size(), 1u) << c.what;
+            EXPECT_EQ(alerts[0].first, "Some Media Could Not Be Read");
+            for (const auto& line : song->media_problems())
+                EXPECT_NE(alerts[0].second.find(line), std::string::npos) << c.what;
+        }
+    }
+
+    Song pristine;
+    std::vector<std::pair<std::string, std::string>> alerts;
+};
+
+std::string deeplyNested(std::size_t levels)
+{
+    std::string text;
+    text.reserve(levels * 7);
+    for (std::size_t i = 0; i < levels; ++i)
+        text += "<a>";
+    for (std::size_t i = 0; i < levels; ++i)
+        text += "</a>";
+    return text;
+}
+
+TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
+{
+    const auto id = [](juce::XmlElement& element, const char* value) { element.setAttribute("id", value); };
+    const std::vector<DamageCase> cases {
+        { "an undamaged package", [](const Song&) {}, "", {} },
+        { "truncated XML",
+          [](const Song& s) {
+              const auto text = text_of(s.project);
+              write_text(s.project, text.substr(0, text.size() / 2));
+          },
+          "The project file is corrupted", {} },
+        { "no transport",
+          editProject([](juce::XmlElement& root) { root.removeChildElement(root.getChildByName("transport"), true); }),
+          "it has no transport", {} },
+        { "an unknown track type",
+          editProject([](juce::XmlElement& root) { tracksOf(root).getChildElement(0)->setAttribute("trackType", 9); }),
+          "Unknown track type", {} },
+        { "elements nested 50,000 deep",
+          [](const Song& s) { write_text(s.project, deeplyNested(50000)); }, "nest too deeply", {} },
+        { "no song id", editProject([](juce::XmlElement& root) { root.removeAttribute("id"); }),
+          "the song's id is missing or damaged", {} },
+        { "a damaged song id", editProject([&](juce::XmlElement& root) { id(root, "not an id"); }),
+          "the song's id is missing or damaged", {} },
+        { "a damaged track id",
+          editProject([&](juce::XmlElement& root) { id(*tracksOf(root).getChildElement(2), "12345"); }),
+          "the id of track \"Arp\" is missing or damaged", {} },
+        { "two tracks sharing an id",
+          editProject([](juce::XmlElement& root) {
+              auto& tracks = tracksOf(root);
+              tracks.getChildElement(2)->setAttribute("id", tracks.getChildElement(0)->getStringAttribute("id"));
+          }),
+          "two tracks share the id", {} },
+        { "a clip registry that names no parent",
+          editProject([](juce::XmlElement& root) { root.getChildByName("clipRegistry")->setAttribute("parent", "x"); }),
+          "the clip registry does not belong to the song", {} },
+        { "a damaged RIFF header", overwrite(&Song::verseTake, ".wav", 0, "JUNK"), "",
+          { "Track \"Vocals\", loop \"Verse\": audio/" } },
+        { "a header claiming 65,535 channels", wavChannels(&Song::verseTake, 65535), "",
+          { "it cannot be read as audio" } },
+        { "a damaged MIDI header", overwrite(&Song::riffTake, ".mid", 0, "XXXX"), "",
+          { "Track \"Arp\", loop \"Riff\": midi/" } },
+        { "a missing audio file",
+          [](const Song& s) { fs::remove(s.folder / "audio" / (s.referenceTake + ".wav")); }, "",
+          { "the file is missing" } },
+        { "a loop naming a clip the registry lacks",
+          editProject([](juce::XmlElement& root) {
+              auto* registry = root.getChildByName("clipRegistry");
+              for (auto* clip : registry->getChildIterator())
+                  if (clip->getIntAttribute("clipType") == 1)
+                  {
+                      registry->removeChildElement(clip, true);
+                      break;
+                  }
+          }),
+          "", { "is not in the song" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Song copy = damaged(c.damage);
+        const auto before = mediaOf(copy.folder);
+        ASSERT_FALSE(before.empty());
+        openExpecting(c, copy);
+        if (song != nullptr)
+        {
+            song->save();
+            ASSERT_TRUE(song->autosave());
+            ASSERT_TRUE(song->roll_back_autosave());
+            song.reset();
+            openExpecting(c, copy);
+            song.reset();
+        }
+        EXPECT_EQ(mediaOf(copy.folder), before);
+    }
+}
+
+TEST_F(DamagedPackage, AClipThatCouldNotBeReadKeepsItsEntryAndGoesWithSaveAs)
+{
+    const Song copy = damaged(overwrite(&Song::verseTake, ".wav", 0, "JUNK"));
+    const auto damagedWav = text_of(copy.folder / "audio" / (copy.verseTake + ".wav"));
+    song = open(copy.folder);
+    const auto entry = [](const fs::path& project, const std::string& clip) {
+        const auto root = juce::parseXML(juce::File(project.string()));
+        for (const auto* element : root->getChildByName("clipRegistry")->getChildIterator())
+            if (element->getStringAttribute("id") == juce::String(clip))
+                return element->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
+        return std::string();
+    };
+    const auto asRead = entry(copy.project, copy.verseTake);
+    ASSERT_FALSE(asRead.empty());
+    song->save();
+    EXPECT_EQ(entry(copy.project, copy.verseTake), asRead) << "written back as it was read";
+
+    const auto other = package("Elsewhere");
+    song->saveAs("Elsewhere", other);
+    EXPECT_EQ(text_of(other / "audio" / (copy.verseTake + ".wav")), damagedWav) << "carried over as it is";
+    EXPECT_NE(entry(Application::song_package::project_file(other), copy.verseTake), "");
+    song.reset();
+    alerts.clear();
+    song = open(other);
+    ASSERT_EQ(song->media_problems().size(), 1u);
+    EXPECT_EQ(firstLoop(0)->current_take()->id(), qv::guid::fromString(copy.verseTake));
+}
+
+TEST_F(DamagedPackage, MediaNamedAtOpenAreSweptOnlyAfterTheNextOpen)
+{
+    // The registry lists the riff's clip, but no loop uses it any more.
+    const Song copy = damaged(editProject([](juce::XmlElement& root) {
+        auto& arp = *tracksOf(root).getChildElement(2);
+        for (auto* list : arp.getChildIterator())
+            if (list->getStringAttribute("name") == "regions")
+                for (auto* loop : list->getChildIterator())
+                    loop->deleteAllChildElementsWithTagName("performance");
+    }));
+    const auto riff = copy.folder / "midi" / (copy.riffTake + ".mid");
+    song = open(copy.folder);
+    song->save();
+    EXPECT_TRUE(fs::exists(riff)) << "named when the song was opened";
+    song.reset();
+    song = open(copy.folder);
+    song->save();
+    EXPECT_FALSE(fs::exists(riff)) << "unused, and no longer named";
+}
+
+// Deep nesting is refused before the recursive parser sees it, at any depth.
+TEST(DeepXml, IsRefusedWithoutRecursion)
+{
+    for (const std::size_t levels : { std::size_t(1000), std::size_t(100000), std::size_t(1000000) })
+    {
+        const auto text = deeplyNested(levels);
+        std::string problem;
+        EXPECT_EQ(Utility::parse_xml(text.data(), text.size(), &problem), nullptr) << levels;
+        EXPECT_EQ(problem, "its elements nest too deeply") << levels;
+        EXPECT_EQ(Utility::xml_from_binary(text.data(), text.size()), nullptr);
+    }
+    const auto shallow = deeplyNested(Utility::max_xml_depth);
+    EXPECT_NE(Utility::parse_xml(shallow.data(), shallow.size()), nullptr);
+    const auto deeper = deeplyNested(Utility::max_xml_depth + 1);
+    EXPECT_EQ(Utility::parse_xml(deeper.data(), deeper.size()), nullptr);
+}
+
+TEST(DeepXml, CommentsCdataQuotesAndDeclarationsAreMeasuredAsTheReaderReadsThem)
+{
+    const std::string deep = deeplyNested(300);
+    const std::vector<std::pair<std::string, bool>> texts {
+        { "<a x=\"<b>\"><!-- <c> --><![CDATA[<d>]]></a>", true },
+        { "<a><b/><c/></a>", true },
+        { "<a x='/'>" + deep + "</a>", false },
+        { "<a <!-- \" -->>" + deep + "</a>", false },
+        { "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>", false },
+    };
+    for (const auto& [text, accepted] : texts)
+        EXPECT_EQ(Utility::xml_refusal(text).empty(), accepted) << text.substr(0, 60);
+}
+
+} // namespace
