@@ -111,3 +111,26 @@ TEST(TempFolders, ASymlinkedUserRootIsRefused)
     fs::rename(root.parent_path() / "moved-root", root);
     EXPECT_NO_THROW(Application::temp_folders::user_root());
 }
+
+TEST(SettingsFile, OneTooDeeplyNestedForTheReaderIsKeptAsideAndTheSettingsStartAfresh)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const auto folder = fs::path(config) / "Brevant" / "Preferences";
+    fs::create_directories(folder);
+    const auto file = folder / "Brevant.settings";
+    std::string deep = "<PROPERTIES><VALUE name=\"windowRect\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    std::ofstream(file.string(), std::ios::binary) << deep;
+
+    Application::Application::get().pimpl().initialize();
+    EXPECT_EQ(Application::settings::load_string("windowRect"), "");
+    const auto aside = folder / "Brevant.settings.unreadable";
+    ASSERT_TRUE(fs::exists(aside));
+    std::ifstream in(aside.string(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), deep);
+    Application::Application::destroy();
+    fs::remove(aside);
+    fs::remove(file);
+}
