@@ -3,7 +3,6 @@
 #include "application/document.h"
 #include "model/audio_clip.h"
 #include "model/exceptions.h"
-#include "model/guid.h"
 #include "model/midi_clip.h"
 #include "model/xml_values.h"
 
@@ -36,23 +35,20 @@ ClipRegistry::ClipRegistry(const juce::XmlElement* element, Audio::StereoPool& p
         const int clipType = Utility::read_int(*child, "clipType", 0);
         if (clipType != 0 && clipType != 1)
             throw Application::Exception("Incorrect clip type: " + std::to_string(clipType));
-        // A clip that names another parent than this registry would find no
-        // song folder: it would open empty and lose its media at a save.
-        if (child->hasAttribute("parent")
-            && (qv::guid::fromString(Utility::read_text(*child, "parent")) != id() || id().is_nil()))
-            throw Application::Exception("The project file is corrupted: the clip " + Utility::read_text(*child, "id")
-                                         + " does not belong to its clip registry");
         std::shared_ptr<Clip> clip;
         if (clipType == 1)
             clip = std::make_shared<Midi::Clip>(child);
         else
             clip = std::make_shared<Audio::Clip>(child);
+        // The registry that reads a clip owns it, whatever its "parent" says:
+        // a clip naming no parent (or another one) would find no song folder,
+        // open empty and lose its media at the next save.
         clip->adopt_(*this);
         if (song != nullptr)
         {
             if (auto* audio = dynamic_cast<Audio::Clip*>(clip.get()))
                 audio->load_media_(song->folder(), songIsNew, pool_);
-            else if (clip->media_folder().empty())
+            else if (clip->media_folder() != song->folder())
                 static_cast<Midi::Clip&>(*clip).load_media_(song->folder());
         }
         clips.push_back(std::move(clip));

@@ -226,6 +226,12 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
         { "a clip registry that names no parent",
           editProject([](juce::XmlElement& root) { root.getChildByName("clipRegistry")->setAttribute("parent", "x"); }),
           "the clip registry does not belong to the song", {} },
+        { "clips naming another parent",
+          editProject([](juce::XmlElement& root) {
+              for (auto* clip : root.getChildByName("clipRegistry")->getChildIterator())
+                  clip->setAttribute("parent", juce::String(std::string(32, 'e')));
+          }),
+          "", {} },
         { "a damaged RIFF header", overwrite(&Song::verseTake, ".wav", 0, "JUNK"), "",
           { "Track \"Vocals\", loop \"Verse\": audio/" } },
         { "a header claiming 65,535 channels", wavChannels(&Song::verseTake, 65535), "",
