@@ -15,11 +15,11 @@ namespace event_surface {
 namespace {
 
 /// Beat tracking needs a few beats; more than this adds time, not accuracy.
-constexpr double longestAnalysisSeconds = 60.0;
+constexpr double longestAnalysisSeconds = 30.0;
 /// The rate the mix is analysed at: the beats of a loop lie far below it.
-constexpr double analysisRate = 11025.0;
-constexpr unsigned windowSize = 512;
-constexpr unsigned hopSize = 128;
+constexpr double analysisRate = 5512.5;
+constexpr unsigned windowSize = 256;
+constexpr unsigned hopSize = 64;
 /// Fewer beat intervals than this are no steady beat.
 constexpr std::size_t fewestIntervals = 3;
 
