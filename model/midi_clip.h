@@ -63,7 +63,9 @@ public:
     /// The clip element; for a clip whose file could not be read, as it was read.
     std::unique_ptr<juce::XmlElement> write() const override;
 
-    /// Replaces the events with one track of a MIDI file: overlapping notes
+    /// Replaces the events with one track of a MIDI file (tracks counted among
+    /// its complete track chunks, so a truncated file keeps the tracks that
+    /// arrived whole): overlapping notes
     /// of one pitch and channel merge, orphan and empty notes are dropped.
     /// Reports 0.5 through `progress` when the file or track cannot be read
     /// (the events are then unchanged).
