@@ -1,8 +1,10 @@
 #include "application/app_root.h"
 
 #include "application/application.h"
+#include "application/guarded_task.h"
 #include "application/settings.h"
 #include "application/window_frame.h"
+#include "arrangement/arrangement_view.h"
 #include "platform/browser.h"
 #include "platform/dispatch.h"
 #include "ui_toolkit/constraint_layout_node.h"
@@ -10,6 +12,8 @@
 #include "ui_toolkit/stage_impl.h"
 #include "views/about_view.h"
 #include "views/preferences_view.h"
+
+#include <iostream>
 
 namespace Application {
 
@@ -37,6 +41,13 @@ kiv::color about_color()
     return c;
 }
 
+/// The song screen's background: the application's colour at 0.85 of its lightness.
+kiv::color song_background_color()
+{
+    const kiv::color c(0xff1d232au);
+    return c.with_luminosity(c.luminosity() * 0.85);
+}
+
 } // namespace
 
 app_root::app_root(kiv::stage& stage, kiv::node* parent)
@@ -51,7 +62,7 @@ app_root::app_root(kiv::stage& stage, kiv::node* parent)
                               }),
                          kiv::menu_separator,
                          // Deferred, so that the menu or key event that chose it is over first.
-                         item("Quit Brevant VYR2", "<cmd>+q", [this] { ns::async_queue(ns::main_queue(), [this] { quit(); }); }) }),
+                         item("Quit Brevant VYR2", "<cmd>+q", [this] { post_guarded(*this, [this] { quit(); }); }) }),
       windowMenu_("Window",
                   { item("Enter Full Screen", "<cmd>+<alt>+f|<f11>",
                          [this] {
@@ -77,7 +88,12 @@ app_root::app_root(kiv::stage& stage, kiv::node* parent)
 {
 }
 
-app_root::~app_root() = default;
+app_root::~app_root()
+{
+    // Pasted after the run, our content would name clips and inserts that are gone.
+    if (stage_ptr != nullptr && stage_ptr->impl != nullptr && stage_ptr->impl->clipboard != nullptr)
+        stage_ptr->impl->clipboard->clear_own();
+}
 
 void app_root::content(std::shared_ptr<kiv::node>&& screen)
 {
@@ -117,13 +133,27 @@ void app_root::menu_screen(const std::string&)
         restore_frame_();
         frameRestored_ = true;
     }
+    bool shown = false;
     if (mainScreen_ == nullptr)
     {
         // Plug-in files new since the last run are scanned while the user works.
         Application::get().pimpl().scanPlugins();
-        mainScreen_ = std::make_shared<kiv::node>(*stage_ptr, this);
+        if (Application::get().pimpl().engine() != nullptr)
+        {
+            auto song = std::make_shared<event_surface::arrangement_view>(*stage_ptr, this);
+            mainScreen_ = song;
+            stage_ptr->impl->clear_color = song_background_color();
+            content(std::shared_ptr<kiv::node>(mainScreen_));
+            song->init_ui();
+            // The song's menus exist once its view is composed.
+            update_system_menu();
+            shown = true;
+        }
+        else
+            mainScreen_ = std::make_shared<kiv::node>(*stage_ptr, this);
     }
-    content(std::shared_ptr<kiv::node>(mainScreen_));
+    if (!shown)
+        content(std::shared_ptr<kiv::node>(mainScreen_));
     window_title("New Song");
 }
 
@@ -133,14 +163,32 @@ void app_root::window_title(const std::string& name)
         window->set_title("Brevant VYR2: " + name);
 }
 
-bool app_root::quit()
+void app_root::store_frame_()
 {
     auto* window = window_of(*stage_ptr);
     const kiv::trect<double> frame = window != nullptr ? window->frame() : kiv::trect<double> {};
     settings::save_string("windowRect", window_rect_text(frame));
+}
+
+bool app_root::quit()
+{
+    store_frame_();
     if (terminate)
         terminate();
     return true;
+}
+
+void app_root::quit_without_asking()
+{
+    store_frame_();
+    if (terminate)
+        terminate();
+}
+
+void app_root::critical_error(const std::exception& error)
+{
+    std::cerr << "Unexpected error: " << error.what() << '\n';
+    stage_ptr->impl->flash_message(error.what(), kiv::colors::white);
 }
 
 void app_root::about()
