@@ -88,8 +88,8 @@ bool section_accepts(int panel_type, bool input, int other_type)
 
 std::string hardware_display_name(const Audio::Terminal& terminal)
 {
-    const auto entry = Audio::Patchbay::userOverride(terminal.name());
-    return entry.name.empty() ? terminal.name() : entry.name;
+    const std::string shown = Audio::display_name(terminal);
+    return shown.empty() ? terminal.name() : shown;
 }
 
 std::string missing_end_name(const std::string& cable_name, bool input)

@@ -67,13 +67,19 @@ std::vector<kiv::menu_item_t> make_add_fx_menu(const kiv::stage& stage, std::fun
 }
 
 std::vector<kiv::menu_item_t> make_add_fx_menu(const kiv::stage& stage, std::function<void(int)> on_pick,
+                                               plugin_filter filter, const Audio::Context& engine)
+{
+    return make_add_fx_menu(stage, std::move(on_pick), std::move(filter), engine.knownPlugins.getTypes(),
+                            engine.customPlugins.descriptions);
+}
+
+std::vector<kiv::menu_item_t> make_add_fx_menu(const kiv::stage& stage, std::function<void(int)> on_pick,
                                                plugin_filter filter)
 {
     const auto* engine = Application::Application::get().pimpl().engine();
     if (engine == nullptr)
         return make_add_fx_menu(stage, std::move(on_pick), std::move(filter), {}, {});
-    return make_add_fx_menu(stage, std::move(on_pick), std::move(filter), engine->knownPlugins.getTypes(),
-                            engine->customPlugins.descriptions);
+    return make_add_fx_menu(stage, std::move(on_pick), std::move(filter), *engine);
 }
 
 } // namespace event_surface

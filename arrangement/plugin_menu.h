@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace kiv { class stage; }
+namespace Audio { class Context; }
 
 namespace event_surface {
 
@@ -25,7 +26,11 @@ std::vector<kiv::menu_item_t> make_add_fx_menu(const kiv::stage& stage, std::fun
                                                const juce::Array<juce::PluginDescription>& known,
                                                const std::vector<juce::PluginDescription>& builtins);
 
-/// The menu over the engine's known plug-ins and built-ins. Main thread.
+/// The menu over an engine's known plug-ins and built-ins. Main thread.
+std::vector<kiv::menu_item_t> make_add_fx_menu(const kiv::stage& stage, std::function<void(int)> on_pick,
+                                               plugin_filter filter, const Audio::Context& engine);
+
+/// The menu over the application's engine (empty but for the separator before it runs). Main thread.
 std::vector<kiv::menu_item_t> make_add_fx_menu(const kiv::stage& stage, std::function<void(int)> on_pick,
                                                plugin_filter filter);
 
