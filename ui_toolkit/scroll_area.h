@@ -75,6 +75,8 @@ public:
     tpoint<double> gesture_start;
 
 private:
+    /// The vertical thumb's height: the lane's share of the content, at least twice its corner radius.
+    double thumb_height_() const;
     void lay_out_thumb_();
     void place_content_();
     void wheel_step_(const event& e);
