@@ -65,6 +65,8 @@ public:
     void add_insert(const std::string& pluginName);
     /// Renames the track and its channel; `manual` records that the user chose the name.
     void name(const std::string& text, bool manual);
+    /// Shows the header's options menu at a point of the window; the chosen item runs before it returns.
+    void popup_options_menu(kiv::tpoint<double> at);
     /// Shows the track's colour on the lane and its header.
     void on_color_changed();
 

@@ -371,6 +371,24 @@ void AutomationTrackProcessor::learn(FilterEntry entry)
     filter_.push_back(std::move(entry));
 }
 
+bool AutomationTrackProcessor::learn_unless_known(
+    FilterEntry entry, const std::function<bool(const Midi::Message&, const Midi::Message&)>& same)
+{
+    std::lock_guard lock(filterMutex_);
+    for (const auto& known : filter_)
+        if (same(known.message, entry.message))
+            return false;
+    filter_.push_back(std::move(entry));
+    return true;
+}
+
+void AutomationTrackProcessor::forget(std::size_t index)
+{
+    std::lock_guard lock(filterMutex_);
+    if (index < filter_.size())
+        filter_.erase(filter_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 std::vector<AutomationTrackProcessor::FilterEntry> AutomationTrackProcessor::filter() const
 {
     std::lock_guard lock(filterMutex_);

@@ -9,6 +9,7 @@
 #include "audio/track_processor.h"
 #include "model/automation_destination.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +58,12 @@ public:
     void apply_audio_changes_end();
     /// Main thread: learns a trigger.
     void learn(FilterEntry entry);
+    /// Main thread: learns a trigger unless `same` says an entry's message
+    /// already stands for it, in one step under the filter's lock. True when appended.
+    bool learn_unless_known(FilterEntry entry,
+                            const std::function<bool(const Midi::Message& known, const Midi::Message& learned)>& same);
+    /// Main thread: forgets trigger `index` (later ones move down); nothing past the end.
+    void forget(std::size_t index);
     std::vector<FilterEntry> filter() const;
 
 private:

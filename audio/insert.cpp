@@ -69,9 +69,14 @@ Insert::Insert(Channel* channel, int pluginIndex, Context& context)
 {
 }
 
+std::function<void(const juce::AudioProcessor*)> close_editor_windows;
+
 Insert::~Insert()
 {
     stopTimer();
+    // A window must not outlive the editor's processor.
+    if (close_editor_windows && plugin != nullptr)
+        close_editor_windows(plugin);
     if (innerGraph != nullptr)
         innerGraph->removeNode(juce::AudioProcessorGraph::NodeID { nodeId });
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,10 @@ public:
     /// The slot plays; switched through setEnabled. Not saved.
     std::atomic<bool>& enabled = slot_->enabled;
 };
+
+/// Closes the editor windows of a processor that is about to go; installed by
+/// the views that open such windows (the engine knows none). Main thread.
+extern std::function<void(const juce::AudioProcessor*)> close_editor_windows;
 
 /// Upper-cased plug-in names with their format (" (VST)", " (VST3)", " (LV2)")
 /// mapped to known-list indices, so that one plug-in in two formats is two

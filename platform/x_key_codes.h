@@ -12,6 +12,10 @@ namespace platform {
 /// code the table does not place.
 kiv::key_code key_code_from_x(std::uint32_t hardware_keycode) noexcept;
 
+/// The hardware key code the X display gives a key symbol; 0 without an X
+/// display or for a symbol no key carries. Main thread.
+std::uint32_t x_keycode_of_keysym(std::uint32_t keysym) noexcept;
+
 /// The X hardware key code of a toolkit key code; 0 when it has none.
 std::uint32_t x_keycode_from(kiv::key_code code) noexcept;
 

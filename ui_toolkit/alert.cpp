@@ -4,10 +4,48 @@
 
 namespace kiv {
 
+namespace {
+
+modal_dialog_hooks& installed_hooks()
+{
+    static modal_dialog_hooks hooks;
+    return hooks;
+}
+
+void before_modal()
+{
+    if (installed_hooks().before)
+        installed_hooks().before();
+}
+
+void after_modal()
+{
+    if (installed_hooks().after)
+        installed_hooks().after();
+}
+
+} // namespace
+
+void set_modal_dialog_hooks(modal_dialog_hooks hooks)
+{
+    installed_hooks() = std::move(hooks);
+}
+
 void show_alert(const std::string& title, const std::string& text, alert_style style,
                 const std::vector<std::string>& buttons, const std::function<void(alert_button)>& callback)
 {
-    const int index = platform::run_alert(title, text, int(style), buttons);
+    before_modal();
+    int index = 0;
+    try
+    {
+        index = platform::run_alert(title, text, int(style), buttons);
+    }
+    catch (...)
+    {
+        after_modal();
+        throw;
+    }
+    after_modal();
     callback(first_alert_button + index);
 }
 
@@ -33,9 +71,11 @@ void file_dialog_builder::show()
         request.create_directories = can_create_directories;
         request.file_types = allowed_file_types;
     }
+    before_modal();
     platform::show_file_dialog(
         request, [save = request.save, multiple = request.multiple, on_file = on_file, on_files = on_files,
                   on_cancel = on_cancel](bool accepted, const std::vector<std::string>& paths) {
+            after_modal();
             if (!accepted)
             {
                 if (on_cancel)

@@ -18,6 +18,16 @@ enum class alert_style : int { warning = 0, informational = 1, critical = 2 };
 using alert_button = int;
 inline constexpr alert_button first_alert_button = 1000;
 
+/// What must step aside while a modal alert or file dialog is up: windows that
+/// float above everything (plug-in editors) would hide the dialog. `before`
+/// runs before the dialog shows, `after` once it has closed. Main thread.
+struct modal_dialog_hooks
+{
+    std::function<void()> before;
+    std::function<void()> after;
+};
+void set_modal_dialog_hooks(modal_dialog_hooks hooks);
+
 /// Runs the alert modally (a nested main loop) and calls `callback` with the
 /// button; an empty callback throws std::bad_function_call after the alert closed.
 void show_alert(const std::string& title, const std::string& text, alert_style style,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kiv {
 namespace {
@@ -192,16 +193,20 @@ void scroll_area::on_mouse_scroll(const event& e)
             else if (position.y + a.h > c.h)
                 target = {0, c.h - a.h}, settles = true;
         }
+        const bool was_gesture = scroll_state == scroll_state_t::gesture;
         scroll_state = settles ? scroll_state_t::settling : scroll_state_t::idle;
         if (!settles)
             target = position;
         animation_factor = 1;
+        if (was_gesture && overscroll_callback)
+            report_overscroll_(a, c);
         return;
     }
     if (phase == event_phase::began || phase == event_phase::may_begin)
     {
         scroll_state = scroll_state_t::gesture;
         gesture_delta = {0, 0};
+        gesture_start = position;
         return;
     }
     if (scroll_state != scroll_state_t::gesture)
@@ -361,6 +366,32 @@ void scroll_area::on_scroller_mouse_drag(bool vertical, const event& e)
         target = position;
     }
     e.handled = true;
+}
+
+void scroll_area::report_overscroll_(const trect<double>& area, const trect<double>& content_bounds)
+{
+    constexpr double pull = 25.0;
+    constexpr double near_edge = 5.0;
+    constexpr double swipe = 5.0;
+    const double bottom = std::max(0.0, content_bounds.h - area.h);
+    std::optional<kiv::direction> past;
+    if (!scroll_horizontal && std::abs(gesture_delta.x) > std::abs(gesture_delta.y))
+    {
+        if (gesture_delta.x < -swipe)
+            past = kiv::direction::left;
+        else if (gesture_delta.x > swipe)
+            past = kiv::direction::right;
+    }
+    else if (scroll_vertical)
+    {
+        if (position.y < -pull && gesture_start.y <= near_edge)
+            past = kiv::direction::up;
+        else if (position.y - bottom > pull && bottom - gesture_start.y <= near_edge)
+            past = kiv::direction::down;
+    }
+    // Last: the callback may replace whatever owns this area.
+    if (past)
+        overscroll_callback(*past);
 }
 
 } // namespace kiv

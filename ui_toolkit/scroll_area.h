@@ -9,6 +9,7 @@
 #include "ui_toolkit/orientation.h"
 
 #include <chrono>
+#include <functional>
 
 namespace kiv {
 
@@ -65,6 +66,13 @@ public:
     double fade_factor = 1.0;
     fade_state_t fade_state = fade_state_t::shown;
     bool capture_scroll = false;
+    /// Called when a scroll gesture ends past an edge: the content pulled more
+    /// than 25 points past its top (or pushed past its bottom) by a gesture that
+    /// began within 5 points of that edge, or, with horizontal scrolling off, a
+    /// horizontal gesture of more than 5 points. Empty for none.
+    std::function<void(kiv::direction)> overscroll_callback;
+    /// The scroll position when the current gesture began.
+    tpoint<double> gesture_start;
 
 private:
     /// The vertical thumb's height: the lane's share of the content, at least twice its corner radius.
@@ -73,6 +81,7 @@ private:
     void place_content_();
     void wheel_step_(const event& e);
     void set_lane_alpha_(double v);
+    void report_overscroll_(const trect<double>& area, const trect<double>& content_bounds);
 };
 
 } // namespace kiv

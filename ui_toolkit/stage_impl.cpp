@@ -284,9 +284,19 @@ std::pair<std::string, nlohmann::json> stage_impl::clipboard_contents(clipboard_
         return {"string", nlohmann::json(*content.text)};
     if (content.envelope)
     {
-        const auto parsed = nlohmann::json::parse(*content.envelope);
-        auto data = parsed.contains("data") ? parsed.at("data") : nlohmann::json();
-        return {parsed.at("type").get<std::string>(), std::move(data)};
+        // Another process may have put anything under the private target: what is
+        // not an envelope with a string "type" reads as unknown, never as an error.
+        auto parsed = nlohmann::json::parse(*content.envelope, nullptr, false);
+        if (parsed.is_object())
+        {
+            const auto type = parsed.find("type");
+            if (type != parsed.end() && type->is_string())
+            {
+                const auto data = parsed.find("data");
+                return {type->get<std::string>(), data != parsed.end() ? std::move(*data) : nlohmann::json()};
+            }
+        }
+        return {"unknown", nullptr};
     }
     return {"unknown", nullptr};
 }

@@ -73,6 +73,27 @@ TEST_F(scroll_fixture, short_content_can_be_pulled_39_points)
     EXPECT_DOUBLE_EQ(area.position.y, 9 + 30);
 }
 
+TEST_F(scroll_fixture, gestures_past_an_edge_report_where_they_went)
+{
+    std::vector<direction> reported;
+    area.overscroll_callback = [&](direction d) { reported.push_back(d); };
+    const auto gesture = [&](double dx, double dy) {
+        area.on_mouse_scroll(scroll_event(event_phase::began, 0, 0));
+        area.on_mouse_scroll(scroll_event(event_phase::changed, dx, dy));
+        area.on_mouse_scroll(scroll_event(event_phase::ended, 0, 0));
+        frames_until_idle();
+    };
+    gesture(0, 4000);   // pulled 30 past the top, from the top
+    gesture(0, 100);    // 25 past the top is not enough
+    gesture(0, -4000);  // to the bottom, pushed past it, but the gesture began at the top
+    gesture(0, -4000);  // from the bottom: past it
+    area.enable_horizontal(false);
+    gesture(-30, 0);    // a swipe to the left
+    gesture(30, 5);     // to the right
+    gesture(-4, 0);     // too short
+    EXPECT_EQ(reported, (std::vector<direction> {direction::up, direction::down, direction::left, direction::right}));
+}
+
 TEST_F(scroll_fixture, momentum_past_an_edge_settles_instead)
 {
     area.on_mouse_scroll(scroll_event(event_phase::began, 0, 0));

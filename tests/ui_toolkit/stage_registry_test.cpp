@@ -89,6 +89,9 @@ TEST(stage_clipboard, envelopes_and_the_order_of_preference)
     {
         board.general = {};
         board.general.envelope = bad;
-        EXPECT_THROW(s->impl->clipboard_contents(clipboard_type::general), nlohmann::json::exception) << bad;
+        // Another process's bytes under the private target never raise an error.
+        const auto [type, data] = s->impl->clipboard_contents(clipboard_type::general);
+        EXPECT_EQ(type, "unknown") << bad;
+        EXPECT_TRUE(data.is_null()) << bad;
     }
 }
