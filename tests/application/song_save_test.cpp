@@ -17,9 +17,16 @@ class SongSave : public song_files
 {
 };
 
+/// The id of a project file's root element; empty, and a failure, when the file cannot be read.
 std::string rootId(const fs::path& project)
 {
-    return juce::parseXML(juce::File(project.string()))->getStringAttribute("id").toStdString();
+    const auto root = juce::parseXML(juce::File(project.string()));
+    if (root == nullptr)
+    {
+        ADD_FAILURE() << "no project file to read at " << project;
+        return {};
+    }
+    return root->getStringAttribute("id").toStdString();
 }
 
 Audio::Track& trackNamed(Application::Document& song, const std::string& name)

@@ -80,6 +80,7 @@ TEST_P(AudioImport, FilesMadeBySoxImportWithTheirFramesRateAndSamples)
     }
     // Every complete group of 8 frames is in the thumbnail.
     EXPECT_EQ(clip->minMaxThumbnail.samples.load(), frames / 8 * 8);
+    ASSERT_FALSE(clip->minMaxThumbnail.levels.empty()) << "no thumbnail";
     EXPECT_EQ(clip->minMaxThumbnail.levels[0].size(), std::size_t(frames / 8));
 }
 

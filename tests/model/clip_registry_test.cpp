@@ -166,6 +166,7 @@ TEST_F(SongRoundTrip, MissingAndDamagedMediaAreRepairedOrLeftEmpty)
     const auto repaired = std::dynamic_pointer_cast<Audio::Clip>(song->clipRegistry.find(keptId));
     ASSERT_NE(repaired, nullptr);
     EXPECT_EQ(repaired->frames(), 4000);
+    ASSERT_FALSE(repaired->minMaxThumbnail.levels.empty()) << "no thumbnail rebuilt from the audio";
     EXPECT_EQ(repaired->minMaxThumbnail.levels[0].size(), 500u) << "rebuilt from the audio";
     EXPECT_TRUE(fs::exists(media(keptId, ".minmax.thumb"))) << "and written again for a saved song";
     const auto silent = std::dynamic_pointer_cast<Audio::Clip>(song->clipRegistry.find(deletedId));
@@ -302,8 +303,11 @@ TEST_F(SongRoundTrip, DamagedSongsOpenWithAClearErrorOrTheirDefaults)
             {
                 EXPECT_EQ(loadedAudio->frames(), c.expected.audioFrames) << c.what;
                 if (c.expected.audioFrames > 0)
+                {
+                    ASSERT_FALSE(loadedAudio->minMaxThumbnail.levels.empty()) << c.what << ": no thumbnail";
                     EXPECT_EQ(loadedAudio->minMaxThumbnail.levels[0].size(), std::size_t(c.expected.audioFrames / 8))
                         << c.what << ": thumbnails match the audio";
+                }
             }
             EXPECT_EQ(loadedMidi->events().size(), c.expected.midiEvents) << c.what;
         }
