@@ -15,8 +15,7 @@
 #include "audio/patchbay.h"
 #include "audio/terminal.h"
 #include "audio/transport.h"
-#include "tests/support/environment.h"
-#include "tests/support/offline_song.h"
+#include "tests/arrangement/song_view_fixture.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
@@ -44,52 +43,8 @@ bool cabled_to_patchbay(const Audio::Terminal* terminal)
     return false;
 }
 
-struct ArrangementView : testing::Test
+struct ArrangementView : vyr::test::song_view_test
 {
-    ArrangementView()
-    {
-        app().pimpl().initialize();
-        root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
-    }
-    ~ArrangementView() override
-    {
-        if (view != nullptr)
-            root->remove_child(view);
-        Application::Application::destroy();
-    }
-
-    static Application::Application& app() { return Application::Application::get(); }
-    static kiv::stage& stage() { return *app().stage(); }
-
-    std::unique_ptr<Application::Document> new_song()
-    {
-        return std::make_unique<Application::Document>(Application::Object::genRandomId(), "New Song", &app(),
-                                                       engine.context, engine.patchbay);
-    }
-
-    /// Shows the song as the root view does: the view becomes a child, then init_ui.
-    arrangement_view& show(std::unique_ptr<Application::Document> song)
-    {
-        auto made = std::make_shared<arrangement_view>(stage(), root, std::move(song));
-        view = made.get();
-        root->add_child_node(std::move(made));
-        view->init_ui();
-        return *view;
-    }
-
-    std::vector<std::string> lane_names() const
-    {
-        std::vector<std::string> names;
-        for (auto* lane : view->surface().lanes())
-            names.push_back(lane->track.name());
-        return names;
-    }
-
-    Audio::Track& track(int lane) const { return view->surface().lanes().at(std::size_t(lane))->track; }
-
-    vyr::test::offline_engine_root engine;
-    kiv::node* root = nullptr;
-    arrangement_view* view = nullptr;
 };
 
 TEST_F(ArrangementView, ANewSongHasSixDefaultTracksWithTheirCablesAndInserts)
@@ -153,8 +108,7 @@ TEST_F(ArrangementView, TheSongBecomesTheOneTheEnginePlays)
     view->init_ui();
     EXPECT_EQ(engine.context.sequencer.transport.load(), transport);
     EXPECT_EQ(Audio::Transport::playHead.owner.load(), transport);
-    root->remove_child(view);
-    view = nullptr;
+    close();
     other.reset();
 }
 
@@ -218,8 +172,7 @@ TEST_F(OpenedSong, ClosingTheViewRollsTheAutosaveIntoTheBackups)
 {
     show(saved_song(true));
     ASSERT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml")) << "opening autosaves once per track";
-    root->remove_child(view);
-    view = nullptr;
+    close();
     EXPECT_FALSE(fs::exists(folder / "Tune.vyr" / "autosave.xml"));
     EXPECT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml.1"));
 }
