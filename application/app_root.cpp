@@ -133,7 +133,16 @@ void app_root::menu_screen(const std::string&)
     {
         // Plug-in files new since the last run are scanned while the user works.
         Application::get().pimpl().scanPlugins();
-        new_song();
+        if (Application::get().pimpl().engine() != nullptr)
+        {
+            new_song();
+            return;
+        }
+        // No engine, no song (a test of the screens): an empty screen stands in.
+        if (placeholder_ == nullptr)
+            placeholder_ = std::make_shared<kiv::node>(*stage_ptr, this);
+        content(std::shared_ptr<kiv::node>(placeholder_));
+        window_title(Document::newSongName);
         return;
     }
     content(std::shared_ptr<kiv::node>(view_));

@@ -144,6 +144,8 @@ private:
     kiv::menu_item_t windowMenu_;
     kiv::menu_item_t helpMenu_;
     std::shared_ptr<event_surface::arrangement_view> view_;
+    /// The main screen while there is no engine to play a song.
+    std::shared_ptr<kiv::node> placeholder_;
     bool frameRestored_ = false;
     /// True while a save dialog of ours is open: the close button waits for it.
     bool saveDialogOpen_ = false;
