@@ -1,12 +1,13 @@
 #include "application/app_root.h"
 
 #include "application/application.h"
+#include "application/arrangement_access.h"
+#include "application/document.h"
 #include "application/guarded_task.h"
 #include "application/settings.h"
 #include "application/window_frame.h"
 #include "arrangement/arrangement_view.h"
 #include "platform/browser.h"
-#include "platform/dispatch.h"
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
@@ -41,19 +42,13 @@ kiv::color about_color()
     return c;
 }
 
-/// The song screen's background: the application's colour at 0.85 of its lightness.
-kiv::color song_background_color()
-{
-    const kiv::color c(0xff1d232au);
-    return c.with_luminosity(c.luminosity() * 0.85);
-}
-
 } // namespace
 
 app_root::app_root(kiv::stage& stage, kiv::node* parent)
     : kiv::node(stage, parent),
       applicationMenu_("Brevant VYR2",
                        { item("About...", "", [this] { about(); }), kiv::menu_separator,
+                         item("Check for updates...", "", [this] { post_guarded(*this, [this] { check_for_updates(); }); }),
                          item("Preferences...", "<cmd>+<comma>",
                               [this] {
                                   content(views::make_preferences_view(*stage_ptr, this));
@@ -107,6 +102,7 @@ void app_root::update_system_menu()
 {
     kiv::menu_item_t bar("", std::vector<kiv::menu_item_t> {});
     bar.children.push_back(applicationMenu_);
+    bar.children.push_back(make_file_menu());
     if (!children.empty())
         for (auto& screenMenu : children.front()->menu())
             bar.children.push_back(std::move(screenMenu));
@@ -133,28 +129,25 @@ void app_root::menu_screen(const std::string&)
         restore_frame_();
         frameRestored_ = true;
     }
-    bool shown = false;
-    if (mainScreen_ == nullptr)
+    if (view_ == nullptr)
     {
         // Plug-in files new since the last run are scanned while the user works.
         Application::get().pimpl().scanPlugins();
         if (Application::get().pimpl().engine() != nullptr)
         {
-            auto song = std::make_shared<event_surface::arrangement_view>(*stage_ptr, this);
-            mainScreen_ = song;
-            stage_ptr->impl->clear_color = song_background_color();
-            content(std::shared_ptr<kiv::node>(mainScreen_));
-            song->init_ui();
-            // The song's menus exist once its view is composed.
-            update_system_menu();
-            shown = true;
+            new_song();
+            return;
         }
-        else
-            mainScreen_ = std::make_shared<kiv::node>(*stage_ptr, this);
+        // No engine, no song (a test of the screens): an empty screen stands in.
+        if (placeholder_ == nullptr)
+            placeholder_ = std::make_shared<kiv::node>(*stage_ptr, this);
+        content(std::shared_ptr<kiv::node>(placeholder_));
+        window_title(Document::newSongName);
+        return;
     }
-    if (!shown)
-        content(std::shared_ptr<kiv::node>(mainScreen_));
-    window_title("New Song");
+    content(std::shared_ptr<kiv::node>(view_));
+    const auto& song = document_of(*view_);
+    window_title(song.is_new() ? std::string(Document::newSongName) : song.real_name());
 }
 
 void app_root::window_title(const std::string& name)
@@ -173,14 +166,24 @@ void app_root::store_frame_()
 bool app_root::quit()
 {
     store_frame_();
-    if (terminate)
-        terminate();
-    return true;
+    return show_song_changed([this] {
+        if (terminate)
+            terminate();
+    });
+}
+
+bool app_root::close_button()
+{
+    post_guarded(*this, [this] { quit(); });
+    return false;
 }
 
 void app_root::quit_without_asking()
 {
     store_frame_();
+    // The changes are kept in the autosave, which closing rolls into the backups.
+    if (view_ != nullptr)
+        document_of(*view_).autosave();
     if (terminate)
         terminate();
 }
@@ -188,17 +191,75 @@ void app_root::quit_without_asking()
 void app_root::critical_error(const std::exception& error)
 {
     std::cerr << "Unexpected error: " << error.what() << '\n';
-    stage_ptr->impl->flash_message(error.what(), kiv::colors::white);
+    if (view_ == nullptr)
+        return;
+    kiv::show_alert(*stage_ptr, "Error",
+                    std::string("A critical error has occurred. Your work is being autosaved. Brevant VYR2 will be shut "
+                                "down after you click the button. Apologies for the inconvenience. ")
+                        + error.what(),
+                    kiv::alert_style::critical, { "Close Brevant VYR2" }, [this](kiv::alert_button) {
+                        if (view_ != nullptr)
+                            document_of(*view_).autosave();
+                        quit();
+                    });
 }
 
-void app_root::about()
+void app_root::reset_keyboard_state_()
 {
     auto& impl = *stage_ptr->impl;
     impl.last_modifier_flags = 0;
     impl.recognizer.clear_state();
-    impl.clear_color = about_color();
+}
+
+void app_root::about()
+{
+    reset_keyboard_state_();
+    stage_ptr->impl->clear_color = about_color();
     content(views::make_about_view(*stage_ptr, this, [this] { menu_screen({}); }));
     window_title("About...");
+}
+
+void app_root::check_for_updates()
+{
+    show_song_changed([this] {
+        ask_("Check for Updates",
+             "Brevant VYR2 is updated by your system's package manager, together with the rest of your software.",
+             { "OK" });
+    });
+}
+
+int app_root::ask_(const std::string& title, const std::string& text,
+                                 const std::vector<std::string>& buttons)
+{
+    const auto& ask = Application::get().pimpl().ask;
+    // Without a way to ask, the answer is the last button: never the one that acts.
+    return ask ? ask(title, text, buttons) : kiv::first_alert_button + static_cast<int>(buttons.size()) - 1;
+}
+
+void app_root::show_dialog_(kiv::file_dialog_builder& dialog)
+{
+    if (file_dialogs)
+        file_dialogs(dialog);
+    else
+        dialog.show();
+}
+
+void app_root::hide_editors_()
+{
+    if (hide_plugin_editors)
+        hide_plugin_editors();
+}
+
+void app_root::show_editors_()
+{
+    if (show_plugin_editors)
+        show_plugin_editors();
+}
+
+void app_root::alert_failure_(const std::string& what, const std::exception& error)
+{
+    std::cerr << what << ": " << error.what() << '\n';
+    ask_(what, error.what(), { "OK" });
 }
 
 } // namespace Application

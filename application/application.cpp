@@ -89,6 +89,9 @@ Application::Application()
 
 Application::~Application()
 {
+    // A running scan ends first: waiting for it runs the main loop, whose
+    // timers must not find the song half gone.
+    pimpl_->stop_plugin_scan();
     // The stage with its window and node tree goes first, then the private part.
     stage_.reset();
     pimpl_.reset();
@@ -174,8 +177,14 @@ void Application::PImpl::start_engine()
     patchbay_->reset();
 }
 
+void Application::PImpl::stop_plugin_scan()
+{
+    scanner_.reset();
+}
+
 void Application::PImpl::shutdown()
 {
+    stop_plugin_scan();
     if (engine_ == nullptr)
         return;
     // Once this returns no device callback runs, so what follows races nothing.

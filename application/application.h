@@ -124,6 +124,9 @@ public:
     /// failed nor crashed, unless a scan runs or none is left. Main thread or
     /// the global queue (the preferences' Rescan).
     void scanPlugins();
+    /// Stops a running scan after the file it is loading and waits for it
+    /// (running the main loop meanwhile); no scan can start afterwards. Main thread.
+    void stop_plugin_scan();
     /// Empties the crashed-plug-ins file and the failed list. Main thread.
     void clear_failed_plugin_list();
     /// A scan has been started in this run.

@@ -1,6 +1,7 @@
 // The process entry: the main loop with the audio library bound to it, the
 // application object with its stage, and the stage's window until the user
-// closes it.
+// quits. Each argument names a song to open once the first screen is up: a
+// package folder, or the project file in one (as a file manager passes it).
 #include "application/app_root.h"
 #include "application/application.h"
 #include "application/guarded_task.h"
@@ -9,10 +10,12 @@
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <cstdio>
 #include <exception>
 
-int main()
+int main(int argc, char** argv)
 {
     platform::main_loop loop;
     if (!platform::open_display())
@@ -40,12 +43,13 @@ int main()
     root->terminate = [&loop] { loop.quit(); };
     // The window never closes on its own: Quit ends the run, which closes it,
     // so a question or save dialog that Quit opens can still be cancelled.
-    stage.impl->close_requested = [root] {
-        Application::post_guarded(*root, [root] { root->quit(); });
-        return false;
-    };
+    stage.impl->close_requested = [root] { return root->close_button(); };
     stage.exception_handler([root](const std::exception& error) { root->critical_error(error); });
     stage.show([root] { root->menu_screen({}); });
+    for (int i = 1; i < argc; ++i)
+        Application::post_guarded(*root, [root, song = boost::filesystem::path(argv[i])] {
+            root->open_from_command_line(song);
+        });
     // A desktop that logs out asks once and does not wait for answers.
     platform::on_termination_signals([root] { root->quit_without_asking(); });
     loop.run();

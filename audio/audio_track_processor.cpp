@@ -99,6 +99,10 @@ std::unique_ptr<TrackProcessor> AudioTrackProcessor::clone(Transport& transport,
 
 void AudioTrackProcessor::prepareTakes()
 {
+    // Once its channel is gone the processor only waits in the graph for the
+    // next rebuild; its track may be gone already.
+    if (detached.load())
+        return;
     const Application::Document* song = track_.document();
     if (song == nullptr)
         return;

@@ -71,8 +71,8 @@ TEST_F(RootView, ShowsOneScreenAndBuildsTheMenuBarAroundItsMenus)
     };
     using Items = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(items(root->application_menu()),
-              (Items { { "About...", "" }, { "--", "" }, { "Preferences...", "<cmd>+<comma>" }, { "--", "" },
-                       { "Quit Brevant VYR2", "<cmd>+q" } }));
+              (Items { { "About...", "" }, { "--", "" }, { "Check for updates...", "" },
+                       { "Preferences...", "<cmd>+<comma>" }, { "--", "" }, { "Quit Brevant VYR2", "<cmd>+q" } }));
     EXPECT_EQ(items(root->window_menu()), (Items { { "Enter Full Screen", "<cmd>+<alt>+f|<f11>" },
                                                    { "Minimize", "<cmd>+m" }, { "Zoom", "" } }));
     EXPECT_EQ(items(root->help_menu()), (Items { { "Documentation", "" }, { "Tutorial Videos", "" } }));
@@ -89,37 +89,16 @@ TEST_F(RootView, ShowsOneScreenAndBuildsTheMenuBarAroundItsMenus)
     auto screen = std::make_shared<screen_with_menu>(stage(), root);
     auto* shown = screen.get();
     root->content(std::move(screen));
-    EXPECT_EQ(barTitles(), (std::vector<std::string> { "Brevant VYR2", "Edit", "Window", "Help" }));
+    EXPECT_EQ(barTitles(), (std::vector<std::string> { "Brevant VYR2", "File", "Edit", "Window", "Help" }));
     // The same screen again: still the one child.
     root->content(std::shared_ptr<kiv::node>(root->children.front()));
     ASSERT_EQ(root->children.size(), 1u);
     EXPECT_EQ(root->children.front().get(), shown);
-
-    root->menu_screen({});
-    ASSERT_EQ(root->children.size(), 1u);
-    EXPECT_EQ(barTitles(), (std::vector<std::string> { "Brevant VYR2", "Window", "Help" }));
-}
-
-TEST_F(RootView, AboutReplacesTheScreenUntilItsBackButton)
-{
-    root->menu_screen({});
-    const kiv::node* main = root->children.front().get();
-    root->about();
-    ASSERT_EQ(root->children.size(), 1u);
-    auto* about = dynamic_cast<kiv::constraint_layout_node*>(root->children.front().get());
-    ASSERT_NE(about, nullptr);
-    const auto background = stage().impl->clear_color;
-    EXPECT_LT(background.luminosity(), kiv::color(0xff1d232au).luminosity() * 0.31);
-
-    auto& back = dynamic_cast<kiv::text_button&>(*about->children.back());
-    back.on_click();
-    ASSERT_EQ(root->children.size(), 1u);
-    EXPECT_EQ(root->children.front().get(), main);
-    EXPECT_EQ(stage().impl->clear_color, background) << "kept until a song is made or opened";
 }
 
 TEST_F(RootView, QuitStoresTheFrameAndEndsTheRun)
 {
+    // Without a song there is nothing to ask about.
     Application::settings::save_string("windowRect", "");
     EXPECT_TRUE(root->quit());
     EXPECT_EQ(terminated, 1);

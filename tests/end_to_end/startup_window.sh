@@ -64,12 +64,20 @@ if [ "$geometry" != "1024x768" ]; then
 fi
 # The stage clears to the song's dark background (or its darker grid band),
 # seen left of the lanes below the six tracks of the new song.
-sleep 1
-import -window "$wid" "$shot"
-colour="$(convert "$shot" -format '%[fx:int(255*p{120,480}.r)],%[fx:int(255*p{120,480}.g)],%[fx:int(255*p{120,480}.b)]' info:)"
-IFS=, read -r red green blue <<<"$colour"
-if ! [ "$red" -ge 10 ] || ! [ "$red" -le 45 ] || ! [ "$green" -ge 10 ] || ! [ "$green" -le 45 ] \
-   || ! [ "$blue" -ge 10 ] || ! [ "$blue" -le 50 ] || ! [ "$blue" -gt "$red" ]; then
+# A loaded machine with a software renderer may take a few seconds for the first frame.
+song_background() {
+  import -window "$wid" "$shot"
+  colour="$(convert "$shot" -format '%[fx:int(255*p{120,480}.r)],%[fx:int(255*p{120,480}.g)],%[fx:int(255*p{120,480}.b)]' info:)"
+  IFS=, read -r red green blue <<<"$colour"
+  [ "$red" -ge 10 ] && [ "$red" -le 45 ] && [ "$green" -ge 10 ] && [ "$green" -le 45 ] \
+    && [ "$blue" -ge 10 ] && [ "$blue" -le 50 ] && [ "$blue" -gt "$red" ]
+}
+shown=""
+for _ in $(seq 10); do
+  sleep 1
+  if song_background; then shown=1; break; fi
+done
+if [ -z "$shown" ]; then
   echo "the window shows ($colour), not the song's background"; kill "$pid"; exit 1
 fi
 "$close_window" "$wid"

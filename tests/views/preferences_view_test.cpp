@@ -69,8 +69,8 @@ TEST_F(PreferencesView, IsCentredWithTheBackButtonTopRightAndTheTabsBelow)
     std::vector<std::string> bar;
     for (const auto& menu : root->menu_items)
         bar.push_back(menu.text);
-    EXPECT_EQ(bar, (std::vector<std::string> { "Brevant VYR2", "Preferences", "Window", "Help" }));
-    const auto& back = root->menu_items[1].children.at(0);
+    EXPECT_EQ(bar, (std::vector<std::string> { "Brevant VYR2", "File", "Preferences", "Window", "Help" }));
+    const auto& back = root->menu_items[2].children.at(0);
     EXPECT_EQ(back.text, "Back");
     EXPECT_EQ(back.gesture, "<esc>");
     back.handler.invoke({});
