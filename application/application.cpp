@@ -123,7 +123,11 @@ void Application::PImpl::start_engine()
     const auto deviceState = store.getXmlValue("audioDeviceState");
     const auto pluginList = store.getXmlValue("pluginList");
     const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
-    auto fresh = std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins);
+    use_engine(std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins));
+}
+
+void Application::PImpl::use_engine(std::unique_ptr<Audio::Context> fresh)
+{
     scanner_.reset();
     patchbay_.reset();
     engine_ = std::move(fresh);

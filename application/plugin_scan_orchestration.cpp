@@ -25,7 +25,15 @@ void Application::PImpl::build_plugin_search_path()
 {
     auto& path = *search_path_;
     path = juce::FileSearchPath();
-    if (const auto stored = properties_->getUserSettings()->getXmlValue("storedPluginDirs"))
+    // The audio library's reader makes an element of a cut-off document too:
+    // only a whole, well-formed list stands for the user's folders.
+    const auto text = properties_->getUserSettings()->getValue("storedPluginDirs").trim();
+    juce::XmlDocument document(text);
+    const auto stored = document.getDocumentElement();
+    const bool whole = stored != nullptr && document.getLastParseError().isEmpty()
+                       && stored->hasTagName("storedPluginDirs")
+                       && (text.endsWith("</storedPluginDirs>") || (stored->getNumChildElements() == 0 && text.endsWith("/>")));
+    if (whole)
     {
         for (const auto* folder : stored->getChildIterator())
         {
