@@ -198,8 +198,8 @@ void plugin_preferences::refresh(int selected)
                 select_row_(i);
                 e.handled = true;
             });
-        directory_list->set_bounds(directory_list->bounds());
     }
+    directory_list->set_bounds(directory_list->bounds());
     if (selected_directory >= 0 && selected_directory < path.getNumPaths())
         select_row_(selected_directory);
 
@@ -215,8 +215,10 @@ void plugin_preferences::refresh(int selected)
             ++made;
             row.transform_mode = kiv::transform_mode::relative;
             row.set_bounds({ 0, 0, 250, 25 });
-            plugin_list->set_bounds(plugin_list->bounds());
         }
+        // One layout of the list for all its rows: laying it out after each
+        // row made the refresh quadratic in the number of plug-ins.
+        plugin_list->set_bounds(plugin_list->bounds());
     }
     directory_body->lay_out();
     plugin_body->lay_out();
