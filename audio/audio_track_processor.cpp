@@ -183,11 +183,15 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
                 discardUnfinishedTake_(block);
             if (std::abs(lastEndBeat_ - beginBeat) > continuity)
                 reset_();
-            if (audio.hasBeenCleared() || audio.getNumChannels() == 0)
-                inputCopy_.clear();
-            else
-                for (int c = 0; c < 2; ++c)
-                    inputCopy_.copyFrom(c, 0, audio, std::min(c, audio.getNumChannels() - 1), 0, n);
+            // Only a recording or a monitored (or fading) input reads the copy.
+            if (state_ == TransportState::Recording || monitor || inputPassed_)
+            {
+                if (audio.hasBeenCleared() || audio.getNumChannels() == 0)
+                    inputCopy_.clear();
+                else
+                    for (int c = 0; c < 2; ++c)
+                        inputCopy_.copyFrom(c, 0, audio, std::min(c, audio.getNumChannels() - 1), 0, n);
+            }
             if (state_ == TransportState::Recording)
                 record_(block);
             audio.clear();

@@ -1,25 +1,9 @@
 #include "audio/insert_processor.h"
 
+#include "audio/denormal_offset.h"
 #include "audio/insert.h"
 
 namespace Audio {
-
-namespace {
-
-constexpr float denormalOffset = 1.0e-10f;
-
-void addDenormalOffset(juce::AudioBuffer<float>& buffer)
-{
-    const int limit = 16 * (buffer.getNumSamples() / 32);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float* samples = buffer.getWritePointer(c);
-        for (int i = 0; i < limit; i += 2)
-            samples[i] += denormalOffset;
-    }
-}
-
-} // namespace
 
 insert_processor::insert_processor(std::shared_ptr<InsertSlotState> slot, std::unique_ptr<juce::AudioProcessor> plugin)
     : slot_(std::move(slot)), plugin_(std::move(plugin))
@@ -56,7 +40,7 @@ void insert_processor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
         if (buffer.getNumChannels() > 0)
         {
-            addDenormalOffset(buffer);
+            addDenormalOffset(buffer, buffer.getNumSamples());
             buffer.setNotClear();
         }
         plugin_->processBlock(buffer, midi);

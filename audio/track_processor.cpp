@@ -4,6 +4,7 @@
 #include "audio/cable.h"
 #include "audio/channel.h"
 #include "audio/context.h"
+#include "audio/denormal_offset.h"
 #include "audio/terminal.h"
 #include "audio/track.h"
 #include "model/object_type.h"
@@ -12,7 +13,6 @@ namespace Audio {
 
 namespace {
 
-constexpr float denormalOffset = 1.0e-10f;
 constexpr int notes = 128;
 
 void silence(juce::AudioBuffer<float>& audio)
@@ -115,13 +115,7 @@ void TrackProcessor::processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuf
     publishMidiOutput_(midi);
 
     juce::FloatVectorOperations::disableDenormalisedNumberSupport(true);
-    const int limit = 16 * (n / 32);
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-    {
-        float* samples = audio.getWritePointer(c);
-        for (int i = 0; i < limit; i += 2)
-            samples[i] += denormalOffset;
-    }
+    addDenormalOffset(audio, n);
     audio.setNotClear();
 
     const bool active = song != nullptr && song->attached.load();

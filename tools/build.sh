@@ -11,6 +11,9 @@ done
 
 # One compiler cache for every checkout of the project, precompiled headers included.
 export CCACHE_BASEDIR="$here"
+# The build folder differs between checkouts; leaving it out of the hash lets
+# them share entries (debug info then names the folder of the first build).
+export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
