@@ -51,14 +51,6 @@ void fill_combo(GtkComboBoxText* combo, const std::vector<std::string>& items, i
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), selected);
 }
 
-/// The row of a tree path's text ("3"), or -1.
-int row_of(const std::string& path)
-{
-    if (path.empty() || path.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::stoi(path);
-}
-
 /// Merges one edit into a pending list: the terminal's existing edit of the
 /// same kind takes the new value; otherwise a change from the stored state is added.
 void merge(std::vector<views::audio_change>& changes, views::audio_change change, bool differs_from_stored)
@@ -106,18 +98,15 @@ QVAudioPreferencesPaneController::QVAudioPreferencesPaneController()
     };
     add_handler("toggleIOEnabled", [this, is_input](const qv_signal& s) {
         const bool input = is_input(s.sender);
-        const int row = row_of(s.text(0));
+        const int row = qv_tree_row(s.text(0));
         // The switch shows the state before the click.
         const bool was_on = gtk_cell_renderer_toggle_get_active(GTK_CELL_RENDERER_TOGGLE(s.sender));
         toggleIOEnabled(input, row, !was_on);
     });
     add_handler("controlTextShouldEndEditing", [this, is_input](const qv_signal& s) {
-        textShouldEndEditing(is_input(s.sender), row_of(s.text(0)), s.text(1));
+        textShouldEndEditing(is_input(s.sender), qv_tree_row(s.text(0)), s.text(1));
     });
-    add_handler("onEditingStarted", [](const qv_signal& s) {
-        if (GObject* editable = s.object(0); editable != nullptr && GTK_IS_ENTRY(editable))
-            new QVSettingsTextField(GTK_ENTRY(editable));
-    });
+    add_handler("onEditingStarted", &qv_adopt_cell_editor);
     connect_handlers();
     gtk_button_set_label(GTK_BUTTON(HDGraphics), " High definition");
 }

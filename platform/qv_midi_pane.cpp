@@ -16,13 +16,6 @@ Application::Application::PImpl& app()
     return Application::Application::get().pimpl();
 }
 
-int row_of(const std::string& path)
-{
-    if (path.empty() || path.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::stoi(path);
-}
-
 /// The row's port: its identifier and name, or empty ones past the list.
 juce::MidiDeviceInfo port(int row)
 {
@@ -36,13 +29,10 @@ QVMidiPreferencesPaneController::QVMidiPreferencesPaneController()
     : QVPreferencesController("MidiPreferencesPane"), devicesTableView(outlet_as<GtkTreeView>("devicesTableView"))
 {
     add_handler("onRestore", [this](const qv_signal&) { onRestore(); });
-    add_handler("toggleMidiDevice", [this](const qv_signal& s) { toggleMidiDevice(row_of(s.text(0))); });
+    add_handler("toggleMidiDevice", [this](const qv_signal& s) { toggleMidiDevice(qv_tree_row(s.text(0))); });
     add_handler("controlTextShouldEndEditing",
-                [this](const qv_signal& s) { textShouldEndEditing(row_of(s.text(0)), s.text(1)); });
-    add_handler("onEditingStarted", [](const qv_signal& s) {
-        if (GObject* editable = s.object(0); editable != nullptr && GTK_IS_ENTRY(editable))
-            new QVSettingsTextField(GTK_ENTRY(editable));
-    });
+                [this](const qv_signal& s) { textShouldEndEditing(qv_tree_row(s.text(0)), s.text(1)); });
+    add_handler("onEditingStarted", &qv_adopt_cell_editor);
     connect_handlers();
 }
 

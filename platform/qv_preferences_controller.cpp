@@ -2,6 +2,7 @@
 
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -28,6 +29,30 @@ void install_preferences_style()
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
+}
+
+void qv_rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    r = std::min({ r, w / 2, h / 2 });
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, G_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, G_PI / 2, G_PI);
+    cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
+    cairo_close_path(cr);
+}
+
+int qv_tree_row(const std::string& path)
+{
+    if (path.empty() || path.size() > 9 || path.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(path);
+}
+
+void qv_adopt_cell_editor(const qv_signal& signal)
+{
+    if (GObject* editable = signal.object(0); editable != nullptr && GTK_IS_ENTRY(editable))
+        new QVSettingsTextField(GTK_ENTRY(editable));
 }
 
 void qv_guarded(const char* what, const std::function<void()>& work) noexcept

@@ -23,6 +23,16 @@ namespace platform {
 /// "qv-preferences" class: light text on the background colour, in "Ubuntu".
 void install_preferences_style();
 
+/// A rounded rectangle path (corner radius r, no more than half a side).
+void qv_rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r);
+
+/// The row of a list's tree path text ("3"); -1 for anything else.
+int qv_tree_row(const std::string& path);
+
+/// The "editing-started" handler of a table's name cells: the cell's editor
+/// becomes a QVSettingsTextField, so that Escape gives its text back.
+void qv_adopt_cell_editor(const struct qv_signal& signal);
+
 /// Runs a handler's work; an exception is printed instead of crossing into GTK.
 void qv_guarded(const char* what, const std::function<void()>& work) noexcept;
 

@@ -20,17 +20,6 @@ void set_source(cairo_t* cr, qv_rgb c)
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
 }
 
-void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    r = std::min({ r, w / 2, h / 2 });
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
 /// The tint of a colour's hue at saturation 0.2 and full brightness.
 qv_rgb hover_tint(qv_rgb c)
 {
@@ -94,7 +83,7 @@ QVSettingsButton::QVSettingsButton(QVPreferencesView& preferences, std::string t
                          auto* self = static_cast<QVSettingsButton*>(data);
                          const double width = gtk_widget_get_allocated_width(w);
                          const double height = gtk_widget_get_allocated_height(w);
-                         rounded_rect(cr, 1, 1, width - 2, height - 2, 20);
+                         qv_rounded_rect(cr, 1, 1, width - 2, height - 2, 20);
                          if (self->pressed)
                          {
                              set_source(cr, self->color);
@@ -196,13 +185,13 @@ QVPreferencesPane::~QVPreferencesPane()
 void QVPreferencesPane::draw(cairo_t* cr, double w, double h, double t, double b)
 {
     const qv_rgb fg_ = qv_light_color, bg_ = qv_background_color, mg_ = qv_light_color;
-    const auto circle = [cr](double x, double y) { rounded_rect(cr, x, y, 40, 40, 20); };
+    const auto circle = [cr](double x, double y) { qv_rounded_rect(cr, x, y, 40, 40, 20); };
     const auto fill = [cr](qv_rgb c) {
         set_source(cr, c);
         cairo_fill(cr);
     };
     // The outline.
-    rounded_rect(cr, 20, 1, w - 22, h - 2, 20);
+    qv_rounded_rect(cr, 20, 1, w - 22, h - 2, 20);
     set_source(cr, fg_);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
@@ -214,7 +203,7 @@ void QVPreferencesPane::draw(cairo_t* cr, double w, double h, double t, double b
     circle(-21, t - 40);
     fill(bg_);
     if (t == 0)
-        rounded_rect(cr, 21, t + 2, 40, 42, 20);
+        qv_rounded_rect(cr, 21, t + 2, 40, 42, 20);
     else
         cairo_rectangle(cr, 21, t - 21, 20, 42);
     fill(bg_);

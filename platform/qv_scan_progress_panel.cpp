@@ -14,16 +14,6 @@ namespace {
 
 constexpr double bar_r = 0.609375, bar_g = 0.7421875, bar_b = 0.8984375;
 
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
 } // namespace
 
 QVPluginScanningProgressView::QVPluginScanningProgressView() : widget_(gtk_drawing_area_new())
@@ -63,7 +53,7 @@ void draw_scan_progress(cairo_t* cr, const std::string& plugin, bool success, do
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    rounded(cr, 0.5, 0.5, 249, 79, 10);
+    qv_rounded_rect(cr, 0.5, 0.5, 249, 79, 10);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0, 0, 1);
@@ -72,7 +62,7 @@ void draw_scan_progress(cairo_t* cr, const std::string& plugin, bool success, do
 
     // The bar, 44 points above the bottom: its outline, then the part done.
     const double bar_y = 80 - 44 - 16;
-    rounded(cr, 10, bar_y, 230, 16, 8);
+    qv_rounded_rect(cr, 10, bar_y, 230, 16, 8);
     cairo_set_source_rgb(cr, bar_r, bar_g, bar_b);
     cairo_set_line_width(cr, 0.25);
     cairo_stroke_preserve(cr);
