@@ -163,7 +163,11 @@ void Application::PImpl::start_engine()
     const auto deviceState = Utility::parse_xml_text(store.getValue("audioDeviceState").toStdString());
     const auto pluginList = Utility::parse_xml_text(store.getValue("pluginList").toStdString());
     const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
-    auto fresh = std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins);
+    use_engine(std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins));
+}
+
+void Application::PImpl::use_engine(std::unique_ptr<Audio::Context> fresh)
+{
     clipRegistry_.reset();
     scanner_.reset();
     patchbay_.reset();

@@ -15,6 +15,7 @@
 
 namespace juce { class ApplicationProperties; }
 namespace kiv { class stage; }
+namespace platform { class QVPreferencesView; }
 namespace juce { class FileSearchPath; }
 namespace Audio {
 class Context;
@@ -79,6 +80,11 @@ public:
     /// one exists. Throws std::runtime_error with the engine root's message
     /// when no audio output device can be opened. Main thread.
     void start_engine();
+    /// What start_engine() does once the engine root exists, for an engine
+    /// root the caller made (tests and benchmarks give it devices of their
+    /// own): it becomes the engine, with the plug-in search path, the scanner
+    /// and a patch bay over its open device. Main thread.
+    void use_engine(std::unique_ptr<Audio::Context> engine);
     /// Detaches the engine before anything is destroyed: the device stops
     /// calling the engine, which then holds no processor and no render
     /// sequence. Main thread, at the end of the run.
@@ -133,6 +139,10 @@ public:
     bool scan_started() const noexcept { return scan_started_.load(); }
     juce::FileSearchPath& plugin_search_path() noexcept { return *search_path_; }
     Audio::PluginScanning::Master* scanner() noexcept { return scanner_.get(); }
+
+    /// The native preferences view while one is open; it sets and clears this
+    /// itself (no command opens one). Non-owning, main thread.
+    platform::QVPreferencesView* native_preferences_view = nullptr;
 
 private:
     Application& owner_;

@@ -26,7 +26,14 @@ void Application::PImpl::build_plugin_search_path()
 {
     auto& path = *search_path_;
     path = juce::FileSearchPath();
-    if (const auto stored = Utility::parse_xml_text(properties_->getUserSettings()->getValue("storedPluginDirs").toStdString()))
+    // The audio library's reader makes an element of a cut-off document too:
+    // only a whole, well-formed list stands for the user's folders. The text is
+    // checked for depth before the recursive parse.
+    const auto text = properties_->getUserSettings()->getValue("storedPluginDirs").trim();
+    const auto stored = Utility::parse_xml_text(text.toStdString());
+    const bool whole = stored != nullptr && stored->hasTagName("storedPluginDirs")
+                       && (text.endsWith("</storedPluginDirs>") || (stored->getNumChildElements() == 0 && text.endsWith("/>")));
+    if (whole)
     {
         for (const auto* folder : stored->getChildIterator())
         {

@@ -1,5 +1,7 @@
 #include "audio/known_plugins_xml.h"
 
+#include "audio/plugin_name_repair.h"
+
 #include <vector>
 
 namespace Audio {
@@ -23,7 +25,11 @@ void read_known_plugins(juce::KnownPluginList& list, const juce::XmlElement& sto
         if (child->getTagName().equalsIgnoreCase(blacklistedTag))
             list.addToBlacklist(child->getStringAttribute("id"));
         else if (description.loadFromXml(*child))
+        {
+            // Lists stored before names were decoded hold them misread.
+            repair_description_texts(description);
             descriptions.push_back(description);
+        }
     }
     // The list puts each added entry first; adding the last one first keeps the stored order.
     for (auto it = descriptions.rbegin(); it != descriptions.rend(); ++it)

@@ -10,7 +10,8 @@ namespace Audio {
 
 /// Replaces the list's entries and blacklist with the stored ones. A root of
 /// another name (compared without regard to case) leaves the list empty; a
-/// child that does not read as a description is skipped. The entries keep
+/// child that does not read as a description is skipped; names stored as the
+/// audio library misread them are decoded as UTF-8. The entries keep
 /// their stored order, so plug-in indices mean the same after a restart.
 void read_known_plugins(juce::KnownPluginList& list, const juce::XmlElement& stored);
 

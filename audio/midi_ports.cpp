@@ -44,6 +44,11 @@ MidiPorts* replacement = nullptr;
 
 } // namespace
 
+bool MidiPorts::isInputEnabled(juce::AudioDeviceManager& devices, const juce::String& identifier)
+{
+    return devices.isMidiInputDeviceEnabled(identifier);
+}
+
 MidiPorts& MidiPorts::current()
 {
     static SystemPorts system;

@@ -37,6 +37,8 @@ public:
                              juce::MidiInputCallback* collector) = 0;
     /// Enables or disables an input without touching its callbacks.
     virtual void setInputEnabled(juce::AudioDeviceManager& devices, const juce::String& identifier, bool enabled) = 0;
+    /// Whether an input is enabled: the device manager's flag (main thread).
+    virtual bool isInputEnabled(juce::AudioDeviceManager& devices, const juce::String& identifier);
 
     /// The ports in use: the system's, unless replaced (main thread).
     static MidiPorts& current();

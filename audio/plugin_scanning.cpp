@@ -3,6 +3,7 @@
 #include "application/settings.h"
 #include "audio/context.h"
 #include "audio/known_plugins_xml.h"
+#include "audio/plugin_name_repair.h"
 #include "audio/plugin_scan_lists.h"
 #include "platform/dispatch.h"
 #include "platform/main_loop.h"
@@ -132,6 +133,7 @@ void Master::scanFormat_(juce::AudioPluginFormat& format, int formatIndex, int f
         }
         juce::String name;
         scanner.scanNextFile(true, name);
+        repair_known_plugin_texts(catalogue_.knownPlugins);
         // A file whose load the stop overtook is not judged on it.
         if (!stopRequested_.load())
             tried.push_back(file);

@@ -2,7 +2,8 @@
 # static library that every target of the project links.
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(JUCE_SYSLIBS REQUIRED IMPORTED_TARGET
+list(APPEND VYR_LINKED_PACKAGES JUCE)
+vyr_pkg_modules(JUCE_SYSLIBS
     zlib flac vorbis vorbisenc vorbisfile ogg libpng libjpeg freetype2 alsa jack)
 
 add_library(juce_static STATIC)

@@ -6,7 +6,8 @@
 The build renders every SVG at one and two pixels per point with rsvg-convert
 and packs the results into the image atlas. Each picture is simple geometry
 (no text, so no font is needed to render it); button states share one
-drawing in different tones.
+drawing in different tones. The about view's logo, "brevant-logo-blue.svg",
+is the product name in the display font, outlined by tools/outline_text.cpp.
 """
 import os
 import sys
@@ -164,21 +165,6 @@ def document_icon(size):
                f'<circle cx="8.2" cy="10" r="3" fill="{BLUE}"/><path d="M7 8.3 L10 10 L7 11.7 Z" fill="#fff"/></g>')
 
 
-def wordmark(w, h, colour):
-    """A geometric wordmark: letter-like bars, no font needed."""
-    body = ""
-    x = 0.0
-    unit = h
-    for i, width in enumerate([1.0, 0.35, 0.8, 0.8, 0.35, 1.0, 0.8, 0.9, 0.35, 0.9, 0.9, 0.6]):
-        if i in (4, 8):
-            x += unit * 0.5
-            continue
-        bar = width * unit
-        body += f'<rect x="{x:.2f}" y="0" width="{bar:.2f}" height="{h}" rx="{h / 4:.2f}" fill="{colour}"/>'
-        x += bar + unit * 0.25
-    return svg(w, h, f'<g transform="scale({w / x:.4f} 1)">{body}</g>')
-
-
 def vyr2_logo():
     return svg(200, 60, f'<rect x="0" y="0" width="200" height="60" rx="12" fill="#16181b"/>'
                         f'<path d="M20 14 L34 46 L48 14" fill="none" stroke="{BLUE}" stroke-width="7"'
@@ -244,7 +230,6 @@ def sprites():
     out["qv_icon"] = format_badge(BLUE, 3)
     out["vantor-doc-icon_16x16"] = document_icon(16)
     out["vantor-doc-icon_512x512"] = document_icon(512)
-    out["brevant-logo-blue"] = wordmark(250, 17, BLUE)
     out["vyr2logo"] = vyr2_logo()
     out["volume_slider_chrome"] = volume_slider_chrome()
     out["redcursor"] = cursor_pen(RED)

@@ -17,6 +17,8 @@ void show_value_on_hover(text_toggle_button& b)
     b.label(2).text(icon, true);
 }
 
+} // namespace
+
 void dress_as_check_box(text_toggle_button& b, color base)
 {
     for (int s = 0; s < 4; ++s)
@@ -32,8 +34,6 @@ void dress_as_check_box(text_toggle_button& b, color base)
     b.label(2).color = pressed_shade(base);
     b.label(3).color = base;
 }
-
-} // namespace
 
 checkbox::checkbox(kiv::stage& stage, node* parent) : node(stage, parent)
 {

@@ -35,6 +35,10 @@ private:
 /// hears every new value.
 text_toggle_button& add_check_button(node& parent, std::function<void(bool)> on_change);
 
+/// Gives all four labels of a check-box button the icon font at size 18 and
+/// the empty-box icon (the active label the checked one), coloured from `base`.
+void dress_as_check_box(text_toggle_button& b, color base);
+
 /// The check-box icons of the icon font: empty and checked.
 inline constexpr char32_t box_icon = 0xE835;
 inline constexpr char32_t checked_box_icon = 0xE834;

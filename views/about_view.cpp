@@ -1,6 +1,7 @@
 #include "views/about_view.h"
 
 #include "platform/browser.h"
+#include "platform/resources.h"
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/stage.h"
@@ -8,9 +9,12 @@
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "views/back_button.h"
+#include "views/build_credits.h"
 #include "views/purple_button.h"
 #include "views/view_colors.h"
 #include "views/view_frame.h"
+
+#include <juce_core/juce_core.h>
 
 #include <variant>
 
@@ -20,12 +24,24 @@ namespace {
 
 using kiv::cassowary::linear_expression;
 
-constexpr const char* credits =
-    "\n\nBrevant VYR2 is built with JUCE, Rubber Band Library, libsamplerate, libsndfile, minimp3, Boost, "
-    "cereal, nlohmann/json, GTK, Cairo, Pango, FreeType and Mesa, and shows the Ubuntu, Audiowide and "
-    "Material Icons fonts. Thanks to everyone who makes them.";
+/// "Version ", the version, and after an empty line the credits of what the build links.
+std::string version_text()
+{
+    std::string text = "Version ";
+    text.append(VYR_VERSION)
+        .append("\n\n" VYR_PRODUCT_NAME " is built with ")
+        .append(build_credits)
+        .append(", and shows the Ubuntu, Audiowide and Material Icons fonts. Thanks to everyone who makes them.");
+    return text;
+}
 
 } // namespace
+
+std::string license_uri()
+{
+    const std::string path = qv::resource_path("license", "html");
+    return path.empty() ? std::string() : juce::URL(juce::File(path)).toString(false).toStdString();
+}
 
 std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, kiv::node* parent,
                                                              std::function<void()> on_close)
@@ -49,7 +65,7 @@ std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, 
     version.font("Ubuntu Regular").size(18);
     version.color = kiv::colors::vantor_blue;
     version.multiline = true;
-    version.text(std::string("Version ") + VYR_VERSION + credits);
+    version.text(version_text());
     auto text = root->child_vars.back();
     solver.add_constraint(text.x() == linear_expression(view.x()));
     solver.add_constraint(text.y() == linear_expression(logo.y()) + logo.h() + 80.0);
@@ -59,7 +75,10 @@ std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, 
     auto& license_button = make_purple_button(*root);
     license_button.apply_look(kiv::text_button::normal);
     license_button.label = "License";
-    license_button.on_click = [] { qv::launch_browser(license_url); };
+    license_button.on_click = [] {
+        if (const auto uri = license_uri(); !uri.empty())
+            qv::launch_browser(uri);
+    };
     auto license = root->child_vars.back();
     solver.add_constraint(license.y() == linear_expression(text.y()) + text.h() + 130.0);
     solver.add_constraint(license.h() == 120.0);

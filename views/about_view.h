@@ -1,15 +1,18 @@
 #pragma once
 // The About screen: the logo, the version with the credits, a "License"
-// button that opens the licence in the browser, and a back button.
+// button that opens the licence agreement shipped with the application in the
+// browser, and a back button.
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kiv { class constraint_layout_node; class node; class stage; }
 
 namespace views {
 
-/// The web address of the licence agreement.
-inline constexpr const char* license_url = "https://www.brevant.com/license";
+/// The address of the licence agreement among the resources: a file:// URI,
+/// empty when the resources hold none.
+std::string license_uri();
 
 /// Builds the About view on `stage`; the caller attaches it. `on_close` runs
 /// when the back button is clicked. Throws when the stage has no logo image.

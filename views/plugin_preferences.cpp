@@ -2,7 +2,6 @@
 
 #include "application/application.h"
 #include "audio/context.h"
-#include "audio/insert.h"
 #include "audio/plugin_scan_lists.h"
 #include "audio/plugin_scanning.h"
 #include "platform/dispatch.h"
@@ -13,11 +12,14 @@
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "views/plugin_row.h"
+#include "views/preference_button.h"
 #include "views/section.h"
 #include "views/view_colors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <algorithm>
 
 namespace views {
 
@@ -39,16 +41,7 @@ std::string one_line_document(const juce::XmlElement& xml)
 kiv::text_button& add_button(kiv::flow_layout& row, double min_width, double max_width)
 {
     auto& button = row.add_child<kiv::text_button>();
-    const double l = tc.luminosity();
-    const kiv::color hover = tc.with_luminosity(std::max(1.5 * l, 1.0));
-    const kiv::color pressed = tc.with_luminosity(2.0 / 3.0 * l);
-    button.corner_radius = 5;
-    button.font_size = 14;
-    button.border_width = 1;
-    button.text_by_state = { tc, hover, pressed, pressed };
-    button.border_colors(tc, hover, pressed);
-    button.fill_colors(kiv::colors::transparent, tc.with_alpha(0x1a), kiv::colors::transparent);
-    button.apply_look(kiv::text_button::normal);
+    dress_preference_button(button);
     button.min_size = kiv::tsize<double> { min_width, 25 };
     button.max_size = kiv::tsize<double> { max_width, 25 };
     return button;
@@ -71,6 +64,22 @@ kiv::list_box<Row>& add_list(kiv::vbox& body)
 
 } // namespace
 
+std::vector<std::pair<juce::PluginDescription, int>> listed_plugins(const juce::KnownPluginList& known)
+{
+    std::vector<std::pair<juce::PluginDescription, int>> listed;
+    const auto types = known.getTypes();
+    for (int i = 0; i < types.size(); ++i)
+        listed.emplace_back(types.getReference(i), i);
+    // By name regardless of case, then format, then position in the list.
+    std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+        const int by_name = a.first.name.compareIgnoreCase(b.first.name);
+        if (by_name != 0)
+            return by_name < 0;
+        return a.first.pluginFormatName.compare(b.first.pluginFormatName) < 0;
+    });
+    return listed;
+}
+
 plugin_preferences::plugin_preferences(kiv::stage& stage, kiv::node* parent) : kiv::vbox(stage, parent)
 {
     gap = 10;
@@ -83,10 +92,7 @@ plugin_preferences::plugin_preferences(kiv::stage& stage, kiv::node* parent) : k
     plugin_list = &add_list<plugin_row>(*plugin_body);
     plugin_buttons = &plugin_body->add<kiv::flow_layout>({ 500, 25 });
 
-    refresh_timer = ns::async_repeating(std::chrono::milliseconds(4000), [this] {
-        if (app().scan_started())
-            refresh(0);
-    });
+    refresh_timer = ns::async_repeating(std::chrono::milliseconds(4000), [this] { tick(); });
 
     const auto icon_button = [this](std::uint32_t glyph, std::function<void()> action) {
         auto& button = add_button(*directory_buttons, 25, 25);
@@ -138,6 +144,14 @@ plugin_preferences::~plugin_preferences()
     resize_connection.disconnect();
 }
 
+void plugin_preferences::tick()
+{
+    // The user's folder row stays selected, so that Remove, Up and Down act
+    // on the row the user chose.
+    if (app().scan_started())
+        refresh(selected_directory);
+}
+
 void plugin_preferences::select_row_(int index)
 {
     auto& rows = directory_list->rows().children;
@@ -184,8 +198,8 @@ void plugin_preferences::refresh(int selected)
                 select_row_(i);
                 e.handled = true;
             });
-        directory_list->set_bounds(directory_list->bounds());
     }
+    directory_list->set_bounds(directory_list->bounds());
     if (selected_directory >= 0 && selected_directory < path.getNumPaths())
         select_row_(selected_directory);
 
@@ -193,19 +207,18 @@ void plugin_preferences::refresh(int selected)
         plugin_list->rows().remove_child(plugin_list->rows().children.back().get());
     if (Audio::Context* engine = app().engine())
     {
-        const auto types = engine->knownPlugins.getTypes();
+        // One row per entry of the known list, so that twins in two formats are two rows.
         int made = 0;
-        for (const auto& [name, index] : Audio::third_party_plugin_name_to_id_map(*engine))
+        for (const auto& [description, index] : listed_plugins(engine->knownPlugins))
         {
-            // Built-ins have negative indices and no description in the list.
-            if (static_cast<unsigned>(index) >= static_cast<unsigned>(types.size()))
-                continue;
-            auto& row = plugin_list->add_row(made, index, types.getReference(index));
+            auto& row = plugin_list->add_row(made, index, description);
             ++made;
             row.transform_mode = kiv::transform_mode::relative;
             row.set_bounds({ 0, 0, 250, 25 });
-            plugin_list->set_bounds(plugin_list->bounds());
         }
+        // One layout of the list for all its rows: laying it out after each
+        // row made the refresh quadratic in the number of plug-ins.
+        plugin_list->set_bounds(plugin_list->bounds());
     }
     directory_body->lay_out();
     plugin_body->lay_out();
@@ -229,6 +242,11 @@ void plugin_preferences::fit_to_window_()
 }
 
 void plugin_preferences::store_plugin_dirs_()
+{
+    store_plugin_dirs();
+}
+
+void store_plugin_dirs()
 {
     juce::XmlElement dirs("storedPluginDirs");
     const auto& path = app().plugin_search_path();
@@ -287,18 +305,24 @@ void plugin_preferences::rescan()
 
 void plugin_preferences::clear_plugins()
 {
+    clear_known_plugins();
+    refresh(0);
+}
+
+void clear_known_plugins()
+{
     Audio::Context* engine = app().engine();
-    auto* scanner = app().scanner();
-    // The scan adds to the same list on its own thread: clearing waits for it to end.
-    if (engine == nullptr || (scanner != nullptr && scanner->scanning.load()))
+    if (engine == nullptr)
         return;
+    // A running scan adds to the list and stores it from its own thread; the
+    // list and the settings each take their own lock, so clearing is safe
+    // then too, and what the scan finds afterwards is listed again.
     app().clear_failed_plugin_list();
     engine->knownPlugins.clear();
     auto& properties = app().properties();
     if (const auto list = engine->knownPlugins.createXml())
         properties.getUserSettings()->setValue("pluginList", juce::String(one_line_document(*list)));
     properties.saveIfNeeded();
-    refresh(0);
 }
 
 } // namespace views

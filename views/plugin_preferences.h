@@ -9,7 +9,11 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <utility>
+#include <vector>
+
 namespace kiv { class flow_layout; class text_node; }
+namespace juce { class KnownPluginList; class PluginDescription; }
 
 namespace views {
 
@@ -24,6 +28,10 @@ public:
     /// Shows the search path and the known plug-ins again; row `selected` of the folders is selected.
     void refresh(int selected);
 
+    /// The 4 s timer's step: once a scan has started in this run, shows both
+    /// lists again with the selected folder row kept.
+    void tick();
+
     /// The folder actions of the buttons, left to right.
     void add_folders(const std::vector<std::string>& folders);
     void remove_folder();
@@ -31,7 +39,7 @@ public:
     void restore_defaults();
     /// Starts a scan in the background; the timer shows what it finds.
     void rescan();
-    /// Forgets every known plug-in and the failed and crashed lists; refused while a scan runs.
+    /// Forgets every known plug-in and the failed and crashed lists, also while a scan runs.
     void clear_plugins();
 
     kiv::vbox* directory_body = nullptr;
@@ -50,5 +58,15 @@ private:
     void fit_to_window_();
     void select_row_(int index);
 };
+
+/// Stores the plug-in search path under "storedPluginDirs", written at once. Main thread.
+void store_plugin_dirs();
+/// Forgets every known plug-in and the failed and crashed lists and stores
+/// the empty list, also while a scan runs. Main thread.
+void clear_known_plugins();
+
+/// The rows of the plug-in list: every entry of the known list with its
+/// position there, by name regardless of case, then by format. Any thread.
+std::vector<std::pair<juce::PluginDescription, int>> listed_plugins(const juce::KnownPluginList& known);
 
 } // namespace views

@@ -12,7 +12,9 @@
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/vbox.h"
+#include "views/audio_preferences.h"
 #include "views/back_button.h"
+#include "views/midi_preferences.h"
 #include "views/plugin_preferences.h"
 #include "views/section.h"
 #include "views/view_colors.h"
@@ -49,8 +51,12 @@ void setup_general_tab(kiv::vbox& page)
     auto& graphics = page.add<section>({ 0, 0 }, "Graphics");
     auto& glow = graphics.body().add<kiv::checkbox>({ 200, 20 });
     glow.label().text("Neon Glow Effect");
+    glow.label().color = glow.label_color;
+    kiv::dress_as_check_box(glow.box(), glow.label_color);
     glow.box().set_active_silently(settings::glow_enabled);
     glow.update_state();
+    // The label stands after the box's glyph, which has its width only now.
+    glow.set_bounds(glow.bounds());
     glow.on_toggle = [](bool on) {
         settings::glow_enabled = on;
         store("neonGlow", on);
@@ -96,6 +102,8 @@ std::shared_ptr<kiv::node> make_preferences_view(kiv::stage& stage, kiv::node* p
     solver.add_constraint(area.y() + area.h() == linear_expression(view.y()) + view.h());
 
     setup_general_tab(tabs.tab<kiv::vbox>("General"));
+    tabs.tab<audio_preferences>("Audio");
+    tabs.tab<midi_preferences>("MIDI");
     tabs.tab<plugin_preferences>("Plugins");
     tabs.activate_tab(0);
     return root;

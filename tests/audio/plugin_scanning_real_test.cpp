@@ -127,6 +127,11 @@ TEST(RealPluginScan, FindsThePluginsOfEveryFormatAndSkipsThemNextTime)
     EXPECT_GT(lv2.size(), 50u);
     for (const auto& d : lv2)
         EXPECT_TRUE(d.fileOrIdentifier.startsWith("http") || d.fileOrIdentifier.startsWith("urn:")) << d.fileOrIdentifier;
+    // Their UTF-8 names arrive whole, not byte by byte ("Î¼-Law Compressor").
+    const auto uLaw = juce::String::fromUTF8("\u03bc-Law Compressor");
+    EXPECT_TRUE(std::any_of(lv2.begin(), lv2.end(), [&](const auto& d) { return d.name == uLaw; }));
+    for (const auto& d : lv2)
+        EXPECT_FALSE(d.name.containsChar(0xce)) << d.name;
     EXPECT_EQ(typesOfFormat(scanner.known, "VST").size(), 2u);
     EXPECT_EQ(typesOfFormat(scanner.known, "VST3").size(), 2u);
     EXPECT_THAT(scanner.storedFailed(), testing::ElementsAre((folder / "NotAPlugin-vst.so").string()));

@@ -39,6 +39,8 @@ juce::String fake_audio_device::open(const juce::BigInteger& inputs, const juce:
 {
     if (spec_.openError.isNotEmpty())
         return spec_.openError;
+    if (spec_.refusedRates.contains(rate) || spec_.refusedBufferSizes.contains(block))
+        return "The device refuses that setting";
     activeInputs_ = inputs;
     activeInputs_.setRange(spec_.inputs, std::max(activeInputs_.getHighestBit() + 1 - spec_.inputs, 0), false);
     activeOutputs_ = outputs;
@@ -106,6 +108,12 @@ int fake_audio_device_type::getIndexOfDevice(juce::AudioIODevice* device, bool) 
     return -1;
 }
 
+void fake_audio_device_type::fail_every_device(const juce::String& error)
+{
+    for (auto& device : devices_)
+        device.openError = error;
+}
+
 juce::AudioIODevice* fake_audio_device_type::createDevice(const juce::String& outputName, const juce::String& inputName)
 {
     const juce::String name = outputName.isNotEmpty() ? outputName : inputName;
@@ -160,6 +168,12 @@ void fake_midi_ports::enableInput(juce::AudioDeviceManager&, const juce::String&
 void fake_midi_ports::setInputEnabled(juce::AudioDeviceManager&, const juce::String& identifier, bool on)
 {
     enabled[identifier] = on;
+}
+
+bool fake_midi_ports::isInputEnabled(juce::AudioDeviceManager&, const juce::String& identifier)
+{
+    const auto it = enabled.find(identifier);
+    return it != enabled.end() && it->second;
 }
 
 void fake_midi_ports::deliver(const juce::String& identifier, const juce::MidiMessage& message)

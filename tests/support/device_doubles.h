@@ -24,6 +24,9 @@ struct fake_device_spec
     juce::Array<int> bufferSizes { 64, 256, 512 };
     /// Opening fails with this text when not empty.
     juce::String openError;
+    /// Rates and buffer sizes it offers but refuses to open with.
+    juce::Array<double> refusedRates {};
+    juce::Array<int> refusedBufferSizes {};
 };
 
 class fake_audio_device final : public juce::AudioIODevice
@@ -86,6 +89,9 @@ public:
     bool hasSeparateInputsAndOutputs() const override { return false; }
     juce::AudioIODevice* createDevice(const juce::String& outputName, const juce::String& inputName) override;
 
+    /// Every device opened from now on fails with `error`, as unplugged ones do.
+    void fail_every_device(const juce::String& error);
+
 private:
     std::vector<fake_device_spec> devices_;
 };
@@ -116,6 +122,7 @@ public:
     void enableInput(juce::AudioDeviceManager&, const juce::String& identifier, bool enabled,
                      juce::MidiInputCallback* collector) override;
     void setInputEnabled(juce::AudioDeviceManager&, const juce::String& identifier, bool enabled) override;
+    bool isInputEnabled(juce::AudioDeviceManager&, const juce::String& identifier) override;
 
     /// Delivers a message from the input port `identifier`, as its device's thread would.
     void deliver(const juce::String& identifier, const juce::MidiMessage& message);

@@ -6,7 +6,13 @@
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
+#include "platform/browser.h"
 #include "views/about_view.h"
+#include "views/build_credits.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +68,43 @@ TEST_F(AboutView, FollowsTheWindowWidth)
     auto& back = dynamic_cast<kiv::text_button&>(*view.children[3]);
     back.on_click();
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(AboutView, CreditsWhatTheBuildLinksAndOpensTheShippedLicence)
+{
+    auto& s = stage();
+    auto& root = *s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto made = views::make_about_view(s, &root, [] {});
+    const auto& shown = dynamic_cast<const kiv::text_node&>(*made->children[1]).text_value;
+    EXPECT_EQ(shown.substr(0, 8 + std::string(VYR_TEST_VERSION).size()), std::string("Version ") + VYR_TEST_VERSION);
+    // The credits are the build's own list of linked packages.
+    EXPECT_NE(shown.find(views::build_credits), std::string::npos) << shown;
+    for (const char* linked : { "JUCE", "mpg123", "aubio", "libsndfile", "Rubber Band Library", "GTK" })
+        EXPECT_NE(shown.find(linked), std::string::npos) << linked;
+    EXPECT_EQ(shown.find("minimp3"), std::string::npos);
+
+    std::vector<std::string> opened;
+    qv::replace_browser_launcher([&](const std::string& uri) { opened.push_back(uri); });
+    dynamic_cast<kiv::text_button&>(*made->children[2]).on_click();
+    qv::replace_browser_launcher({});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], views::license_uri());
+    EXPECT_EQ(opened[0].rfind("file:///", 0), 0u) << opened[0];
+    const auto file = juce::URL(juce::String(opened[0])).getLocalFile();
+    EXPECT_TRUE(file.existsAsFile()) << opened[0];
+    EXPECT_TRUE(file.loadFileAsString().contains("Licence Agreement"));
+}
+
+TEST_F(AboutView, EverySpriteAndGlyphTheViewsNameExists)
+{
+    auto& s = stage();
+    EXPECT_NO_THROW(s.impl->named_image("brevant-logo-blue"));
+    // The icon glyphs of the preferences and about views are in the icon font.
+    const auto* icons = s.font_library.find_font("Material Icons Regular");
+    ASSERT_NE(icons, nullptr);
+    for (const std::uint32_t glyph : { 0xE5C4u, 0xE834u, 0xE835u, 0xE145u, 0xE15Bu, 0xE316u, 0xE313u, 0xE5C5u })
+        EXPECT_TRUE(std::binary_search(icons->code_points.begin(), icons->code_points.end(), glyph))
+            << std::hex << glyph;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
+#include "ui_toolkit/text_toggle_button.h"
 #include "ui_toolkit/vbox.h"
 #include "views/preferences_view.h"
 #include "views/section.h"
@@ -30,7 +31,17 @@ struct PreferencesView : testing::Test
             stage().impl->root(std::make_shared<Application::app_root>(stage(), nullptr)));
         root->menu_screen({});
         main = root->children.front().get();
-        // The Preferences... item of the application menu.
+        open_preferences();
+    }
+    /// Back to the main screen, then Preferences again.
+    void reopen()
+    {
+        root->menu_screen({});
+        open_preferences();
+    }
+    /// The Preferences... item of the application menu.
+    void open_preferences()
+    {
         for (const auto& item : root->application_menu().children)
             if (item.text == "Preferences...")
                 item.handler.invoke({});
@@ -77,11 +88,29 @@ TEST_F(PreferencesView, IsCentredWithTheBackButtonTopRightAndTheTabsBelow)
     EXPECT_EQ(root->children.front().get(), main);
 }
 
+TEST_F(PreferencesView, HasItsFourTabsAndAlwaysOpensOnGeneral)
+{
+    std::vector<std::string> titles;
+    for (int i = 0; i < 4; ++i)
+        titles.push_back(tabs().button(i).label(0).text_value);
+    EXPECT_EQ(titles, (std::vector<std::string> { "General", "Audio", "MIDI", "Plugins" }));
+    EXPECT_TRUE(tabs().button(0).active());
+    tabs().activate_tab(3);
+    reopen();
+    EXPECT_TRUE(tabs().button(0).active());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(tabs().button(i).active()) << i;
+}
+
 TEST_F(PreferencesView, GeneralSwitchesTakeEffectAndAreStoredAtOnce)
 {
     auto& rows = graphics().body();
     auto& glow = dynamic_cast<kiv::checkbox&>(*rows.children.at(0));
     EXPECT_EQ(glow.label().text_value, "Neon Glow Effect");
+    // Readable: the label in the preferences' text colour, the box an icon-font glyph.
+    EXPECT_EQ(glow.label().color, kiv::color(0xff7589a0u));
+    EXPECT_EQ(glow.box().label(0).font_name, "Material Icons Regular");
+    EXPECT_EQ(glow.box().label(3).font_size, 18);
     EXPECT_EQ(glow.box().active(), settings::glow_enabled);
     const bool wasGlowing = settings::glow_enabled;
     glow.on_toggle(!wasGlowing);
@@ -100,6 +129,14 @@ TEST_F(PreferencesView, GeneralSwitchesTakeEffectAndAreStoredAtOnce)
     ASSERT_TRUE(rate.value().on_select(0)); // "30fps"
     EXPECT_TRUE(settings::fps_limited.load());
     EXPECT_TRUE(Application::settings::user().getBoolValue("fpsLimited", false));
+    ASSERT_TRUE(rate.value().on_select(1));
+
+    // Reopened, the view shows what was stored.
+    reopen();
+    auto& again = graphics().body();
+    EXPECT_EQ(dynamic_cast<kiv::checkbox&>(*again.children.at(0)).box().active(), !wasGlowing);
+    EXPECT_EQ(dynamic_cast<kiv::name_value_field<kiv::combo_box>&>(*again.children.at(1)).value().label().text_value,
+              "60fps");
     settings::glow_enabled = wasGlowing;
 }
 
