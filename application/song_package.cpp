@@ -70,14 +70,20 @@ void copy_over(const fs::path& from, const fs::path& to)
 
 void rotate_backups(const fs::path& folder)
 {
+    // Opening a song autosaves it unchanged; rotating such a copy in would push a
+    // real backup out at every open and close, ten of which flush them all.
+    const auto autosave = autosave_file(folder);
+    const auto newest = backup_file(folder, 1);
+    if (entry_exists(autosave) && entry_exists(newest) && read_bytes(autosave) == read_bytes(newest))
+        return;
     const auto oldest = backup_file(folder, backupCount);
     if (entry_exists(oldest))
         fs::remove(oldest);
     for (int n = backupCount; n >= 2; --n)
         if (const auto newer = backup_file(folder, n - 1); entry_exists(newer))
             copy_over(newer, backup_file(folder, n));
-    if (const auto autosave = autosave_file(folder); entry_exists(autosave))
-        copy_over(autosave, backup_file(folder, 1));
+    if (entry_exists(autosave))
+        copy_over(autosave, newest);
 }
 
 bool is_write_temporary(const std::string& fileName)

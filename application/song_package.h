@@ -44,7 +44,9 @@ void copy_over(const boost::filesystem::path& from, const boost::filesystem::pat
 
 /// Rotates the backups with the current autosave: drops backup 10, copies
 /// each backup n - 1 over n (a missing one is skipped) and the autosave over
-/// backup 1. The autosave itself stays. Throws at the first step that fails,
+/// backup 1; an autosave equal to backup 1 byte for byte changes nothing, so
+/// opening and closing an unchanged song keeps every backup. The autosave
+/// itself stays. Throws at the first step that fails,
 /// leaving the later backups as they are.
 void rotate_backups(const boost::filesystem::path& folder);
 

@@ -23,3 +23,6 @@ target_include_directories(juce_static SYSTEM INTERFACE $<TARGET_PROPERTY:juce_s
 set_target_properties(juce_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # The library's own sources are not ours to warn about.
 target_compile_options(juce_static PRIVATE -w)
+# The name the audio server's patchbays show for the application.
+set_source_files_properties(/usr/share/juce/modules/juce_audio_devices/juce_audio_devices.cpp
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Brevant VYR2\"")

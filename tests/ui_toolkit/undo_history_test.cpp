@@ -199,6 +199,34 @@ TEST_F(history_fixture, an_edit_that_throws_leaves_no_trace)
     EXPECT_EQ(impl.undo.redo_stack.size(), 2u);
 }
 
+TEST_F(history_fixture, a_failed_edit_rolls_its_inner_edits_back_newest_first)
+{
+    // The second inner edit works on what the first made: a list is created,
+    // then appended to. Undone oldest first, the append would find no list.
+    std::vector<std::string> made;
+    std::vector<std::string>* list = nullptr;
+    const auto failing = [&] {
+        s->perform_undo_action("create", [&] { list = &made; },
+                               [&] {
+                                   ASSERT_NE(list, nullptr);
+                                   EXPECT_TRUE(list->empty()) << "the list goes after what was appended to it";
+                                   list = nullptr;
+                               },
+                               true);
+        s->perform_undo_action("append", [&] { list->push_back("note"); },
+                               [&] {
+                                   ASSERT_NE(list, nullptr) << "the append is undone before the list goes";
+                                   list->pop_back();
+                               },
+                               true);
+        throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(s->perform_undo_action("outer", failing, note("undo outer"), true), std::runtime_error);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(impl.undo.undo_stack.empty());
+}
+
 TEST_F(history_fixture, entries_die_newest_first_with_the_stage)
 {
     auto order = std::make_shared<std::vector<int>>();

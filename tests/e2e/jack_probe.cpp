@@ -1,0 +1,195 @@
+// A JACK client for the end-to-end tests: it stands where a musician's
+// sound card would. It can play a sine into other clients' input ports,
+// record other clients' output ports into a WAV file, and it counts the
+// server's xruns and samples its DSP load while it runs.
+//
+//   vyr_jack_probe [--sine HZ --to PORT]... [--record FILE --from PORT]...
+//                  [--seconds S]
+//
+// Runs for S seconds (default: until SIGTERM or SIGINT), then writes the
+// recording and prints "xruns N", "dsp_load_mean X" and "dsp_load_max Y".
+// The server is the one JACK_DEFAULT_SERVER names.
+#include <jack/jack.h>
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> stopRequested { false };
+std::atomic<int> xruns { 0 };
+
+struct Sine
+{
+    double hz;
+    std::string to;
+    jack_port_t* port = nullptr;
+    double phase = 0.0;
+};
+
+struct Recording
+{
+    std::string from;
+    jack_port_t* port = nullptr;
+};
+
+std::vector<Sine> sines;
+std::vector<Recording> inputs;
+// Recorded frames, interleaved; sized once before the client starts, so the
+// process callback never allocates.
+std::vector<float> recorded;
+std::atomic<std::size_t> recordedFrames { 0 };
+double sampleRate = 48000.0;
+
+int process(jack_nframes_t frames, void*)
+{
+    for (auto& sine : sines)
+    {
+        auto* out = static_cast<float*>(jack_port_get_buffer(sine.port, frames));
+        const double step = 2.0 * M_PI * sine.hz / sampleRate;
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            out[i] = static_cast<float>(0.5 * std::sin(sine.phase));
+            sine.phase = std::fmod(sine.phase + step, 2.0 * M_PI);
+        }
+    }
+    if (!inputs.empty())
+    {
+        const std::size_t channels = inputs.size();
+        const std::size_t start = recordedFrames.load(std::memory_order_relaxed);
+        const std::size_t room = recorded.size() / channels - start;
+        const std::size_t n = std::min<std::size_t>(frames, room);
+        for (std::size_t c = 0; c < channels; ++c)
+        {
+            const auto* in = static_cast<const float*>(jack_port_get_buffer(inputs[c].port, frames));
+            for (std::size_t i = 0; i < n; ++i)
+                recorded[(start + i) * channels + c] = in[i];
+        }
+        recordedFrames.store(start + n, std::memory_order_release);
+    }
+    return 0;
+}
+
+int onXrun(void*)
+{
+    ++xruns;
+    return 0;
+}
+
+void onSignal(int) { stopRequested = true; }
+
+[[noreturn]] void usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s [--sine HZ --to PORT]... [--record FILE --from PORT]... [--seconds S]\n", program);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string recordFile;
+    double seconds = 0.0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usage(argv[0]);
+            return argv[++i];
+        };
+        if (arg == "--sine")
+            sines.push_back({ std::stod(value()), {} });
+        else if (arg == "--to" && !sines.empty())
+            sines.back().to = value();
+        else if (arg == "--record")
+            recordFile = value();
+        else if (arg == "--from")
+            inputs.push_back({ value() });
+        else if (arg == "--seconds")
+            seconds = std::stod(value());
+        else
+            usage(argv[0]);
+    }
+    if (!inputs.empty() && recordFile.empty())
+        usage(argv[0]);
+
+    jack_status_t status {};
+    jack_client_t* client = jack_client_open("vyr-probe", JackNoStartServer, &status);
+    if (client == nullptr)
+    {
+        std::fprintf(stderr, "vyr_jack_probe: no JACK server (status 0x%x)\n", unsigned(status));
+        return 1;
+    }
+    sampleRate = jack_get_sample_rate(client);
+    for (std::size_t i = 0; i < sines.size(); ++i)
+        sines[i].port = jack_port_register(client, ("sine_" + std::to_string(i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                           JackPortIsOutput, 0);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        inputs[i].port = jack_port_register(client, ("rec_" + std::to_string(i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                            JackPortIsInput, 0);
+    // Ten minutes of recording at most, allocated before the first callback.
+    const double recordSeconds = seconds > 0.0 ? seconds + 5.0 : 600.0;
+    recorded.assign(static_cast<std::size_t>(recordSeconds * sampleRate) * std::max<std::size_t>(inputs.size(), 1), 0.0f);
+    jack_set_process_callback(client, process, nullptr);
+    jack_set_xrun_callback(client, onXrun, nullptr);
+    if (jack_activate(client) != 0)
+    {
+        std::fprintf(stderr, "vyr_jack_probe: cannot activate\n");
+        return 1;
+    }
+    for (const auto& sine : sines)
+        if (!sine.to.empty() && jack_connect(client, jack_port_name(sine.port), sine.to.c_str()) != 0)
+            std::fprintf(stderr, "vyr_jack_probe: cannot connect to %s\n", sine.to.c_str());
+    for (const auto& input : inputs)
+        if (jack_connect(client, input.from.c_str(), jack_port_name(input.port)) != 0)
+            std::fprintf(stderr, "vyr_jack_probe: cannot connect from %s\n", input.from.c_str());
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    const auto start = std::chrono::steady_clock::now();
+    double loadSum = 0.0, loadMax = 0.0;
+    int loadSamples = 0;
+    while (!stopRequested)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double load = jack_cpu_load(client);
+        loadSum += load;
+        loadMax = std::max(loadMax, load);
+        ++loadSamples;
+        if (seconds > 0.0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))
+            break;
+    }
+    jack_deactivate(client);
+    jack_client_close(client);
+
+    if (!recordFile.empty())
+    {
+        SF_INFO info {};
+        info.samplerate = static_cast<int>(sampleRate);
+        info.channels = static_cast<int>(inputs.size());
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open(recordFile.c_str(), SFM_WRITE, &info);
+        if (file == nullptr)
+        {
+            std::fprintf(stderr, "vyr_jack_probe: cannot write %s\n", recordFile.c_str());
+            return 1;
+        }
+        sf_writef_float(file, recorded.data(), static_cast<sf_count_t>(recordedFrames.load()));
+        sf_close(file);
+    }
+    std::printf("xruns %d\ndsp_load_mean %.3f\ndsp_load_max %.3f\n", xruns.load(),
+                loadSamples > 0 ? loadSum / loadSamples : 0.0, loadMax);
+    return 0;
+}
