@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <map>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace fs = boost::filesystem;
 
@@ -402,14 +403,24 @@ void collectTakes(Object& object, std::vector<std::shared_ptr<Score::Clip>>& cli
 
 std::vector<std::shared_ptr<Score::Clip>> Document::write_referenced_clips() const
 {
-    std::vector<std::shared_ptr<Score::Clip>> clips;
+    // The device callback takes the track-list mutex every block: it is held
+    // only to copy the list. Tracks go only on this thread, so the copy stays valid.
+    std::vector<Audio::Track*> lanes;
     {
         auto& list = const_cast<TrackVector&>(tracks);
+        lanes.reserve(list.size());
         std::lock_guard lock(list.mutex);
-        collectTakes(list, clips);
+        for (const auto& track : list.items())
+            lanes.push_back(track.get());
     }
-    std::sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a.get() < b.get(); });
-    clips.erase(std::unique(clips.begin(), clips.end()), clips.end());
+    std::vector<std::shared_ptr<Score::Clip>> clips;
+    for (Audio::Track* track : lanes)
+        collectTakes(*track, clips);
+    // Each clip once, in the order the lanes reach it, so that a song saves
+    // to the same file every time.
+    std::unordered_set<const Score::Clip*> seen;
+    clips.erase(std::remove_if(clips.begin(), clips.end(), [&](const auto& clip) { return !seen.insert(clip.get()).second; }),
+                clips.end());
     return clips;
 }
 

@@ -6,18 +6,13 @@
 #include "application/application.h"
 #include "application/document.h"
 #include "application/song_package.h"
-#include "audio/channel.h"
 #include "audio/graph_changes.h"
-#include "audio/insert.h"
-#include "audio/mixer.h"
-#include "audio/track.h"
-#include "model/audio_clip.h"
-#include "model/loop.h"
-#include "model/midi_clip.h"
-#include "model/thumbnail_processor.h"
+#include "audio/plain_processor.h"
+#include "model/atomic_file.h"
 #include "tests/support/bench_main.h"
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/song_content.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/filesystem/operations.hpp>
@@ -25,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 namespace {
@@ -43,32 +37,9 @@ struct big_song
         song = std::make_unique<Application::Document>(Application::Object::genRandomId(), "Big", &app(),
                                                        engine.context, engine.patchbay);
         song->attached = true;
-        const Audio::GraphChanges changes(engine.context.graph);
-        for (int t = 0; t < trackCount; ++t)
         {
-            const bool instrument = t % 2 == 1;
-            auto& track = song->create_track(instrument ? Audio::Track::instrument : Audio::Track::audio);
-            track.setName((instrument ? "Keys " : "Voice ") + std::to_string(t));
-            if (instrument)
-                for (const int builtIn : { -1, -2 })
-                {
-                    auto* channel = track.channel();
-                    const int position = static_cast<int>(channel->inserts.size());
-                    if (channel->can_emplace_insert(position, builtIn, false))
-                        channel->emplace_insert(position, std::make_unique<Audio::Insert>(channel, builtIn, engine.context));
-                }
-            for (int l = 0; l < loopsPerTrack; ++l)
-            {
-                auto loop = std::dynamic_pointer_cast<Score::Loop>(Score::Region::make_region(
-                    &track.regions, { 4.0 * l, 4.0 * l + 4 }, Score::Region::RecordLoop, "", 0, true, false, true, 0));
-                Score::RegionSequence::Locker(track.regions).push_back(loop);
-                loop->setName("Loop " + std::to_string(l));
-                if (instrument)
-                    loop->performance(midiTake());
-                else
-                    loop->performance(audioTake());
-            }
-            song->mixer->connect(track.channel()->audioOutputs.at(0), engine.patchbay.master(), {}, {});
+            const Audio::GraphChanges changes(engine.context.graph);
+            vyr::test::fill_many_tracks(*song, engine.patchbay, trackCount, loopsPerTrack);
         }
         folder = vyr::test::fresh_folder("bench-songs") / "Big.vyr";
         song->saveAs("Big", folder);
@@ -77,38 +48,38 @@ struct big_song
 
     static Application::Application& app() { return Application::Application::get(); }
 
-    std::shared_ptr<Audio::Clip> audioTake()
-    {
-        constexpr int frames = 4410;
-        auto clip = std::make_shared<Audio::Clip>(song->clipRegistry, 1);
-        clip->sample_rate = 44100;
-        std::vector<float> left(frames), right(frames);
-        for (int i = 0; i < frames; ++i)
-            left[std::size_t(i)] = 0.5f * std::sin(0.01f * float(i)), right[std::size_t(i)] = -left[std::size_t(i)];
-        clip->buffer->append(left.data(), right.data(), frames);
-        clip->minMaxThumbnail.init(frames, true);
-        clip->rmsThumbnail.init(frames, false);
-        Audio::build_thumbnails(*clip->buffer, clip->minMaxThumbnail, clip->rmsThumbnail);
-        return clip;
-    }
-
-    std::shared_ptr<Midi::Clip> midiTake()
-    {
-        auto clip = std::make_shared<Midi::Clip>(song->clipRegistry, 1);
-        clip->edit_events([](Midi::EventSequence& events) {
-            for (int i = 0; i < 16; ++i)
-            {
-                events.insert({ 0.25 * i, Midi::Message::inline_message(0x90, 60 + i, 100) });
-                events.insert({ 0.25 * i + 0.2, Midi::Message::inline_message(0x80, 60 + i, 0) });
-            }
-        });
-        return clip;
-    }
-
     vyr::test::offline_engine_root engine;
     std::unique_ptr<Application::Document> song;
     fs::path folder;
     fs::path project;
+};
+
+/// A node of a bare graph with the channels and MIDI of the node it stands for.
+class mirror_node final : public Audio::PlainProcessor<juce::AudioProcessor>
+{
+public:
+    explicit mirror_node(const juce::AudioProcessor& original)
+        : PlainProcessor(busesLike(original)), midiIn_(original.acceptsMidi()), midiOut_(original.producesMidi())
+    {
+    }
+    const juce::String getName() const override { return "mirror"; }
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    bool acceptsMidi() const override { return midiIn_; }
+    bool producesMidi() const override { return midiOut_; }
+
+private:
+    static BusesProperties busesLike(const juce::AudioProcessor& original)
+    {
+        BusesProperties buses;
+        if (const int inputs = original.getTotalNumInputChannels(); inputs > 0)
+            buses = buses.withInput("in", juce::AudioChannelSet::discreteChannels(inputs));
+        if (const int outputs = original.getTotalNumOutputChannels(); outputs > 0)
+            buses = buses.withOutput("out", juce::AudioChannelSet::discreteChannels(outputs));
+        return buses;
+    }
+
+    bool midiIn_;
+    bool midiOut_;
 };
 
 std::unique_ptr<big_song> shared;
@@ -134,13 +105,16 @@ void SaveSameTreeWithLibraryXml(benchmark::State& state)
 {
     auto& s = theSong();
     const auto parsed = juce::parseXML(juce::File(s.project.string()));
-    const juce::File target((s.folder.parent_path() / "library.xml").string());
+    const auto target = s.folder.parent_path() / "library.xml";
     for (auto _ : state)
     {
         const juce::XmlElement built(*parsed); // every element and attribute made anew
-        juce::XmlElement::TextFormat format;
-        format.dtd = {};
-        benchmark::DoNotOptimize(built.writeTo(target, format));
+        // Through the same synced atomic write as a save's.
+        Utility::write_file_atomically(target, [&](juce::OutputStream& stream) {
+            juce::XmlElement::TextFormat format;
+            format.dtd = {};
+            built.writeTo(stream, format);
+        });
     }
 }
 BENCHMARK(SaveSameTreeWithLibraryXml)->Unit(benchmark::kMillisecond);
@@ -175,6 +149,28 @@ void ParseSameFileWithLibraryXml(benchmark::State& state)
 }
 BENCHMARK(ParseSameFileWithLibraryXml)->Unit(benchmark::kMillisecond);
 
+/// One rebuild of a bare graph with the open song's nodes (its own channel
+/// counts and MIDI) and connections: the least a load must pay for its graph.
+void RebuildBareGraphOfTheSameTopology(benchmark::State& state)
+{
+    auto& s = theSong();
+    juce::AudioProcessorGraph bare;
+    const auto& graph = s.engine.context.graph;
+    bare.setPlayConfigDetails(graph.getTotalNumInputChannels(), graph.getTotalNumOutputChannels(),
+                              graph.getSampleRate(), graph.getBlockSize());
+    bare.prepareToPlay(graph.getSampleRate(), graph.getBlockSize());
+    for (const auto* node : graph.getNodes())
+        bare.addNode(std::make_unique<mirror_node>(*node->getProcessor()), node->nodeID,
+                     juce::AudioProcessorGraph::UpdateKind::async);
+    for (const auto& connection : graph.getConnections())
+        bare.addConnection(connection, juce::AudioProcessorGraph::UpdateKind::async);
+    for (auto _ : state)
+        bare.removeIllegalConnections(juce::AudioProcessorGraph::UpdateKind::sync); // rebuilds at once
+    state.counters["nodes"] = bare.getNodes().size();
+    state.counters["connections"] = static_cast<double>(bare.getConnections().size());
+}
+BENCHMARK(RebuildBareGraphOfTheSameTopology)->Unit(benchmark::kMillisecond);
+
 /// The device callback runs on a thread of its own as the device's would,
 /// block after block; the worst block of a stretch with an autosave running
 /// on the main thread beside one without. Range 1: with the autosave.
@@ -189,7 +185,12 @@ void WorstBlockDuringAutosave(benchmark::State& state)
     {
         std::atomic<bool> running { true };
         std::atomic<double> worst { 0.0 };
+        std::atomic<bool> warm { false };
         std::thread device([&] {
+            // The first blocks after a rebuild size the library's buffers.
+            for (int i = 0; i < 4; ++i)
+                s.engine.block(512);
+            warm.store(true);
             while (running.load())
             {
                 const auto start = std::chrono::steady_clock::now();
@@ -199,6 +200,8 @@ void WorstBlockDuringAutosave(benchmark::State& state)
                     worst.store(took);
             }
         });
+        while (!warm.load())
+            std::this_thread::yield();
         if (autosaving)
             s.song->autosave();
         else

@@ -67,8 +67,14 @@ public:
     std::unique_ptr<juce::XmlElement> write() const override
     {
         auto element = Object::write();
-        std::lock_guard lock(mutex_);
-        for (const auto& item : elements_)
+        // The audio thread takes the list's mutex every block: it is held
+        // only to copy the list, and the elements are written after.
+        std::vector<std::shared_ptr<T>> items;
+        {
+            std::lock_guard lock(mutex_);
+            items = elements_;
+        }
+        for (const auto& item : items)
             if (auto child = item->write())
                 element->addChildElement(child.release());
         return element;

@@ -7,16 +7,10 @@
 #include "application/document.h"
 #include "application/song_package.h"
 #include "application/temp_folders.h"
-#include "audio/channel.h"
-#include "audio/mixer.h"
-#include "audio/track.h"
-#include "model/audio_clip.h"
 #include "model/guid.h"
-#include "model/loop.h"
-#include "model/midi_clip.h"
-#include "model/thumbnail_processor.h"
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/song_content.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -92,38 +86,8 @@ protected:
         return std::make_unique<Application::Document>(app(), engine.context, engine.patchbay, folder);
     }
 
-    std::shared_ptr<Score::Loop> add_loop(Audio::Track& track, double begin, double end, const std::string& name)
-    {
-        auto loop = std::dynamic_pointer_cast<Score::Loop>(Score::Region::make_region(
-            &track.regions, { begin, end }, Score::Region::RecordLoop, "", 0, true, false, true, 0));
-        Score::RegionSequence::Locker(track.regions).push_back(loop);
-        loop->setName(name);
-        return loop;
-    }
-
-    std::shared_ptr<Audio::Clip> audio_take(int frames)
-    {
-        auto clip = std::make_shared<Audio::Clip>(song->clipRegistry, 1);
-        clip->sample_rate = 44100;
-        std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
-        for (int i = 0; i < frames; ++i)
-            left[std::size_t(i)] = 0.5f * std::sin(0.01f * float(i)), right[std::size_t(i)] = -left[std::size_t(i)];
-        clip->buffer->append(left.data(), right.data(), frames);
-        clip->minMaxThumbnail.init(frames, true);
-        clip->rmsThumbnail.init(frames, false);
-        Audio::build_thumbnails(*clip->buffer, clip->minMaxThumbnail, clip->rmsThumbnail);
-        return clip;
-    }
-
-    std::shared_ptr<Midi::Clip> midi_take()
-    {
-        auto clip = std::make_shared<Midi::Clip>(song->clipRegistry, 1);
-        clip->edit_events([](Midi::EventSequence& events) {
-            events.insert({ 0.5, Midi::Message::inline_message(0x90, 60, 100) });
-            events.insert({ 1.5, Midi::Message::inline_message(0x80, 60, 0) });
-        });
-        return clip;
-    }
+    std::shared_ptr<Audio::Clip> audio_take(int frames) { return vyr::test::audio_take(*song, frames); }
+    std::shared_ptr<Midi::Clip> midi_take() { return vyr::test::midi_take(*song, 1, 0.5, 0.0, 1.0); }
 
     /// Fills the song: "Vocals" (audio, a take and a reference take), "Cues"
     /// (command), "Arp" (MIDI, a take); Vocals to the master, Arp to Vocals.
