@@ -1,13 +1,17 @@
 #include "application/document.h"
 
+#include "model/xml_names.h"
+
 #include "application/application.h"
 #include "application/song_links.h"
 #include "application/song_package.h"
 #include "application/temp_folders.h"
+#include "audio/audio_track_processor.h"
 #include "audio/channel.h"
 #include "audio/context.h"
 #include "audio/graph_changes.h"
 #include "audio/mixer.h"
+#include "audio/stretcher_reserve.h"
 #include "audio/track.h"
 #include "audio/transport.h"
 #include "model/loop.h"
@@ -141,7 +145,7 @@ Document::Document(uuid id, std::string name, Object* parent, Audio::Context& en
 Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
                    boost::filesystem::path folder, Object* parent)
     : Object(objectId(song_links::checked_root(root)), Utility::read_text(*root, "name"), parent), engine(engine),
-      patchbay(patchbay),
+      patchbay(patchbay), reading_(std::in_place, engine.graph),
       folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),
       denominator(signaturePart(*root, "denominator")),
       startBeats(Utility::read_double(*root, "startBeats", 0.0)), endBeats(Utility::read_double(*root, "endBeats", 0.0)),
@@ -156,8 +160,6 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
       autosaveTimer_([this] { return transport->state.load() == Audio::TransportState::Stopped; },
                      [this] { autosave(); })
 {
-    // Every node and connection of the song goes into the graph in one rebuild.
-    const Audio::GraphChanges changes(engine.graph);
     const auto* mixerElement = Utility::child_ignoring_case(*root, "mixer");
     if (const auto* trackList = namedChild(*root, "tracks"))
         readTracks_(*trackList, mixerElement);
@@ -168,6 +170,8 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
     mediaProblems_ = song_links::media_problems(*this);
     for (const auto& problem : mediaProblems_)
         std::cerr << folder_.string() << ": " << problem << '\n';
+    // Every node and connection of the song goes into the graph in one rebuild.
+    reading_.reset();
 }
 
 Document::Document(Application& application, Audio::Context& engine, Audio::Patchbay& patchbay,
@@ -235,6 +239,13 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
     // The transport is already current: the device callback copies the list
     // while it fills, and its copy must have room for every track.
     engine.sequencer.reserveTracks(static_cast<std::size_t>(trackList.getNumChildElements()));
+    // Each audio track's processor plays through two stretchers; they are
+    // built on the worker threads while the tracks are read.
+    std::size_t stretchers = 0;
+    for (const auto* trackElement : trackList.getChildIterator())
+        if (Utility::read_int(*trackElement, "trackType", 0) == Audio::Track::audio)
+            stretchers += Audio::AudioTrackProcessor::loopPlayers;
+    const Audio::StretcherReserve reserve(stretchers);
     int position = 0;
     for (const auto* trackElement : trackList.getChildIterator())
     {
@@ -352,11 +363,11 @@ std::unique_ptr<juce::XmlElement> Document::write() const
     element->addChildElement(clipRegistry.write().release());
     element->addChildElement(tracks.write().release());
     element->addChildElement(mixer->write().release());
-    Utility::write_double(*element, "startBeats", startBeats.load());
-    Utility::write_double(*element, "endBeats", endBeats.load());
-    auto* signature = element->createNewChildElement("timeSignature");
-    signature->setAttribute("numerator", numerator.load());
-    signature->setAttribute("denominator", denominator.load());
+    Utility::write_double(*element, Utility::xml_names::startBeats, startBeats.load());
+    Utility::write_double(*element, Utility::xml_names::endBeats, endBeats.load());
+    auto* signature = element->createNewChildElement(Utility::xml_names::timeSignature);
+    signature->setAttribute(Utility::xml_names::numerator, numerator.load());
+    signature->setAttribute(Utility::xml_names::denominator, denominator.load());
     return element;
 }
 

@@ -6,6 +6,7 @@
 // itself into its package, and autosaves while it is open.
 #include "application/autosave_timer.h"
 #include "application/project_source.h"
+#include "audio/graph_changes.h"
 #include "audio/track_vector.h"
 #include "model/clip_registry.h"
 #include "model/object.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -141,6 +143,8 @@ public:
     Audio::Patchbay& patchbay;
 
 private:
+    /// While a song is read: its edits of the graph, all rebuilt once when the reading ends.
+    std::optional<Audio::GraphChanges> reading_;
     // Before the clip registry: reading a song's clips loads their media from the folder.
     boost::filesystem::path folder_;
 

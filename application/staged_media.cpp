@@ -8,8 +8,13 @@
 
 #include <iostream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace fs = boost::filesystem;
 
@@ -43,20 +48,66 @@ void moveInto(const fs::path& file, const fs::path& folder)
     fs::remove(file);
 }
 
+/// The folder's modification time; none when it cannot be examined.
+std::optional<timespec> modificationTime(const fs::path& folder)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_mtim;
+}
+
 } // namespace
 
 void import_staged_media(const Document& song) noexcept
 {
+    // A folder's modification time changes whenever an entry is added or
+    // removed: while it is the time the folder had when it was last found
+    // empty, nothing is staged and the folder is not listed.
+    static std::mutex emptyMutex;
+    static std::optional<std::pair<std::string, timespec>> emptySince; // the folder and its time
+    fs::path folder;
+    try
+    {
+        folder = temp_folders::staging_folder();
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "Staged media not imported: " << error.what() << '\n';
+        return;
+    }
+    const auto modified = modificationTime(folder);
+    {
+        std::lock_guard lock(emptyMutex);
+        if (emptySince && modified && emptySince->first == folder.string()
+            && emptySince->second.tv_sec == modified->tv_sec && emptySince->second.tv_nsec == modified->tv_nsec)
+            return;
+        emptySince.reset();
+    }
+    timespec listed {};
+    ::clock_gettime(CLOCK_REALTIME, &listed);
     std::vector<fs::path> staged;
     try
     {
-        for (const auto& entry : fs::directory_iterator(temp_folders::staging_folder()))
+        for (const auto& entry : fs::directory_iterator(folder))
             if (fs::is_regular_file(entry.symlink_status()))
                 staged.push_back(entry.path());
     }
     catch (const std::exception& error)
     {
         std::cerr << "Staged media not imported: " << error.what() << '\n';
+        return;
+    }
+    if (staged.empty())
+    {
+        // The file system's clock is coarse: an entry added within the same
+        // tick as the last change could leave the time as it was. Only a
+        // folder last changed well before the listing is trusted.
+        if (modified && listed.tv_sec - modified->tv_sec >= 2)
+        {
+            std::lock_guard lock(emptyMutex);
+            emptySince.emplace(folder.string(), *modified);
+        }
         return;
     }
     const std::pair<const char*, const char*> kinds[] { { "midi", ".mid" }, { "audio", ".wav" }, { "audio", ".thumb" } };

@@ -28,6 +28,8 @@ public:
     static constexpr int minBlockCapacity = 5120;
     /// The pre-roll of a take and the width of the fades at region edges, in frames.
     static constexpr int edgeFrames = 128;
+    /// The loop players (each with its stretcher) a processor holds: one per crossfaded loop.
+    static constexpr std::size_t loopPlayers = 2;
 
     AudioTrackProcessor(Transport& transport, Track& track);
     ~AudioTrackProcessor() override;
@@ -113,7 +115,7 @@ private:
     double lastEndBeat_ = 0.0;
     std::array<Entry, 2> loops_;
     std::array<WriteState, 2> writeStates_;
-    std::array<std::unique_ptr<ReadState>, 2> readStates_;
+    std::array<std::unique_ptr<ReadState>, loopPlayers> readStates_;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
     juce::AudioBuffer<float> inputCopy_;
     std::shared_ptr<Score::Loop> panicLoop_;

@@ -1,5 +1,7 @@
 #include "audio/cable.h"
 
+#include "model/xml_names.h"
+
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
 #include "audio/graph_changes.h"
@@ -125,11 +127,11 @@ std::unique_ptr<juce::XmlElement> Cable::write() const
             return qv::guid::toString(end->id());
         return qv::guid::toString(savedId.value_or(Application::uuid {}));
     };
-    element->setAttribute("source", juce::String(endText(source, sourceId)));
-    element->setAttribute("missingSourceTerminalName", juce::String::fromUTF8(missingSourceTerminalName.c_str()));
-    element->setAttribute("destination", juce::String(endText(destination, destinationId)));
-    element->setAttribute("missingDestTerminalName", juce::String::fromUTF8(missingDestTerminalName.c_str()));
-    Utility::write_double(*element, "volume", currentVolume());
+    element->setAttribute(Utility::xml_names::source, juce::String(endText(source, sourceId)));
+    element->setAttribute(Utility::xml_names::missingSourceTerminalName, juce::String::fromUTF8(missingSourceTerminalName.c_str()));
+    element->setAttribute(Utility::xml_names::destination, juce::String(endText(destination, destinationId)));
+    element->setAttribute(Utility::xml_names::missingDestTerminalName, juce::String::fromUTF8(missingDestTerminalName.c_str()));
+    Utility::write_double(*element, Utility::xml_names::volume, currentVolume());
     return element;
 }
 

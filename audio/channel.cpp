@@ -1,5 +1,7 @@
 #include "audio/channel.h"
 
+#include "model/xml_names.h"
+
 #include "audio/cable.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
@@ -195,12 +197,12 @@ std::unique_ptr<juce::XmlElement> Channel::write() const
 {
     auto element = Connectable::write();
     const Track* owner = track.load();
-    element->setAttribute("track", juce::String(qv::guid::toString(owner != nullptr ? owner->id() : Application::uuid {})));
-    element->setAttribute("cableType", static_cast<int>(cableType));
+    element->setAttribute(Utility::xml_names::track, juce::String(qv::guid::toString(owner != nullptr ? owner->id() : Application::uuid {})));
+    element->setAttribute(Utility::xml_names::cableType, static_cast<int>(cableType));
     const ChannelStripProcessor* strip = channelStripProcessor();
-    Utility::write_double(*element, "volume", strip != nullptr ? strip->parameter(ChannelStripProcessor::volumeParameter)
+    Utility::write_double(*element, Utility::xml_names::volume, strip != nullptr ? strip->parameter(ChannelStripProcessor::volumeParameter)
                                                                : defaultVolume);
-    Utility::write_double(*element, "pan", strip != nullptr ? strip->parameter(ChannelStripProcessor::panParameter)
+    Utility::write_double(*element, Utility::xml_names::pan, strip != nullptr ? strip->parameter(ChannelStripProcessor::panParameter)
                                                             : defaultPan);
     element->addChildElement(inserts.write().release());
     return element;

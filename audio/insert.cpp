@@ -1,5 +1,7 @@
 #include "audio/insert.h"
 
+#include "model/xml_names.h"
+
 #include "audio/channel.h"
 #include "audio/context.h"
 #include "audio/id_processor.h"
@@ -86,17 +88,17 @@ std::unique_ptr<juce::XmlElement> Insert::write() const
     auto element = Object::write();
     if (substitute_)
     {
-        element->setAttribute("inputs", inputs);
-        element->setAttribute("outputs", outputs);
-        element->setAttribute("fxState", juce::String(savedState_));
+        element->setAttribute(Utility::xml_names::inputs, inputs);
+        element->setAttribute(Utility::xml_names::outputs, outputs);
+        element->setAttribute(Utility::xml_names::fxState, juce::String(savedState_));
     }
     else
     {
-        element->setAttribute("inputs", plugin->getTotalNumInputChannels());
-        element->setAttribute("outputs", plugin->getTotalNumOutputChannels());
+        element->setAttribute(Utility::xml_names::inputs, plugin->getTotalNumInputChannels());
+        element->setAttribute(Utility::xml_names::outputs, plugin->getTotalNumOutputChannels());
         juce::MemoryBlock state;
         plugin->getStateInformation(state);
-        element->setAttribute("fxState", juce::String(encode_state(state)));
+        element->setAttribute(Utility::xml_names::fxState, juce::String(encode_state(state)));
     }
     element->addChildElement(description.createXml().release());
     return element;

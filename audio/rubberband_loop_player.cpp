@@ -1,5 +1,7 @@
 #include "audio/rubberband_loop_player.h"
 
+#include "audio/stretcher_reserve.h"
+
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
@@ -9,17 +11,14 @@ namespace Audio {
 
 namespace {
 
-constexpr double stretcherRate = 44100.0;
 constexpr double unitSpeed = 1e-6;
 
 } // namespace
 
 RubberbandLoopPlayer::RubberbandLoopPlayer(int maxBlock)
     : ResampleLoopPlayer(maxBlock),
-      stretcher_(std::make_unique<RubberBand::RubberBandStretcher>(
-          static_cast<std::size_t>(stretcherRate), 2, RubberBand::RubberBandStretcher::OptionProcessRealTime, 1.0, 1.0))
+      stretcher_(StretcherReserve::take())
 {
-    stretcher_->setMaxProcessSize(chunkFrames);
 }
 
 RubberbandLoopPlayer::~RubberbandLoopPlayer() = default;

@@ -1,5 +1,7 @@
 #include "audio/terminal.h"
 
+#include "model/xml_names.h"
+
 #include "audio/cable.h"
 #include "audio/connectable.h"
 #include "audio/context.h"
@@ -96,12 +98,12 @@ Terminal::~Terminal()
 std::unique_ptr<juce::XmlElement> Terminal::write() const
 {
     auto element = Object::write();
-    element->setAttribute("terminalNum", terminalNum);
-    element->setAttribute("terminalType", static_cast<int>(terminalType));
-    element->setAttribute("isInput", isInput ? 1 : 0);
-    element->setAttribute("hwIoIx", hwIoIx);
+    element->setAttribute(Utility::xml_names::terminalNum, terminalNum);
+    element->setAttribute(Utility::xml_names::terminalType, static_cast<int>(terminalType));
+    element->setAttribute(Utility::xml_names::isInput, isInput ? 1 : 0);
+    element->setAttribute(Utility::xml_names::hwIoIx, hwIoIx);
     for (const int pin : pins)
-        element->createNewChildElement("pin")->setAttribute("index", pin);
+        element->createNewChildElement(Utility::xml_names::pin)->setAttribute(Utility::xml_names::index, pin);
     return element;
 }
 

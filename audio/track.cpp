@@ -1,5 +1,7 @@
 #include "audio/track.h"
 
+#include "model/xml_names.h"
+
 #include "application/document.h"
 #include "audio/audio_track_processor.h"
 #include "audio/automation_track_processor.h"
@@ -414,23 +416,23 @@ Application::Object::Children Track::weakChildren()
 std::unique_ptr<juce::XmlElement> Track::write() const
 {
     auto element = Object::write();
-    element->setAttribute("trackType", static_cast<int>(type_));
+    element->setAttribute(Utility::xml_names::trackType, static_cast<int>(type_));
     const Channel* linked = channel_.load();
-    element->setAttribute("channel", juce::String(qv::guid::toString(linked != nullptr ? linked->id() : Application::uuid {})));
+    element->setAttribute(Utility::xml_names::channel, juce::String(qv::guid::toString(linked != nullptr ? linked->id() : Application::uuid {})));
     char colorText[9];
     std::snprintf(colorText, sizeof colorText, "%x", static_cast<unsigned>(color.load()));
-    element->setAttribute("color", colorText);
+    element->setAttribute(Utility::xml_names::color, colorText);
     const ChannelStripProcessor* linkedStrip = strip_.load();
-    Utility::write_bool(*element, "enabled", linkedStrip == nullptr || !linkedStrip->off.load());
-    Utility::write_bool(*element, "solo", solo.load());
+    Utility::write_bool(*element, Utility::xml_names::enabled, linkedStrip == nullptr || !linkedStrip->off.load());
+    Utility::write_bool(*element, Utility::xml_names::solo, solo.load());
     // The switch itself, not whether the track is heard now: another track's
     // solo at the moment of saving must not clear it.
     const TrackProcessor* renderer = processor_.load();
-    Utility::write_bool(*element, "audition", renderer != nullptr && renderer->audition.load());
-    Utility::write_bool(*element, "hoverAudition", hoverAudition);
-    Utility::write_bool(*element, "manualName", manualName);
+    Utility::write_bool(*element, Utility::xml_names::audition, renderer != nullptr && renderer->audition.load());
+    Utility::write_bool(*element, Utility::xml_names::hoverAudition, hoverAudition);
+    Utility::write_bool(*element, Utility::xml_names::manualName, manualName);
     element->addChildElement(regions.write().release());
-    element->setAttribute("processorState", juce::String(stateText(processor_.load())));
+    element->setAttribute(Utility::xml_names::processorState, juce::String(stateText(processor_.load())));
     return element;
 }
 

@@ -1,5 +1,7 @@
 #include "audio/transport.h"
 
+#include "model/xml_names.h"
+
 #include "application/document.h"
 #include "audio/transport_host.h"
 #include "model/fatal.h"
@@ -101,9 +103,9 @@ Application::Document* Transport::song() const noexcept
 std::unique_ptr<juce::XmlElement> Transport::write() const
 {
     auto element = Object::write();
-    Utility::write_double(*element, "bpm", bpm.load());
-    Utility::write_double(*element, "position", positionInBeats());
-    element->setAttribute("nextTake", nextTake.load());
+    Utility::write_double(*element, Utility::xml_names::bpm, bpm.load());
+    Utility::write_double(*element, Utility::xml_names::position, positionInBeats());
+    element->setAttribute(Utility::xml_names::nextTake, nextTake.load());
     return element;
 }
 

@@ -1,5 +1,7 @@
 #include "model/atomic_file.h"
 
+#include "model/written_files.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -135,18 +137,26 @@ bool write_file_if_changed(const boost::filesystem::path& target, const std::fun
 {
     juce::MemoryOutputStream content;
     body(content);
+    const auto key = written_files::content_key(content.getData(), content.getDataSize());
+    // A file this process wrote or compared with the same content, untouched since, is not read back.
+    if (written_files::unchanged(target, key))
+        return false;
     const juce::File file(juce::String(target.string()));
     if (file.existsAsFile() && file.getSize() == static_cast<juce::int64>(content.getDataSize()))
     {
         juce::MemoryBlock onDisk;
         if (file.loadFileAsData(onDisk) && onDisk.getSize() == content.getDataSize()
             && std::memcmp(onDisk.getData(), content.getData(), content.getDataSize()) == 0)
+        {
+            written_files::remember(target, key);
             return false;
+        }
     }
     write_file_atomically(target, [&](juce::OutputStream& stream) {
         if (content.getDataSize() > 0 && !stream.write(content.getData(), content.getDataSize()))
             throw failure(target, "the disk may be full");
     });
+    written_files::remember(target, key);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "model/audio_clip.h"
 
+#include "model/xml_names.h"
+
 #include "application/document.h"
 #include "audio/transport.h"
 #include "model/atomic_file.h"
@@ -10,6 +12,7 @@
 #include "model/tempo.h"
 #include "model/thumbnail_file.h"
 #include "model/thumbnail_processor.h"
+#include "model/written_files.h"
 #include "model/xml_values.h"
 
 #include <juce_core/juce_core.h>
@@ -149,11 +152,11 @@ std::unique_ptr<juce::XmlElement> Clip::write() const
     if (auto asRead = element_as_read_())
         return asRead;
     auto element = Score::Clip::write();
-    Utility::write_double(*element, "tempo", tempo);
-    element->setAttribute("padSamples", padSamples);
-    element->setAttribute("beginSamples", padSamples);
-    element->setAttribute("endSamples", padSamples);
-    Utility::write_double(*element, "sample_rate", sample_rate);
+    Utility::write_double(*element, Utility::xml_names::tempo, tempo);
+    element->setAttribute(Utility::xml_names::padSamples, padSamples);
+    element->setAttribute(Utility::xml_names::beginSamples, padSamples);
+    element->setAttribute(Utility::xml_names::endSamples, padSamples);
+    Utility::write_double(*element, Utility::xml_names::sample_rate, sample_rate);
     return element;
 }
 
@@ -207,13 +210,19 @@ void Clip::write_media(boost::filesystem::path songFolder) const
     else if (!readFromIt)
     {
         const int n = frames();
-        const auto existing = wav_layout(wav);
-        // The audio of a clip does not change once written, but a file cut
-        // short (a full disk) or written while the take was still recording is redone.
-        const bool current = existing && existing->isClipLayout() && existing->frames == n
-                             && std::llround(existing->sampleRate) == std::llround(sample_rate);
-        if (!current)
-            write_clip_wav(wav, buffer.get(), sample_rate, 0, n);
+        const std::int64_t layout[] { n, std::llround(sample_rate) };
+        const auto key = Utility::written_files::content_key(layout, sizeof layout);
+        if (!Utility::written_files::unchanged(wav, key))
+        {
+            const auto existing = wav_layout(wav);
+            // The audio of a clip does not change once written, but a file cut
+            // short (a full disk) or written while the take was still recording is redone.
+            const bool current = existing && existing->isClipLayout() && existing->frames == n
+                                 && std::llround(existing->sampleRate) == std::llround(sample_rate);
+            if (!current)
+                write_clip_wav(wav, buffer.get(), sample_rate, 0, n);
+            Utility::written_files::remember(wav, key);
+        }
     }
     // The waveforms change only while a take records; a save leaves written ones alone.
     const auto writeThumbnail = [&](const char* suffix, const std::vector<std::uint8_t>& bytes) {

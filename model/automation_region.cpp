@@ -1,5 +1,7 @@
 #include "model/automation_region.h"
 
+#include "model/xml_names.h"
+
 #include "model/guid.h"
 #include "model/xml_values.h"
 
@@ -99,38 +101,38 @@ std::shared_ptr<Region> Region::read(const juce::XmlElement& element)
 std::unique_ptr<juce::XmlElement> Region::write() const
 {
     auto element = Score::Region::write();
-    auto* list = element->createNewChildElement("destinations");
+    auto* list = element->createNewChildElement(Utility::xml_names::destinations);
     auto* curveElement = new juce::XmlElement("AutomationCurve");
     {
         std::lock_guard destinationsLock(destinationsMutex_);
         for (const Destination& destination : destinations_)
         {
-            auto* child = list->createNewChildElement("destination");
-            child->setAttribute("type", destination.type == Destination::Parameter ? "parameter" : "program");
-            child->setAttribute("object", destination.object != nullptr
+            auto* child = list->createNewChildElement(Utility::xml_names::destination);
+            child->setAttribute(Utility::xml_names::type, destination.type == Destination::Parameter ? "parameter" : "program");
+            child->setAttribute(Utility::xml_names::object, destination.object != nullptr
                                               ? juce::String(qv::guid::toString(destination.object->id()))
                                               : juce::String());
-            child->setAttribute("processor", juce::String(processorText(destination)));
-            child->setAttribute("arg", destination.arg);
-            Utility::write_double(*child, "value", destination.value);
-            Utility::write_double(*child, "min", destination.min);
-            Utility::write_double(*child, "max", destination.max);
+            child->setAttribute(Utility::xml_names::processor, juce::String(processorText(destination)));
+            child->setAttribute(Utility::xml_names::arg, destination.arg);
+            Utility::write_double(*child, Utility::xml_names::value, destination.value);
+            Utility::write_double(*child, Utility::xml_names::min, destination.min);
+            Utility::write_double(*child, Utility::xml_names::max, destination.max);
         }
         std::lock_guard curveLock(curveMutex_);
         for (const CurveSegment& segment : curve_)
         {
-            auto* child = curveElement->createNewChildElement("segment");
-            Utility::write_double(*child, "timeBegin", segment.timeBegin);
-            Utility::write_double(*child, "timeEnd", segment.timeEnd);
-            Utility::write_double(*child, "startValue", segment.startValue);
-            Utility::write_double(*child, "curvature", segment.curvature);
-            Utility::write_double(*child, "inflection", segment.inflection);
-            Utility::write_double(*child, "endValue", segment.endValue);
+            auto* child = curveElement->createNewChildElement(Utility::xml_names::segment);
+            Utility::write_double(*child, Utility::xml_names::timeBegin, segment.timeBegin);
+            Utility::write_double(*child, Utility::xml_names::timeEnd, segment.timeEnd);
+            Utility::write_double(*child, Utility::xml_names::startValue, segment.startValue);
+            Utility::write_double(*child, Utility::xml_names::curvature, segment.curvature);
+            Utility::write_double(*child, Utility::xml_names::inflection, segment.inflection);
+            Utility::write_double(*child, Utility::xml_names::endValue, segment.endValue);
         }
     }
     element->addChildElement(curveElement);
-    Utility::write_bool(*element, "revertDestOnExit", revertDestOnExit.load());
-    element->setAttribute("triggerTime", triggerTime.load());
+    Utility::write_bool(*element, Utility::xml_names::revertDestOnExit, revertDestOnExit.load());
+    element->setAttribute(Utility::xml_names::triggerTime, triggerTime.load());
     return element;
 }
 

@@ -1,5 +1,7 @@
 #include "model/clip.h"
 
+#include "model/xml_names.h"
+
 #include "model/atomic_file.h"
 #include "model/clip_registry.h"
 #include "model/guid.h"
@@ -72,9 +74,9 @@ void Clip::carry_unreadable_media_(const boost::filesystem::path& songFolder, co
 std::unique_ptr<juce::XmlElement> Clip::write() const
 {
     auto element = Object::write();
-    element->setAttribute("clipType", clip_type());
-    element->setAttribute("take", take);
-    Utility::write_double(*element, "offset", offset.load());
+    element->setAttribute(Utility::xml_names::clipType, clip_type());
+    element->setAttribute(Utility::xml_names::take, take);
+    Utility::write_double(*element, Utility::xml_names::offset, offset.load());
     return element;
 }
 

@@ -1,5 +1,7 @@
 #include "model/loop.h"
 
+#include "model/xml_names.h"
+
 #include "application/document.h"
 #include "audio/transport.h"
 #include "model/clip.h"
@@ -43,7 +45,7 @@ std::shared_ptr<Clip> clipNamedBy(const ClipRegistry* registry, const juce::XmlE
 
 void writeTakeReference(juce::XmlElement& element, const char* tag, const Application::uuid& id)
 {
-    element.createNewChildElement(tag)->setAttribute("id", juce::String(qv::guid::toString(id)));
+    element.createNewChildElement(tag)->setAttribute(Utility::xml_names::id, juce::String(qv::guid::toString(id)));
 }
 
 /// The clip id of the legacy form: the tag of the first child of the child named "mru_clips_".
@@ -54,7 +56,7 @@ const juce::XmlElement* legacyCurrentTake(const juce::XmlElement& element, juce:
         {
             if (const auto* first = child->getFirstChildElement())
             {
-                holder.setAttribute("id", first->getTagName());
+                holder.setAttribute(Utility::xml_names::id, first->getTagName());
                 return &holder;
             }
             return nullptr;
@@ -104,14 +106,14 @@ std::shared_ptr<Loop> Loop::read(const juce::XmlElement& element)
 std::unique_ptr<juce::XmlElement> Loop::write() const
 {
     auto element = Region::write();
-    element->setAttribute("recordLoopName", juce::String::fromUTF8(recordLoopName.c_str()));
-    Utility::write_double(*element, "playOffset", playOffset.load());
-    Utility::write_bool(*element, "playLooped", playLooped.load());
-    Utility::write_bool(*element, "locked", locked.load());
-    Utility::write_bool(*element, "tempoAdjust", tempoAdjust.load());
-    element->setAttribute("pitchChgSemis", pitchChgSemis.load());
-    Utility::write_bool(*element, "retrigger", retrigger.load());
-    element->setAttribute("CCOrPgmValue", CCOrPgmValue.load());
+    element->setAttribute(Utility::xml_names::recordLoopName, juce::String::fromUTF8(recordLoopName.c_str()));
+    Utility::write_double(*element, Utility::xml_names::playOffset, playOffset.load());
+    Utility::write_bool(*element, Utility::xml_names::playLooped, playLooped.load());
+    Utility::write_bool(*element, Utility::xml_names::locked, locked.load());
+    Utility::write_bool(*element, Utility::xml_names::tempoAdjust, tempoAdjust.load());
+    element->setAttribute(Utility::xml_names::pitchChgSemis, pitchChgSemis.load());
+    Utility::write_bool(*element, Utility::xml_names::retrigger, retrigger.load());
+    element->setAttribute(Utility::xml_names::CCOrPgmValue, CCOrPgmValue.load());
     if (const auto current = current_take())
         writeTakeReference(*element, "performance", current->id());
     else if (!missingTake_.is_nil())

@@ -1,9 +1,13 @@
 #include "model/object.h"
 
+#include "model/xml_names.h"
+
 #include "model/fatal.h"
 #include "model/guid.h"
 
 #include <juce_core/juce_core.h>
+
+#include <vector>
 
 namespace Application {
 
@@ -70,15 +74,36 @@ std::string Object::url() const
     return (parent_ != nullptr ? parent_->url() : std::string()) + "/" + name_;
 }
 
+namespace {
+
+/// The element name of an object type as an identifier made once, or null.
+const juce::Identifier* elementTag(int type)
+{
+    static constexpr int knownTypes = 64;
+    static const auto tags = [] {
+        std::vector<juce::Identifier> made(knownTypes);
+        for (int t = 0; t < knownTypes; ++t)
+            if (const char* name = ObjectType::elementName(t))
+                made[static_cast<std::size_t>(t)] = juce::Identifier(name);
+        return made;
+    }();
+    if (type < 0 || type >= knownTypes || !tags[static_cast<std::size_t>(type)].isValid())
+        return nullptr;
+    return &tags[static_cast<std::size_t>(type)];
+}
+
+} // namespace
+
 std::unique_ptr<juce::XmlElement> Object::write() const
 {
     const char* elementName = ObjectType::elementName(type());
     if (elementName == nullptr)
         Utility::fatal("object type without element name");
-    auto element = std::make_unique<juce::XmlElement>(elementName);
-    element->setAttribute("name", juce::String::fromUTF8(name_.c_str()));
-    element->setAttribute("id", juce::String(qv::guid::toString(id_)));
-    element->setAttribute("parent", parent_ != nullptr ? juce::String(qv::guid::toString(parent_->id_))
+    const auto* tag = elementTag(type());
+    auto element = tag != nullptr ? std::make_unique<juce::XmlElement>(*tag) : std::make_unique<juce::XmlElement>(elementName);
+    element->setAttribute(Utility::xml_names::name, juce::String::fromUTF8(name_.c_str()));
+    element->setAttribute(Utility::xml_names::id, juce::String(qv::guid::toString(id_)));
+    element->setAttribute(Utility::xml_names::parent, parent_ != nullptr ? juce::String(qv::guid::toString(parent_->id_))
                                                        : juce::String("root"));
     return element;
 }

@@ -1,5 +1,7 @@
 #include "model/region.h"
 
+#include "model/xml_names.h"
+
 #include "model/automation_region.h"
 #include "model/loop.h"
 #include "model/xml_values.h"
@@ -55,10 +57,10 @@ void Region::time(const qv::interval<double>& span)
 std::unique_ptr<juce::XmlElement> Region::write() const
 {
     auto element = Object::write();
-    auto* interval = element->createNewChildElement("Doubleinterval");
-    Utility::write_double(*interval, "begin", begin_.load());
-    Utility::write_double(*interval, "end", end_.load());
-    element->setAttribute("regionType", static_cast<int>(type_));
+    auto* interval = element->createNewChildElement(Utility::xml_names::Doubleinterval);
+    Utility::write_double(*interval, Utility::xml_names::begin, begin_.load());
+    Utility::write_double(*interval, Utility::xml_names::end, end_.load());
+    element->setAttribute(Utility::xml_names::regionType, static_cast<int>(type_));
     return element;
 }
 

@@ -79,12 +79,12 @@ std::string read_text(const juce::XmlElement& element, const char* name)
     return element.getStringAttribute(name).toStdString();
 }
 
-void write_double(juce::XmlElement& element, const char* name, double value)
+void write_double(juce::XmlElement& element, const juce::Identifier& name, double value)
 {
     element.setAttribute(name, juce::String(double_text(value)));
 }
 
-void write_bool(juce::XmlElement& element, const char* name, bool value)
+void write_bool(juce::XmlElement& element, const juce::Identifier& name, bool value)
 {
     element.setAttribute(name, value ? "1" : "0");
 }

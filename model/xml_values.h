@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace juce { class XmlElement; }
+namespace juce { class Identifier; class XmlElement; }
 
 namespace Utility {
 
@@ -25,9 +25,9 @@ bool read_bool(const juce::XmlElement& element, const char* name, bool fallback)
 std::string read_text(const juce::XmlElement& element, const char* name);
 
 /// Sets the attribute to double_text(value).
-void write_double(juce::XmlElement& element, const char* name, double value);
+void write_double(juce::XmlElement& element, const juce::Identifier& name, double value);
 /// Sets the attribute to "0" or "1".
-void write_bool(juce::XmlElement& element, const char* name, bool value);
+void write_bool(juce::XmlElement& element, const juce::Identifier& name, bool value);
 
 /// Parses the bytes of a song's XML file. Invalid UTF-8 becomes U+FFFD and
 /// processing instructions become blanks first: the audio library's parser

@@ -1,0 +1,65 @@
+#include "audio/stretcher_reserve.h"
+
+#include "audio/rubberband_loop_player.h"
+#include "platform/dispatch.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+namespace Audio {
+
+namespace {
+
+constexpr std::size_t stretcherRate = 44100;
+
+/// The reserve loop players take from; main thread only.
+StretcherReserve* current = nullptr;
+
+} // namespace
+
+std::unique_ptr<RubberBand::RubberBandStretcher> StretcherReserve::build()
+{
+    auto stretcher = std::make_unique<RubberBand::RubberBandStretcher>(
+        stretcherRate, 2, RubberBand::RubberBandStretcher::OptionProcessRealTime, 1.0, 1.0);
+    stretcher->setMaxProcessSize(RubberbandLoopPlayer::chunkFrames);
+    return stretcher;
+}
+
+StretcherReserve::StretcherReserve(std::size_t count)
+{
+    if (!ns::is_main_thread() || current != nullptr)
+        return;
+    pending_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        pending_.push_back(ns::async_queue(ns::global_queue(), [] { return build(); }));
+    active_ = true;
+    current = this;
+}
+
+StretcherReserve::~StretcherReserve()
+{
+    if (active_)
+        current = nullptr;
+    // The workers may still be building: their results go with the futures.
+    for (auto& future : pending_)
+        if (future.valid())
+            future.wait();
+}
+
+std::unique_ptr<RubberBand::RubberBandStretcher> StretcherReserve::take()
+{
+    if (current != nullptr && ns::is_main_thread() && current->next_ < current->pending_.size())
+    {
+        auto& future = current->pending_[current->next_++];
+        try
+        {
+            return future.get();
+        }
+        catch (...)
+        {
+            // A build that failed on a worker is tried again here, where its error reaches the caller.
+        }
+    }
+    return build();
+}
+
+} // namespace Audio
