@@ -2,6 +2,7 @@
 
 #include "application/document.h"
 #include "model/audio_file_decoder.h"
+#include "model/midi_chunks.h"
 #include "model/clip_registry.h"
 #include "model/guid.h"
 
@@ -215,7 +216,8 @@ void Clip::importMidiFileTrack(const std::string& path, int track, std::atomic<d
     }
     take = 0;
     setName(boost::filesystem::path(path).stem().string() + " " + std::to_string(track + 1));
-    const auto tracks = read_midi_file(path);
+    // A truncated file still gives its complete tracks, numbered as they come.
+    const auto tracks = read_midi_file_whole_tracks(path);
     if (!tracks || track < 0 || static_cast<std::size_t>(track) >= tracks->size())
     {
         progress.store(unreadable);
@@ -233,7 +235,7 @@ void Clip::importFile(const std::string& path, std::atomic<double>*)
         throw Audio::ClipReadException("Unable to read MIDI file: " + path);
     take = 0;
     setName(boost::filesystem::path(path).stem().string());
-    const auto tracks = read_midi_file(path);
+    const auto tracks = read_midi_file_whole_tracks(path);
     if (!tracks)
         throw Audio::ClipReadException("Unable to read MIDI file: " + path);
     // Each track replaces the events: the clip ends with the last track.

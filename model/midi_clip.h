@@ -54,7 +54,9 @@ public:
     /// Writes "midi/<id>.mid" in the song folder; throws std::runtime_error when it cannot.
     void write_media(boost::filesystem::path songFolder) const override;
 
-    /// Replaces the events with one track of a MIDI file: overlapping notes
+    /// Replaces the events with one track of a MIDI file (tracks counted among
+    /// its complete track chunks, so a truncated file keeps the tracks that
+    /// arrived whole): overlapping notes
     /// of one pitch and channel merge, orphan and empty notes are dropped.
     /// Reports 0.5 through `progress` when the file or track cannot be read
     /// (the events are then unchanged).

@@ -3,6 +3,8 @@
 // midicsv) from the tests, and the known signals the tests give them.
 #include <boost/filesystem/path.hpp>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -68,6 +70,33 @@ inline std::vector<unsigned char> read_bytes(const boost::filesystem::path& file
 {
     std::ifstream in(file.string(), std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+/// Makes a MIDI file with mido: each track a list of (kind, note or value, absolute tick, channel),
+/// kinds "on", "off", "on0" (a note-on of velocity 0), "cc", "pgm", "bend" and "tempo".
+inline boost::filesystem::path mido_file(const boost::filesystem::path& file, const std::string& tracks, int type = 1, int ticksPerBeat = 480)
+{
+    const std::string script = R"(
+import mido, sys, json
+described = json.loads(sys.argv[1])
+f = mido.MidiFile(type=int(sys.argv[2]), ticks_per_beat=int(sys.argv[3]))
+for events in described:
+    t = mido.MidiTrack(); f.tracks.append(t); now = 0
+    for kind, value, tick, channel in events:
+        delta = tick - now; now = tick
+        if kind == 'on': t.append(mido.Message('note_on', note=value, velocity=100, channel=channel, time=delta))
+        elif kind == 'off': t.append(mido.Message('note_off', note=value, velocity=0, channel=channel, time=delta))
+        elif kind == 'on0': t.append(mido.Message('note_on', note=value, velocity=0, channel=channel, time=delta))
+        elif kind == 'cc': t.append(mido.Message('control_change', control=7, value=value, channel=channel, time=delta))
+        elif kind == 'pgm': t.append(mido.Message('program_change', program=value, channel=channel, time=delta))
+        elif kind == 'bend': t.append(mido.Message('pitchwheel', pitch=value, channel=channel, time=delta))
+        elif kind == 'tempo': t.append(mido.MetaMessage('set_tempo', tempo=value, time=delta))
+f.save(sys.argv[4])
+)";
+    const auto result = run_tool(std::string(python) + " -c \"" + script + "\" '" + tracks + "' " + std::to_string(type) + " "
+                                 + std::to_string(ticksPerBeat) + " " + quoted(file));
+    EXPECT_EQ(result.status, 0) << result.output;
+    return file;
 }
 
 } // namespace vyr::test

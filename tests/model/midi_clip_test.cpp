@@ -88,31 +88,7 @@ TEST(MidiMessage, WellFormedness)
     EXPECT_FALSE(check({ 0xf0, 1, 2 })) << "System Exclusive without its end";
 }
 
-/// Makes a MIDI file with mido: each track a list of (kind, note or value, absolute tick, channel).
-fs::path midoFile(const fs::path& file, const std::string& tracks, int type = 1, int ticksPerBeat = 480)
-{
-    const std::string script = R"(
-import mido, sys, json
-described = json.loads(sys.argv[1])
-f = mido.MidiFile(type=int(sys.argv[2]), ticks_per_beat=int(sys.argv[3]))
-for events in described:
-    t = mido.MidiTrack(); f.tracks.append(t); now = 0
-    for kind, value, tick, channel in events:
-        delta = tick - now; now = tick
-        if kind == 'on': t.append(mido.Message('note_on', note=value, velocity=100, channel=channel, time=delta))
-        elif kind == 'off': t.append(mido.Message('note_off', note=value, velocity=0, channel=channel, time=delta))
-        elif kind == 'on0': t.append(mido.Message('note_on', note=value, velocity=0, channel=channel, time=delta))
-        elif kind == 'cc': t.append(mido.Message('control_change', control=7, value=value, channel=channel, time=delta))
-        elif kind == 'pgm': t.append(mido.Message('program_change', program=value, channel=channel, time=delta))
-        elif kind == 'bend': t.append(mido.Message('pitchwheel', pitch=value, channel=channel, time=delta))
-        elif kind == 'tempo': t.append(mido.MetaMessage('set_tempo', tempo=value, time=delta))
-f.save(sys.argv[4])
-)";
-    const auto result = run_tool(std::string(vyr::test::python) + " -c \"" + script + "\" '" + tracks + "' " + std::to_string(type) + " "
-                                 + std::to_string(ticksPerBeat) + " " + quoted(file));
-    EXPECT_EQ(result.status, 0) << result.output;
-    return file;
-}
+using vyr::test::mido_file;
 
 class MidiClipTest : public testing::Test
 {
@@ -158,14 +134,14 @@ TEST_F(MidiClipTest, ImportMergesOverlappingNotesAndDropsOrphans)
                     { { 0.0, { 0xc0, 5 } }, { 0.5, { 0xb0, 7, 90 } }, { 1.0, { 0x90, 64, 100 } }, { 1.0, { 0xe0, 0, 0 } }, { 2.0, { 0x80, 64, 0 } } } },
          })
     {
-        const auto file = midoFile(folder / "case.mid", std::string("[") + c.track + "]");
+        const auto file = mido_file(folder / "case.mid", std::string("[") + c.track + "]");
         EXPECT_EQ(imported(file), c.expected) << c.what;
     }
 }
 
 TEST_F(MidiClipTest, FormatZeroWithRunningStatusAndAnotherDivision)
 {
-    const auto file = midoFile(folder / "zero.mid", R"([[["on",60,0,0],["on",64,0,0],["off",60,48,0],["off",64,96,0]]])", 0, 96);
+    const auto file = mido_file(folder / "zero.mid", R"([[["on",60,0,0],["on",64,0,0],["off",60,48,0],["off",64,96,0]]])", 0, 96);
     // mido writes repeated status bytes as running status.
     const auto bytes = vyr::test::read_bytes(file);
     const Bytes runningOn { 0x00, 0x40, 0x64 };
@@ -175,7 +151,7 @@ TEST_F(MidiClipTest, FormatZeroWithRunningStatusAndAnotherDivision)
 
 TEST_F(MidiClipTest, ImportingAFileLeavesItsLastTrackAndName)
 {
-    const auto file = midoFile(folder / "three_tracks.mid",
+    const auto file = mido_file(folder / "three_tracks.mid",
                                R"([[["on",60,0,0],["off",60,480,0]], [["on",62,0,0],["off",62,480,0]], [["on",67,480,0],["off",67,960,0]]])");
     auto c = clip(4);
     c->importFile(file.string(), nullptr);
