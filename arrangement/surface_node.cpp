@@ -2,14 +2,46 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
+#include "arrangement/region_look.h"
+#include "arrangement/selection_area.h"
 #include "arrangement/track_node.h"
+#include "audio/track.h"
+#include "audio/track_processor.h"
 #include "audio/transport.h"
+#include "ui_toolkit/image_button.h"
 #include "ui_toolkit/scrollbar_node.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <chrono>
 
 namespace event_surface {
+namespace {
+
+constexpr double hovered_header_z = 1100;
+constexpr double header_z = 1000;
+
+/// The cursor made from an atlas image; the arrow when the atlas lacks it.
+kiv::mouse_cursor image_cursor(kiv::stage& stage, const std::string& name, kiv::tpoint<int> hotspot)
+{
+    try
+    {
+        return kiv::mouse_cursor(stage.impl->named_image(name), hotspot);
+    }
+    catch (const std::exception&)
+    {
+        return kiv::mouse_cursor();
+    }
+}
+
+void park(kiv::node& ghost)
+{
+    ghost.set_bounds({ -10000, -10000, 1, 1 });
+    ghost.visible = false;
+}
+
+} // namespace
 
 surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Document& song)
     : kiv::node(stage, parent), document(song),
@@ -17,6 +49,49 @@ surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Do
                            std::chrono::system_clock::now().time_since_epoch())
                            .count())
 {
+    transform_mode = kiv::transform_mode::matrix;
+    const auto red = image_cursor(stage, "redcursor", { 2, 21 });
+    const auto green = image_cursor(stage, "greencursor", { 2, 21 });
+    const auto zoom_cursor = image_cursor(stage, "zoom-cursor", { 12, 12 });
+    cursors = { red, green, zoom_cursor, kiv::mouse_cursor(), red, green, zoom_cursor };
+
+    auto& marker = add_child<kiv::node>();
+    marker.visible = false;
+    marker.z_index(1000);
+    marker.fill_color = kiv::color(0x80b2d1ffu);
+    marker.border_color = kiv::color(0xffb2d1ffu);
+    marker.border_width = 1.0 / std::max(stage.impl->backing_scale_factor(), 1e-3);
+    marker.corner_radius = 5;
+    marker.mouse_click = [this](const kiv::event& e) {
+        e.handled = true;
+        auto* transport = document.transport.get();
+        stage_ptr->perform_undo_action(
+            "Disable Global Loop",
+            [this, transport] {
+                global_loop_marker->visible = false;
+                transport->cycleEnabled = false;
+            },
+            [this, transport] {
+                global_loop_marker->visible = true;
+                transport->cycleEnabled = true;
+            },
+            true);
+    };
+    global_loop_marker = &marker;
+
+    auto& ghost = add_child<kiv::node>();
+    ghost.visible = false;
+    ghost.z_index(500);
+    ghost.border_width = 1;
+    ghost.glow_thickness = 15;
+    ghost.glow = true;
+    ghost.update = [](kiv::node& n) {
+        n.corner_radius = region_look::corner_radius(n.local_to_global(kiv::tsize<double> { n.stored_bounds.w, 0 }).w);
+    };
+    park(ghost);
+    drawing_ghost = &ghost;
+
+    selection = &add_child<SelectionArea>();
 }
 
 surface_node::~surface_node() = default;
@@ -99,9 +174,45 @@ void surface_node::caret(int lane, double beat)
 
 void surface_node::hover_lane(int lane)
 {
-    if (lane < 0 || lane >= static_cast<int>(lanes_.size()))
+    const int count = static_cast<int>(lanes_.size());
+    if (lane < 0 || lane >= count)
         return;
+    audition_hovered(lane);
+    if (hoverLane_ == lane)
+        return;
+    if (hoverLane_ >= count)
+        hoverLane_ = count - 1;
+    const auto raise = [this](int index, double z) {
+        if (index < 0 || index >= static_cast<int>(lanes_.size()))
+            return;
+        auto& lane_node = *lanes_[static_cast<std::size_t>(index)];
+        if (!lane_node.children.empty())
+            lane_node.children.front()->z_index(z);
+    };
+    raise(hoverLane_, header_z);
     hoverLane_ = lane;
+    if (selection)
+        selection->select_all_step = 0;
+    raise(lane, hovered_header_z);
+}
+
+void surface_node::audition_hovered(int lane)
+{
+    bool any_solo = false;
+    {
+        std::lock_guard lock(document.tracks.mutex);
+        for (std::size_t i = 0; i < document.tracks.size(); ++i)
+            any_solo = any_solo || document.tracks[i].solo.load();
+    }
+    const bool recording = document.transport->state.load() == Audio::TransportState::Recording;
+    for (std::size_t i = 0; i < lanes_.size(); ++i)
+    {
+        auto& track = lanes_[i]->track;
+        if (!track.hoverAudition || (any_solo && !track.solo.load()))
+            continue;
+        if (auto* processor = track.processor())
+            processor->audition.store(!recording && static_cast<int>(i) == lane);
+    }
 }
 
 void surface_node::edit_mode(EditMode mode)
@@ -109,11 +220,20 @@ void surface_node::edit_mode(EditMode mode)
     if ((edit_mode_lock != 3 && edit_mode_lock != mode) || mode == editMode_)
         return;
     editMode_ = mode;
-}
-
-void surface_node::update_grid()
-{
-    // The grid level stays where it is until the surface has its camera.
+    if (stage_ptr && static_cast<std::size_t>(mode) < cursors.size())
+        stage_ptr->mouse_cursor(cursors[static_cast<std::size_t>(mode)]);
+    if ((mode == zoom || mode == select) && drawing_ghost)
+        park(*drawing_ghost);
+    // The strip's buttons stand in the order select, record pen, play pen, zoom.
+    const std::size_t on = (static_cast<std::size_t>(mode) + 1) % 4;
+    for (std::size_t i = 0; i < edit_mode_panel.size(); ++i)
+        if (auto* button = edit_mode_panel[i]; button && button->active() != (i == on))
+        {
+            // The strip's handlers choose modes; showing the mode must not run them.
+            auto handler = std::move(button->on_toggle);
+            button->active(i == on);
+            button->on_toggle = std::move(handler);
+        }
 }
 
 void surface_node::adjustSurfaceHeightToFitAllTracksIfNecessary()
