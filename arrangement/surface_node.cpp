@@ -241,14 +241,5 @@ void surface_node::adjustSurfaceHeightToFitAllTracksIfNecessary()
     // Lanes keep their fixed height until the surface has its camera.
 }
 
-void surface_node::scrollers(kiv::scrollbar_node& horizontal, kiv::scrollbar_node& vertical)
-{
-    horizontal_scroller = &horizontal;
-    vertical_scroller = &vertical;
-    horizontal.orientation = kiv::orientation::horizontal;
-    vertical.orientation = kiv::orientation::vertical;
-    horizontal.z_index(100000);
-    vertical.z_index(100000);
-}
 
 } // namespace event_surface

@@ -3,6 +3,7 @@
 #include "application/application.h"
 #include "arrangement/region_node.h"
 #include "platform/main_loop.h"
+#include "tests/support/environment.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/undo_history.h"
@@ -15,10 +16,15 @@ surface_harness::surface_harness(const std::vector<Audio::Track::Type>& tracks, 
     app.pimpl().initialize();
     auto& s = stage();
     root_ = s.impl->root(std::make_shared<kiv::node>(s, nullptr));
-    auto song = std::make_unique<Application::Document>(Application::Object::genRandomId(), "Surface Song", &app,
-                                                        engine_.context, engine_.patchbay);
+    // A saved song opened again is shown as it is, without the tracks a new song starts with.
+    auto made_song = std::make_unique<Application::Document>(Application::Object::genRandomId(), "Surface Song", &app,
+                                                             engine_.context, engine_.patchbay);
     for (const auto type : tracks)
-        song->create_track(type);
+        made_song->create_track(type);
+    const auto folder = fresh_folder("surface");
+    made_song->saveAs("Surface", folder / "Surface.vyr");
+    made_song.reset();
+    auto song = std::make_unique<Application::Document>(app, engine_.context, engine_.patchbay, folder / "Surface.vyr");
     auto made = std::make_shared<event_surface::arrangement_view>(s, root_, std::move(song));
     view_ = made.get();
     root_->add_child_node(std::move(made));
