@@ -113,13 +113,6 @@ public:
     track_panel* panel_of(const Audio::Track& track) const;
     /// Refreshes the panel of a track, when it has one.
     void refresh_panel(const Audio::Track& track);
-    /// The one way a track panel opens, closes or switches: opens panel `index`
-    /// when none is open, closes it when it is the open one, else slides from
-    /// the open one to it. Lane headers hide while a panel is open. A negative
-    /// index, or one past the panels, does nothing.
-    void toggle_track_panel(int index);
-    /// Cancels every solo of the song. No undo.
-    void unsolo_all();
 
     Application::Document& document() const noexcept { return *document_; }
 

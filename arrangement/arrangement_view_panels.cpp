@@ -56,9 +56,4 @@ void arrangement_view::toggle_track_panel(int index)
     }
 }
 
-void arrangement_view::unsolo_all()
-{
-    solo.unsolo_all(document(), surface().lane_tracks());
-}
-
 } // namespace event_surface

@@ -23,21 +23,6 @@ namespace event_surface {
 
 namespace {
 
-/// The length of a panel's slide, in frames.
-constexpr int panel_animation_frames = 5;
-
-void start_slide(track_panel& panel, int target, bool slide, bool direction)
-{
-    if (panel.target_open == target)
-        return;
-    panel.visible = true;
-    panel.interactive_flag = false;
-    panel.target_open = target;
-    panel.sliding = slide;
-    panel.frames_left = panel_animation_frames;
-    panel.slide_from_left = direction;
-}
-
 track_panel* panel_at(arrangement_view& view, int lane)
 {
     auto& column = view.panel_column().children;
@@ -46,58 +31,7 @@ track_panel* panel_at(arrangement_view& view, int lane)
     return dynamic_cast<track_panel*>(column[std::size_t(lane)].get());
 }
 
-void show_headers(surface_node& surface, bool shown)
-{
-    for (auto* lane : surface.lanes())
-    {
-        lane->header().visible = shown;
-        lane->header().interactive_flag = shown;
-    }
-}
-
-/// The lane under the stage's last mouse position, clamped.
-int lane_under_pointer(const arrangement_view& view)
-{
-    auto& surface = view.surface();
-    const auto p = surface.global_transform().map_inverse(view.stage_ptr->impl->last_pointer_position);
-    return commands::clamp_lane(view, static_cast<int>(p.y));
-}
-
 } // namespace
-
-void arrangement_view::toggle_track_panel(int index)
-{
-    if (index < 0 || index >= static_cast<int>(surface().lanes().size()))
-        return;
-    auto& s = surface();
-    if (index == open_panel_index)
-    {
-        show_headers(s, true);
-        if (auto* panel = panel_at(*this, index))
-            start_slide(*panel, 0, false, false);
-        s.hover_lane(lane_under_pointer(*this));
-        open_panel_index = -1;
-        return;
-    }
-    show_headers(s, false);
-    if (open_panel_index < 0)
-    {
-        if (auto* panel = panel_at(*this, index))
-            start_slide(*panel, 1, false, false);
-    }
-    else
-    {
-        const int open = open_panel_index;
-        const int last = static_cast<int>(s.lanes().size()) - 1;
-        const bool down = (open < index || (open == last && index == 0)) && !(open == 0 && index == last);
-        if (auto* panel = panel_at(*this, open))
-            start_slide(*panel, 0, true, down);
-        if (auto* panel = panel_at(*this, index))
-            start_slide(*panel, 1, true, down);
-    }
-    s.hover_lane(index);
-    open_panel_index = index;
-}
 
 namespace commands {
 

@@ -18,6 +18,8 @@ struct progress_fixture : testing::Test
     // Declared first so that it outlives the bar: a held leaf reads it until the
     // bar's destruction has waited for the work.
     std::atomic<bool> release {false};
+    /// Set by a blocked operation once it has stored its progress.
+    std::atomic<bool> halfway {false};
     std::unique_ptr<stage> s = test::make_stage();
     node& root = test::install_root(*s);
     node& box = root.add_child<node>();
@@ -59,6 +61,7 @@ TEST_F(progress_fixture, progress_sums_the_leaves_and_the_fill_starts_as_a_round
 {
     bar.add_op([this](std::atomic<double>& p) {
         p = 0.5;
+        halfway = true;
         while (!release)
             std::this_thread::yield();
     });
@@ -73,7 +76,8 @@ TEST_F(progress_fixture, progress_sums_the_leaves_and_the_fill_starts_as_a_round
     bar.on_update();
     EXPECT_EQ(bar.fill->bounds(), (trect<double> {})) << "not started: nothing moves";
     bar.start();
-    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return bar.pending == 1; })) << bar.pending;
+    // The blocked operation may start on its worker after the others have ended.
+    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return bar.pending == 1 && halfway; })) << bar.pending;
     bar.on_update();
     EXPECT_NEAR(bar.fraction, (0.5 + 1.0) / 6, 1e-12);
     EXPECT_DOUBLE_EQ(bar.fill->bounds().w, 14 + (198 - 14) * bar.fraction);
