@@ -2,6 +2,7 @@
 // with their effects on the song, the lanes and the undo history.
 #include "arrangement/song_commands.h"
 #include "arrangement/track_panel.h"
+#include "arrangement/track_panel_body.h"
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/insert.h"
@@ -91,19 +92,19 @@ TEST_F(SongCommands, PanelsOpenSwitchWithADirectionAndClose)
 {
     view->toggle_track_panel(2);
     EXPECT_EQ(view->open_panel_index, 2);
-    EXPECT_EQ(panel(2).target_open, 1);
+    EXPECT_TRUE(panel(2).body().shown);
     EXPECT_FALSE(surface().lanes()[0]->header().visible) << "headers hide while a panel is open";
 
     view->toggle_track_panel(5);
-    EXPECT_TRUE(panel(5).slide_from_left) << "moving down";
+    EXPECT_TRUE(panel(5).body().forward) << "moving down";
     view->toggle_track_panel(0);
-    EXPECT_TRUE(panel(0).slide_from_left) << "from the last lane to the first counts as down";
+    EXPECT_TRUE(panel(0).body().forward) << "from the last lane to the first counts as down";
     view->toggle_track_panel(5);
-    EXPECT_FALSE(panel(5).slide_from_left) << "from the first to the last counts as up";
+    EXPECT_FALSE(panel(5).body().forward) << "from the first to the last counts as up";
 
     view->toggle_track_panel(5);
     EXPECT_EQ(view->open_panel_index, -1);
-    EXPECT_EQ(panel(5).target_open, 0);
+    EXPECT_FALSE(panel(5).body().shown);
     EXPECT_TRUE(surface().lanes()[0]->header().visible);
 
     // Next/Previous with nothing open: Down opens the first lane, Up the last; they wrap.
