@@ -94,13 +94,16 @@ jack_server::jack_server(int sample_rate, int period)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // The server dies with the test program, even when the test is killed
-    // before it can stop it; only async-signal-safe calls after fork.
+    // The server stops with the test program, even when the test is killed
+    // before it can stop it; only async-signal-safe calls after fork. It is
+    // asked to stop, not killed: a killed server keeps its slot in JACK's
+    // machine-wide registry of eight servers, and once the slots are full no
+    // server starts until each stale one is reclaimed by its own name.
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0)
     {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127);
         const int input = ::open("/dev/null", O_RDONLY);
