@@ -1,6 +1,7 @@
 #include "tests/support/jack_server.h"
 
 #include "tests/support/environment.h"
+#include "tests/support/jack_registry.h"
 
 #include <jack/jack.h>
 
@@ -82,6 +83,7 @@ jack_server::jack_server(int sample_rate, int period)
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
 
+    reclaim_dead_jack_servers();
     const std::string log = (sandbox() / (name_ + ".log")).string();
     const std::string rate = std::to_string(sample_rate);
     const std::string frames = std::to_string(period);
