@@ -3,6 +3,7 @@
 #include "application/application.h"
 #include "application/settings.h"
 #include "application/window_frame.h"
+#include "arrangement/arrangement_view.h"
 #include "platform/browser.h"
 #include "platform/dispatch.h"
 #include "ui_toolkit/constraint_layout_node.h"
@@ -35,6 +36,13 @@ kiv::color about_color()
     for (int i = 0; i < 3; ++i)
         c = c.with_luminosity(c.luminosity() * 2.0 / 3.0);
     return c;
+}
+
+/// The song screen's background: the application's colour at 0.85 of its lightness.
+kiv::color song_background_color()
+{
+    const kiv::color c(0xff1d232au);
+    return c.with_luminosity(c.luminosity() * 0.85);
 }
 
 } // namespace
@@ -117,13 +125,27 @@ void app_root::menu_screen(const std::string&)
         restore_frame_();
         frameRestored_ = true;
     }
+    bool shown = false;
     if (mainScreen_ == nullptr)
     {
         // Plug-in files new since the last run are scanned while the user works.
         Application::get().pimpl().scanPlugins();
-        mainScreen_ = std::make_shared<kiv::node>(*stage_ptr, this);
+        if (Application::get().pimpl().engine() != nullptr)
+        {
+            auto song = std::make_shared<event_surface::arrangement_view>(*stage_ptr, this);
+            mainScreen_ = song;
+            stage_ptr->impl->clear_color = song_background_color();
+            content(std::shared_ptr<kiv::node>(mainScreen_));
+            song->init_ui();
+            // The song's menus exist once its view is composed.
+            update_system_menu();
+            shown = true;
+        }
+        else
+            mainScreen_ = std::make_shared<kiv::node>(*stage_ptr, this);
     }
-    content(std::shared_ptr<kiv::node>(mainScreen_));
+    if (!shown)
+        content(std::shared_ptr<kiv::node>(mainScreen_));
     window_title("New Song");
 }
 

@@ -62,14 +62,16 @@ geometry="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')"
 if [ "$geometry" != "1024x768" ]; then
   echo "the window is $geometry, not 1024x768"; kill "$pid"; exit 1
 fi
-# The stage clears to the application's dark background.
+# The stage clears to the song's dark background (or its darker grid band),
+# seen left of the lanes below the six tracks of the new song.
 sleep 1
 import -window "$wid" "$shot"
-colour="$(convert "$shot" -format '%[pixel:p{512,384}]' info:)"
-case "$colour" in
-  "srgb(30,32,35)") ;;
-  *) echo "the window shows $colour, not the stage's background"; kill "$pid"; exit 1 ;;
-esac
+colour="$(convert "$shot" -format '%[fx:int(255*p{120,480}.r)],%[fx:int(255*p{120,480}.g)],%[fx:int(255*p{120,480}.b)]' info:)"
+IFS=, read -r red green blue <<<"$colour"
+if ! [ "$red" -ge 10 ] || ! [ "$red" -le 45 ] || ! [ "$green" -ge 10 ] || ! [ "$green" -le 45 ] \
+   || ! [ "$blue" -ge 10 ] || ! [ "$blue" -le 50 ] || ! [ "$blue" -gt "$red" ]; then
+  echo "the window shows ($colour), not the song's background"; kill "$pid"; exit 1
+fi
 "$close_window" "$wid"
 expect_clean_exit "its window was closed"
 

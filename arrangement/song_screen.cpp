@@ -1,0 +1,103 @@
+// The eleven children of the song screen, in the order other code finds
+// them by, and the bounds of the view, the logo, the surface and the two
+// scroll bars.
+#include "arrangement/arrangement_view.h"
+#include "arrangement/song_screen.h"
+#include "arrangement/surface_node.h"
+#include "ui_toolkit/image_node.h"
+#include "ui_toolkit/scrollbar_node.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
+
+#include <algorithm>
+
+namespace event_surface {
+
+namespace {
+
+/// A plain node that only draws, never hit.
+kiv::node& add_layer(kiv::node& view)
+{
+    auto& layer = view.add_child<kiv::node>();
+    layer.interactive_flag = false;
+    return layer;
+}
+
+kiv::node& add_floating(kiv::node& view, double z)
+{
+    auto& n = view.add_child<kiv::node>();
+    n.z_index(z);
+    return n;
+}
+
+kiv::tsize<double> content_size(const kiv::node& n)
+{
+    return n.stage_ptr != nullptr ? n.stage_ptr->impl->window_content_size() : kiv::tsize<double> {};
+}
+
+} // namespace
+
+kiv::trect<double> logo_bounds(kiv::tsize<double> content, kiv::tsize<double> imagePixels)
+{
+    const double w = imagePixels.w / 2, h = imagePixels.h / 2;
+    return { content.w - 12 - w, content.h - 10 - h, w, h };
+}
+
+scroller_bounds_t scroller_bounds(kiv::tsize<double> content)
+{
+    const double cw = std::max(content.w - 341, 0.0);
+    const double ch = std::max(content.h - 145, 0.0);
+    return { { 245, 51.5 + ch, cw, 12 }, { cw + 251.5, 25, 12, ch + 26 } };
+}
+
+void arrangement_view::compose_screen_()
+{
+    add_layer(*this);
+
+    auto& logo = add_child<kiv::image_node>(stage_ptr->impl->named_image("vyr2logo"));
+    logo.scale_mode = kiv::image_node::stretch;
+    logo.bounds([](kiv::node& n) {
+        const auto& picture = static_cast<kiv::image_node&>(n).picture();
+        // The atlas keeps the sprite at two pixels per point.
+        const auto points = picture.size();
+        return logo_bounds(content_size(n), { 2.0 * points.w, 2.0 * points.h });
+    });
+
+    add_layer(*this);
+    add_child_node(std::make_shared<surface_node>(*stage_ptr, this, *document_));
+    add_layer(*this);
+
+    auto& horizontal = add_child<kiv::scrollbar_node>();
+    auto& vertical = add_child<kiv::scrollbar_node>();
+    surface().scrollers(horizontal, vertical);
+
+    add_floating(*this, 12000); // edit-mode panel
+    add_floating(*this, 12000); // transport panel
+    add_floating(*this, 12000); // add-track button
+    add_floating(*this, 13000); // track-panel column
+}
+
+void arrangement_view::install_bounds_()
+{
+    bounds([](kiv::node& view) {
+        const auto size = content_size(view);
+        return kiv::trect<double> { 0, 0, size.w, size.h };
+    });
+    surface().bounds([](kiv::node& n) {
+        auto& surface = static_cast<surface_node&>(n);
+        const auto size = content_size(n);
+        if (size.w > 0 && size.h > 0)
+        {
+            surface.update_grid();
+            surface.adjustSurfaceHeightToFitAllTracksIfNecessary();
+            const auto bars = scroller_bounds(content_size(n));
+            if (surface.horizontal_scroller != nullptr)
+                surface.horizontal_scroller->set_bounds(bars.horizontal);
+            if (surface.vertical_scroller != nullptr)
+                surface.vertical_scroller->set_bounds(bars.vertical);
+        }
+        return kiv::trect<double> { 0, 0, size.w, size.h };
+    });
+}
+
+} // namespace event_surface
