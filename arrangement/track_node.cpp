@@ -3,6 +3,7 @@
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
 #include "arrangement/surface_node.h"
+#include "arrangement/track_leader.h"
 #include "audio/channel.h"
 #include "audio/insert.h"
 #include "audio/patchbay.h"
@@ -44,14 +45,8 @@ std::string upper_case(const std::string& text)
 track_node::track_node(kiv::stage& stage, kiv::node* parent, Audio::Track& t) : kiv::node(stage, parent), track(t)
 {
     corner_radius = 3;
-    auto& header = add_child<kiv::node>();
-    header.corner_radius = 3;
-    header.fill_color = kiv::color(0xff2b333du);
-    nameField_ = &header.add_child<kiv::text_node>();
-    nameField_->font("Ubuntu Regular").size(13);
-    nameField_->alignment = 0;
-    nameField_->color = kiv::color(0xffd0d6de);
-    nameField_->text(track.name(), false);
+    leader_ = &add_child<track_leader>();
+    nameField_ = leader_->name_label;
     on_color_changed();
 }
 
@@ -61,8 +56,6 @@ void track_node::on_update()
 {
     const auto row = lane_row(*this);
     set_bounds(row);
-    header().set_bounds({ 6, row.y, 233, row.h });
-    nameField_->set_bounds({ 16, row.y, 213, row.h });
     kiv::node::on_update();
 }
 
@@ -117,8 +110,7 @@ void track_node::on_color_changed()
 {
     const kiv::color color(track.color.load());
     fill_color = color.with_alpha(0x40);
-    header().border_color = color;
-    header().border_width = 1;
+    leader_->on_color_changed();
 }
 
 void track_node::connect_default_midi_instrument_track_inputs()

@@ -19,6 +19,7 @@ namespace event_surface {
 class arrangement_view;
 class surface_node;
 class RegionNode;
+class track_leader;
 
 class track_node : public kiv::node
 {
@@ -77,7 +78,11 @@ public:
 
     Audio::Track& track;
 
+    /// The header, child 0.
+    track_leader& leader() const noexcept { return *leader_; }
+
 private:
+    track_leader* leader_ = nullptr;
     kiv::text_node* nameField_ = nullptr;
 };
 
