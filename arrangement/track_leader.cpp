@@ -32,6 +32,17 @@ void swallow_drag(kiv::node& n)
     n.mouse_drag = [](const kiv::event& e) { e.handled = true; };
 }
 
+/// Shows a state the model already has: the toggle's callback, which would switch the model, stays out of it.
+void show_state(kiv::image_toggle_button& toggle, bool active)
+{
+    if (toggle.active() == active)
+        return;
+    auto callback = std::move(toggle.on_toggle);
+    toggle.on_toggle = nullptr;
+    toggle.active(active);
+    toggle.on_toggle = std::move(callback);
+}
+
 bool loop_lane(Audio::Track::Type type) { return type != Audio::Track::command && type != Audio::Track::control; }
 
 } // namespace
@@ -251,10 +262,8 @@ void track_leader::sync_buttons_()
     Audio::Track& track = lane->track;
     const bool loops = loop_lane(track.trackType());
     const bool on = powered();
-    if (power_button->active() != on)
-        power_button->active(on);
-    if (solo_button->active() != track.solo.load())
-        solo_button->active(track.solo.load());
+    show_state(*power_button, on);
+    show_state(*solo_button, track.solo.load());
     if (track.derived() || track.hoverAudition)
     {
         audition_button->visible = false;
@@ -267,9 +276,7 @@ void track_leader::sync_buttons_()
         hover_audition_off_image->interactive_flag = !heard;
         return;
     }
-    const bool shown = on && audition_state_();
-    if (audition_button->active() != shown)
-        audition_button->active(shown);
+    show_state(*audition_button, on && audition_state_());
     audition_button->visible = loops;
     audition_button->interactive_flag = loops;
     hover_audition_on_image->visible = hover_audition_off_image->visible = false;

@@ -29,6 +29,8 @@ struct song_view_fixture : testing::Test
     {
         app().pimpl().initialize();
         root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
+        // A content area, so that frames run their updates.
+        stage().impl->content_resized({ 1280, 800 });
         event_surface::set_user_answerer([this](const std::string& title, const std::string& text,
                                                 const std::vector<std::string>& buttons) {
             questions.push_back({ title, text, buttons });
