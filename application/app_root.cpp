@@ -1,6 +1,7 @@
 #include "application/app_root.h"
 
 #include "application/application.h"
+#include "application/guarded_task.h"
 #include "application/settings.h"
 #include "application/window_frame.h"
 #include "arrangement/arrangement_view.h"
@@ -11,6 +12,8 @@
 #include "ui_toolkit/stage_impl.h"
 #include "views/about_view.h"
 #include "views/preferences_view.h"
+
+#include <iostream>
 
 namespace Application {
 
@@ -59,7 +62,7 @@ app_root::app_root(kiv::stage& stage, kiv::node* parent)
                               }),
                          kiv::menu_separator,
                          // Deferred, so that the menu or key event that chose it is over first.
-                         item("Quit Brevant VYR2", "<cmd>+q", [this] { ns::async_queue(ns::main_queue(), [this] { quit(); }); }) }),
+                         item("Quit Brevant VYR2", "<cmd>+q", [this] { post_guarded(*this, [this] { quit(); }); }) }),
       windowMenu_("Window",
                   { item("Enter Full Screen", "<cmd>+<alt>+f|<f11>",
                          [this] {
@@ -85,7 +88,12 @@ app_root::app_root(kiv::stage& stage, kiv::node* parent)
 {
 }
 
-app_root::~app_root() = default;
+app_root::~app_root()
+{
+    // Pasted after the run, our content would name clips and inserts that are gone.
+    if (stage_ptr != nullptr && stage_ptr->impl != nullptr && stage_ptr->impl->clipboard != nullptr)
+        stage_ptr->impl->clipboard->clear_own();
+}
 
 void app_root::content(std::shared_ptr<kiv::node>&& screen)
 {
@@ -155,14 +163,32 @@ void app_root::window_title(const std::string& name)
         window->set_title("Brevant VYR2: " + name);
 }
 
-bool app_root::quit()
+void app_root::store_frame_()
 {
     auto* window = window_of(*stage_ptr);
     const kiv::trect<double> frame = window != nullptr ? window->frame() : kiv::trect<double> {};
     settings::save_string("windowRect", window_rect_text(frame));
+}
+
+bool app_root::quit()
+{
+    store_frame_();
     if (terminate)
         terminate();
     return true;
+}
+
+void app_root::quit_without_asking()
+{
+    store_frame_();
+    if (terminate)
+        terminate();
+}
+
+void app_root::critical_error(const std::exception& error)
+{
+    std::cerr << "Unexpected error: " << error.what() << '\n';
+    stage_ptr->impl->flash_message(error.what(), kiv::colors::white);
 }
 
 void app_root::about()

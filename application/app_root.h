@@ -5,6 +5,7 @@
 #include "ui_toolkit/menu_item.h"
 #include "ui_toolkit/node.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ public:
     void window_title(const std::string& name);
     /// Stores the window frame, then ends the run; true when it ends.
     bool quit();
+    /// Quit without a question, for a desktop that ends the session (SIGTERM):
+    /// stores the window frame and ends the run.
+    void quit_without_asking();
+    /// The stage's handler for an exception that escaped an event or a command:
+    /// with a song open, alerts, autosaves the song and quits; else logs it.
+    void critical_error(const std::exception& error);
     /// Shows the About screen until its back button is clicked.
     void about();
 
@@ -41,6 +48,8 @@ public:
 
 private:
     void restore_frame_();
+    /// Stores the window's frame under "windowRect" (zeros without a window).
+    void store_frame_();
 
     kiv::menu_item_t applicationMenu_;
     kiv::menu_item_t windowMenu_;

@@ -75,12 +75,23 @@ Application::~Application()
 
 Object::ConstChildren Application::children() const
 {
-    return {};
+    ConstChildren result;
+    for (Object& child : pimpl_->children())
+        result.emplace_back(child);
+    return result;
 }
 
 Object::Children Application::children()
 {
-    return {};
+    return pimpl_->children();
+}
+
+Object::Children Application::PImpl::children()
+{
+    Object::Children result;
+    if (patchbay_ != nullptr)
+        result.emplace_back(*patchbay_);
+    return result;
 }
 
 Application::PImpl::PImpl(Application& owner)
@@ -91,6 +102,7 @@ Application::PImpl::PImpl(Application& owner)
 
 Application::PImpl::~PImpl()
 {
+    clipRegistry_.reset();
     scanner_.reset();
     patchbay_.reset();
     engine_.reset();
@@ -110,7 +122,8 @@ void Application::PImpl::initialize()
                         [&answer](kiv::alert_button pressed) { answer = pressed; });
         return answer;
     };
-    temp_folders::reset_startup_folder();
+    startupFolder_.reset();
+    startupFolder_ = std::make_unique<temp_folders::startup_folder>();
     properties_->setStorageParameters(storeOptions());
     auto& store = *properties_->getUserSettings();
     ::settings::glow_enabled = store.getBoolValue("neonGlow", false);
@@ -124,9 +137,12 @@ void Application::PImpl::start_engine()
     const auto pluginList = store.getXmlValue("pluginList");
     const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
     auto fresh = std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins);
+    clipRegistry_.reset();
     scanner_.reset();
     patchbay_.reset();
     engine_ = std::move(fresh);
+    clipRegistry_ = std::make_unique<Score::ClipRegistry>(Object::genRandomId(), "clipRegistry", &owner_,
+                                                          engine_->stereoPool);
     build_plugin_search_path();
     init_plugin_scanning();
     patchbay_ = std::make_unique<Audio::Patchbay>(*engine_);

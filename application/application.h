@@ -2,6 +2,7 @@
 // The process-wide application object: root of the persistent object tree,
 // holder of the settings store and of everything that lives for the whole run.
 #include "application/project_source.h"
+#include "model/clip_registry.h"
 #include "model/object.h"
 
 #include <boost/filesystem/path.hpp>
@@ -24,6 +25,7 @@ namespace PluginScanning { class Master; }
 namespace Application {
 
 class Document;
+namespace temp_folders { class startup_folder; }
 
 class Application final : public Object
 {
@@ -39,6 +41,7 @@ public:
 
     int type() const override { return ObjectType::application; }
     std::unique_ptr<juce::XmlElement> write() const override { return Object::write(); }
+    /// The patch bay alone, once it exists (empty before).
     ConstChildren children() const override;
     Children children() override;
     Children weakChildren() override { return children(); }
@@ -80,6 +83,13 @@ public:
     /// calling the engine, which then holds no processor and no render
     /// sequence. Main thread, at the end of the run.
     void shutdown();
+
+    /// This instance's start-up folder, emptied at start; null before initialize().
+    const temp_folders::startup_folder* startup_folder() const noexcept { return startupFolder_.get(); }
+    /// The patch bay as the application's only child; empty before start_engine().
+    Object::Children children();
+    /// Clips that belong to no song, named "clipRegistry".
+    Score::ClipRegistry& clip_registry() noexcept { return *clipRegistry_; }
 
     juce::ApplicationProperties& properties() noexcept { return *properties_; }
 
@@ -123,6 +133,9 @@ public:
 
 private:
     Application& owner_;
+    /// Expires with the private part; what is queued for it later finds it gone.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    std::unique_ptr<temp_folders::startup_folder> startupFolder_;
     std::unique_ptr<juce::FileSearchPath> search_path_;
     /// Set by whichever thread starts a scan, read by the preferences on the main thread.
     std::atomic<bool> scan_started_ { false };
@@ -132,6 +145,8 @@ private:
     std::unique_ptr<Audio::Context> engine_;
     std::unique_ptr<Audio::Patchbay> patchbay_;
     std::unique_ptr<Audio::PluginScanning::Master> scanner_;
+    // Last: it keeps its audio in the engine root's pool.
+    std::unique_ptr<Score::ClipRegistry> clipRegistry_;
 };
 
 } // namespace Application

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <random>
 #include <stdexcept>
+#include <map>
 #include <typeinfo>
 
 namespace fs = boost::filesystem;
@@ -110,6 +111,24 @@ bool isAutomationType(int type)
     return type == Audio::Track::command || type == Audio::Track::control;
 }
 
+/// The channels are read track by track, command and control tracks last;
+/// the mixer keeps them in the order the song saved them in.
+void keepSavedChannelOrder(Audio::Mixer& mixer, const juce::XmlElement* mixerElement)
+{
+    const auto* channelList = mixerElement != nullptr ? namedChild(*mixerElement, "channels") : nullptr;
+    if (channelList == nullptr)
+        return;
+    std::map<uuid, int> savedPlace;
+    int place = 0;
+    for (const auto* channelElement : channelList->getChildIterator())
+        savedPlace.emplace(objectId(channelElement), place++);
+    const auto placeOf = [&](const Audio::Channel& channel) {
+        const auto found = savedPlace.find(channel.id());
+        return found != savedPlace.end() ? found->second : place;
+    };
+    mixer.channels.stable_sort([&](const Audio::Channel& a, const Audio::Channel& b) { return placeOf(a) < placeOf(b); });
+}
+
 } // namespace
 
 Document::Document(uuid id, std::string name, Object* parent, Audio::Context& engine, Audio::Patchbay& patchbay)
@@ -160,6 +179,8 @@ Document::Document(project_source source, Audio::Context& engine, Audio::Patchba
                    const boost::filesystem::path& folder, Object* parent)
     : Document(source.root.get(), engine, patchbay, folder, parent)
 {
+    // The loops hold the clips they use; a clip that none uses goes now.
+    clipRegistry.clips.clear();
     if (source.fromAutosave)
     {
         // Only now that the autosave has proved readable does it replace the
@@ -238,6 +259,7 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
         readChannelOf_(*placed, *secondPass[i], mixerElement);
     }
     tracks.pendingPositions.clear();
+    keepSavedChannelOrder(*mixer, mixerElement);
 }
 
 Document::~Document()
@@ -279,13 +301,19 @@ std::unique_ptr<Audio::Track> Document::removeTrack(const Audio::Track& track)
 void Document::moveTrack(const Audio::Track& track, std::size_t index)
 {
     std::lock_guard guard(tracks.mutex);
-    for (const auto& held : tracks.items())
-        if (held->id() == track.id())
-        {
-            auto moving = tracks.take(*held);
-            tracks.insert(std::min(index, tracks.size()), std::move(moving));
-            return;
-        }
+    const auto& items = tracks.items();
+    const auto found = std::find_if(items.begin(), items.end(), [&](const auto& held) { return held->id() == track.id(); });
+    if (found == items.end())
+        return;
+    const auto from = static_cast<std::size_t>(found - items.begin());
+    // The index is a gap of the list as it is now: taking the track out
+    // first moves every gap behind it one place forward.
+    const auto gap = std::min(index, items.size());
+    const auto to = from < gap ? gap - 1 : gap;
+    if (to == from)
+        return;
+    auto moving = tracks.take(**found);
+    tracks.insert(to, std::move(moving));
 }
 
 Object::ConstChildren Document::children() const

@@ -53,8 +53,8 @@ public:
              boost::filesystem::path folder, Object* parent);
     /// Opens the song package in `folder` (see documentXml: the project file,
     /// a recovered one, or a newer autosave when the user wants it, asked
-    /// through the application's alert), reads it as above and starts the
-    /// autosave timer. Once the song is built from a chosen autosave, that
+    /// through the application's alert), reads it as above, lets go of the
+    /// clips no loop uses and starts the autosave timer. Once the song is built from a chosen autosave, that
     /// autosave replaces the project file. Throws std::runtime_error "The
     /// project file is corrupted" when the package holds no readable project,
     /// and what reading throws. Main thread.
@@ -110,6 +110,13 @@ public:
     /// The timer that autosaves the song while it is stopped. Main thread.
     AutosaveTimer& autosave_timer() noexcept { return autosaveTimer_; }
 
+    /// Whether the song as last written (saved or autosaved) differs from
+    /// its last save or from the state marked unchanged; edits that record
+    /// no undo step count too. Autosave first to compare the song as it is now.
+    bool differs_from_saved() const noexcept { return writtenFingerprint_ != savedFingerprint_; }
+    /// Takes the song as last written for its saved state (a song just opened or made).
+    void mark_unchanged() noexcept { savedFingerprint_ = writtenFingerprint_; }
+
     /// The clips that saving writes: the current and panic takes of every
     /// loop of the song, each once, ordered by address. Takes the track-list
     /// lock, each region list's lock and each loop's take lock in that order.
@@ -121,7 +128,8 @@ public:
     Audio::Track& add_track(std::unique_ptr<Audio::Track> track);
     /// Takes the track out of the list and hands it over; null when it is not in the list.
     std::unique_ptr<Audio::Track> removeTrack(const Audio::Track& track);
-    /// Moves the track to `index` of the list (clamped to the last place).
+    /// Moves the track in front of the track now at `index` (past the end:
+    /// last); a track not in the list stays out. Main thread.
     void moveTrack(const Audio::Track& track, std::size_t index);
 
     Audio::Context& engine;
@@ -153,7 +161,7 @@ private:
     Document(project_source source, Audio::Context& engine, Audio::Patchbay& patchbay,
              const boost::filesystem::path& folder, Object* parent);
     /// Writes the project element into the package's project file.
-    void writeProject_() const;
+    void writeProject_();
     /// Enters the song in the application's recent songs, when there is an application.
     void recordRecent_();
     /// Reads the track elements in two passes and links each track to its channel.
@@ -162,6 +170,9 @@ private:
     void readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement, const juce::XmlElement* mixerElement);
 
     std::string autosaveError_;
+    /// Fingerprints of the project element last written and last saved.
+    std::uint64_t writtenFingerprint_ = 0;
+    std::uint64_t savedFingerprint_ = 0;
     // Last, so that it stops first: no autosave starts while the song goes.
     AutosaveTimer autosaveTimer_;
 };

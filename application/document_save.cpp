@@ -4,6 +4,7 @@
 #include "application/document.h"
 #include "application/media_sweep.h"
 #include "application/settings.h"
+#include "application/song_fingerprint.h"
 #include "application/song_package.h"
 #include "application/staged_media.h"
 #include "model/clip.h"
@@ -35,11 +36,12 @@ bool mayHoldSong(const fs::path& folder)
 
 } // namespace
 
-void Document::writeProject_() const
+void Document::writeProject_()
 {
     fs::create_directories(folder_);
     const auto element = write();
     song_package::write_xml(*element, song_package::project_file(folder_));
+    writtenFingerprint_ = savedFingerprint_ = song_fingerprint(*element);
 }
 
 void Document::recordRecent_()
@@ -116,6 +118,7 @@ bool Document::autosave() noexcept
         fs::create_directories(folder_);
         const auto element = write();
         song_package::write_xml(*element, song_package::autosave_file(folder_));
+        writtenFingerprint_ = song_fingerprint(*element);
     }
     catch (const std::exception& error)
     {

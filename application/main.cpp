@@ -3,6 +3,7 @@
 // closes it.
 #include "application/app_root.h"
 #include "application/application.h"
+#include "application/guarded_task.h"
 #include "platform/gtk_session.h"
 #include "platform/main_loop.h"
 #include "ui_toolkit/stage.h"
@@ -37,13 +38,16 @@ int main()
     stage.impl->clear_color = kiv::color(0xff1e2023);
     auto* root = static_cast<Application::app_root*>(stage.impl->root(std::make_shared<Application::app_root>(stage, nullptr)));
     root->terminate = [&loop] { loop.quit(); };
-    stage.impl->close_requested = [root] { return root->quit(); };
-    stage.exception_handler([&stage](const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        stage.impl->flash_message(error.what(), kiv::colors::white);
-    });
+    // The window never closes on its own: Quit ends the run, which closes it,
+    // so a question or save dialog that Quit opens can still be cancelled.
+    stage.impl->close_requested = [root] {
+        Application::post_guarded(*root, [root] { root->quit(); });
+        return false;
+    };
+    stage.exception_handler([root](const std::exception& error) { root->critical_error(error); });
     stage.show([root] { root->menu_screen({}); });
-    platform::quit_on_termination_signals(loop);
+    // A desktop that logs out asks once and does not wait for answers.
+    platform::on_termination_signals([root] { root->quit_without_asking(); });
     loop.run();
     application.pimpl().shutdown();
     Application::Application::destroy();

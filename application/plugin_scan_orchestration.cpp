@@ -44,7 +44,10 @@ void Application::PImpl::init_plugin_scanning()
     scanner_.reset();
     scanner_ = std::make_unique<Audio::PluginScanning::Master>(
         *search_path_, Audio::PluginScanning::catalogue_of(*engine_),
-        [this](int, std::string name, bool, double fraction) {
+        [this, alive = std::weak_ptr<char>(alive_)](int, std::string name, bool, double fraction) {
+            // A report may arrive after the application has gone.
+            if (alive.expired())
+                return;
             if (kiv::stage* stage = owner_.stage())
                 stage->impl->flash_message(scan_progress_text(fraction, name), kiv::colors::vantor_blue);
         },

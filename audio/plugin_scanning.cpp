@@ -87,14 +87,24 @@ void Master::scan(std::vector<std::string> paths)
 void Master::scan_(const juce::FileSearchPath& searchPath, const std::vector<std::string>& paths)
 {
     const auto requested = sorted_unique(paths);
+    std::vector<std::string> tried;
     auto formats = catalogue_.formatManager.getFormats();
     for (int u = 0; u < formats.size() && !stopRequested_.load(); ++u)
-        scanFormat_(*formats[u], u, formats.size(), searchPath, requested);
+        scanFormat_(*formats[u], u, formats.size(), searchPath, requested, tried);
 
-    std::vector<std::string> failed;
+    std::vector<std::string> notKnown;
     const auto known = known_plugins();
     const auto all = allPlugins_(searchPath);
-    std::set_difference(all.begin(), all.end(), known.begin(), known.end(), std::back_inserter(failed));
+    std::set_difference(all.begin(), all.end(), known.begin(), known.end(), std::back_inserter(notKnown));
+    // A scan that was stopped leaves the files it did not finish for the next
+    // one: only what it tried and did not find can have failed.
+    const auto finished = sorted_unique(std::move(tried));
+    std::vector<std::string> unfinished;
+    std::set_difference(requested.begin(), requested.end(), finished.begin(), finished.end(),
+                        std::back_inserter(unfinished));
+    std::vector<std::string> failed;
+    std::set_difference(notKnown.begin(), notKnown.end(), unfinished.begin(), unfinished.end(),
+                        std::back_inserter(failed));
     failed_plugins(failed);
 
     if (done_)
@@ -103,7 +113,8 @@ void Master::scan_(const juce::FileSearchPath& searchPath, const std::vector<std
 }
 
 void Master::scanFormat_(juce::AudioPluginFormat& format, int formatIndex, int formatCount,
-                         const juce::FileSearchPath& searchPath, const std::vector<std::string>& requested)
+                         const juce::FileSearchPath& searchPath, const std::vector<std::string>& requested,
+                         std::vector<std::string>& tried)
 {
     juce::PluginDirectoryScanner scanner(catalogue_.knownPlugins, format, searchPathFor(format, searchPath), true,
                                          catalogue_.crashedPluginsFile);
@@ -121,6 +132,9 @@ void Master::scanFormat_(juce::AudioPluginFormat& format, int formatIndex, int f
         }
         juce::String name;
         scanner.scanNextFile(true, name);
+        // A file whose load the stop overtook is not judged on it.
+        if (!stopRequested_.load())
+            tried.push_back(file);
         const double fileFraction = 1.0 - static_cast<double>(index) / count;
         storePluginList_();
         const double fraction = (fileFraction + formatIndex) / formatCount;

@@ -3,7 +3,8 @@
 // search path for every hosted format, loads the plug-in files it is asked to
 // scan on a background thread, adds what it finds to the known list, stores
 // the list after every file, reports progress on the main thread and at the
-// end records every file still not known as failed. While a file loads it is
+// end records every file still not known as failed, except those a stopped
+// scan did not finish. While a file loads it is
 // listed in the crashed-plug-ins file, so one that takes the process down is
 // not loaded again.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -73,8 +74,9 @@ public:
 
 private:
     void scan_(const juce::FileSearchPath& searchPath, const std::vector<std::string>& paths);
+    /// Scans the requested files of one format; appends each file whose scan ended before any stop to `tried`.
     void scanFormat_(juce::AudioPluginFormat& format, int formatIndex, int formatCount, const juce::FileSearchPath& searchPath,
-                     const std::vector<std::string>& paths);
+                     const std::vector<std::string>& paths, std::vector<std::string>& tried);
     std::vector<std::string> allPlugins_(const juce::FileSearchPath& searchPath) const;
     void storePluginList_();
 

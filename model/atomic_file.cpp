@@ -80,4 +80,23 @@ void write_file_atomically(const boost::filesystem::path& target, const std::vec
     });
 }
 
+bool write_file_if_changed(const boost::filesystem::path& target, const std::function<void(juce::OutputStream&)>& body)
+{
+    juce::MemoryOutputStream content;
+    body(content);
+    const juce::File file(juce::String(target.string()));
+    if (file.existsAsFile() && file.getSize() == static_cast<juce::int64>(content.getDataSize()))
+    {
+        juce::MemoryBlock onDisk;
+        if (file.loadFileAsData(onDisk) && onDisk.getSize() == content.getDataSize()
+            && std::memcmp(onDisk.getData(), content.getData(), content.getDataSize()) == 0)
+            return false;
+    }
+    write_file_atomically(target, [&](juce::OutputStream& stream) {
+        if (content.getDataSize() > 0 && !stream.write(content.getData(), content.getDataSize()))
+            throw failure(target, "the disk may be full");
+    });
+    return true;
+}
+
 } // namespace Utility

@@ -21,4 +21,9 @@ void write_file_atomically(const boost::filesystem::path& target, const std::fun
 /// Writes the bytes as the whole target file, the same way.
 void write_file_atomically(const boost::filesystem::path& target, const std::vector<std::uint8_t>& bytes);
 
+/// Writes the target through `body` the same way unless it already holds
+/// exactly that content (media files, rewritten at every save, rarely change).
+/// Returns whether it wrote.
+bool write_file_if_changed(const boost::filesystem::path& target, const std::function<void(juce::OutputStream&)>& body);
+
 } // namespace Utility

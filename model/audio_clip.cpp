@@ -196,8 +196,15 @@ void Clip::write_media(boost::filesystem::path songFolder) const
                          && std::llround(existing->sampleRate) == std::llround(sample_rate);
     if (!current)
         write_clip_wav(wav, buffer.get(), sample_rate, 0, n);
-    Utility::write_file_atomically(mediaPath_(songFolder, ".minmax.thumb"), thumbnail_bytes(minMaxThumbnail));
-    Utility::write_file_atomically(mediaPath_(songFolder, ".rms.thumb"), thumbnail_bytes(rmsThumbnail));
+    // The waveforms change only while a take records; a save leaves written ones alone.
+    const auto writeThumbnail = [&](const char* suffix, const std::vector<std::uint8_t>& bytes) {
+        Utility::write_file_if_changed(mediaPath_(songFolder, suffix), [&](juce::OutputStream& out) {
+            if (!bytes.empty() && !out.write(bytes.data(), bytes.size()))
+                throw std::runtime_error("Unable to write the waveform of a clip: the disk may be full");
+        });
+    };
+    writeThumbnail(".minmax.thumb", thumbnail_bytes(minMaxThumbnail));
+    writeThumbnail(".rms.thumb", thumbnail_bytes(rmsThumbnail));
 }
 
 void Clip::exportFile(const std::string& path) const

@@ -35,7 +35,8 @@ public:
     /// Where the registry's clips keep their audio.
     Audio::StereoPool& pool() const noexcept { return pool_; }
 
-    /// The clips read with the song, held for the registry's whole life.
+    /// The clips read with the song. A song opened from its package empties it
+    /// once its loops are read, so that a clip no loop uses is freed.
     std::vector<std::shared_ptr<Clip>> clips;
 
 private:

@@ -103,7 +103,7 @@ void write_midi_file(const boost::filesystem::path& file, const EventSequence& e
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote(ticksPerBeat);
     midi.addTrack(sequence);
-    Utility::write_file_atomically(file, [&](juce::OutputStream& out) {
+    Utility::write_file_if_changed(file, [&](juce::OutputStream& out) {
         if (!midi.writeTo(out, 1))
             throw std::runtime_error("Unable to write " + file.string() + ": the disk may be full");
     });

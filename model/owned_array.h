@@ -83,6 +83,12 @@ public:
         return taken;
     }
     void clear() { items_.clear(); }
+    /// Reorders the elements by `less` on the elements, keeping equal ones in their order.
+    template <class Less>
+    void stable_sort(Less less)
+    {
+        std::stable_sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) { return less(*a, *b); });
+    }
 
     std::size_t size() const noexcept { return items_.size(); }
     bool empty() const noexcept { return items_.empty(); }

@@ -15,6 +15,9 @@ struct offered
     kiv::pasteboard_content content;
 };
 
+// What this process has on the clipboard now; null once another program replaced it.
+offered* current = nullptr;
+
 void provide(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data)
 {
     const auto& content = static_cast<offered*>(data)->content;
@@ -28,6 +31,8 @@ void provide(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer da
 
 void release(GtkClipboard*, gpointer data)
 {
+    if (current == data)
+        current = nullptr;
     delete static_cast<offered*>(data);
 }
 
@@ -44,10 +49,20 @@ void gtk_clipboard_backend::write(const kiv::pasteboard_content& content)
     gint count = 0;
     GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
     auto* data = new offered {content};
-    if (!gtk_clipboard_set_with_data(clipboard, targets, guint(count), provide, release, data))
+    if (gtk_clipboard_set_with_data(clipboard, targets, guint(count), provide, release, data))
+        current = data;
+    else
         delete data;
     gtk_target_table_free(targets, count);
     gtk_target_list_unref(list);
+}
+
+void gtk_clipboard_backend::clear_own()
+{
+    drag_ = {};
+    // Content another program put there since stays.
+    if (current != nullptr)
+        gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
 }
 
 kiv::pasteboard_content gtk_clipboard_backend::read(kiv::clipboard_type which) const

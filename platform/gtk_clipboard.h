@@ -13,6 +13,7 @@ public:
     void write(const kiv::pasteboard_content& content) override;
     kiv::pasteboard_content read(kiv::clipboard_type which) const override;
     void set_drag(const kiv::pasteboard_content& content) override { drag_ = content; }
+    void clear_own() override;
 
 private:
     kiv::pasteboard_content drag_;

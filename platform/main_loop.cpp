@@ -328,13 +328,17 @@ main_loop* main_loop::instance() noexcept
     return runningLoop.load();
 }
 
-void quit_on_termination_signals(main_loop& loop)
+void on_termination_signals(std::function<void()> handler)
 {
+    // Kept for the whole run: the signal sources are never removed.
+    static std::function<void()> installed;
+    installed = std::move(handler);
     for (const int signal : { SIGTERM, SIGINT })
-        g_unix_signal_add(signal, [](gpointer data) -> gboolean {
-            static_cast<main_loop*>(data)->quit();
+        g_unix_signal_add(signal, [](gpointer) -> gboolean {
+            if (installed)
+                installed();
             return G_SOURCE_CONTINUE;
-        }, &loop);
+        }, nullptr);
 }
 
 } // namespace platform

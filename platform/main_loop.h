@@ -37,7 +37,8 @@ private:
     std::unique_ptr<impl> impl_;
 };
 
-/// Makes SIGTERM and SIGINT end the loop, as closing the window does.
-void quit_on_termination_signals(main_loop& loop);
+/// Runs `handler` on the main loop whenever SIGTERM or SIGINT arrives (a
+/// desktop logging out, Ctrl+C in a terminal); it is expected to end the run.
+void on_termination_signals(std::function<void()> handler);
 
 } // namespace platform

@@ -29,6 +29,9 @@ public:
     virtual pasteboard_content read(clipboard_type which) const = 0;
     /// What the drag being dropped carries, until the next drop.
     virtual void set_drag(const pasteboard_content& content) = 0;
+    /// Empties both pasteboards of what this process put there; what another
+    /// program put on the general one since stays.
+    virtual void clear_own() = 0;
 };
 
 /// The clipboard of a stage without a window, and of tests.
@@ -41,6 +44,12 @@ public:
         return which == clipboard_type::general ? general : drag;
     }
     void set_drag(const pasteboard_content& content) override { drag = content; }
+    /// In memory every content is this process's own.
+    void clear_own() override
+    {
+        general = {};
+        drag = {};
+    }
 
     pasteboard_content general;
     pasteboard_content drag;

@@ -10,6 +10,8 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -26,6 +28,7 @@ struct ApplicationFixture : testing::Test
 TEST_F(ApplicationFixture, IsTheObjectRootWithItsFixedId)
 {
     auto& app = Application::Application::get();
+    EXPECT_TRUE(app.children().empty()) << "no patch bay before the engine starts";
     EXPECT_EQ(Application::Object::root, &app);
     EXPECT_EQ(app.name(), "VYR");
     // The id derived from the name "Application" (taken now, so derived by hand).
@@ -82,21 +85,77 @@ TEST_F(ApplicationFixture, StartUpTakesTheDisplaySwitchesFromTheSettings)
     Application::settings::user().removeValue("fpsLimited");
 }
 
-TEST(TempFolders, StartupFolderIsPrivateAndWipedEvenWhenAFileStandsInItsPlace)
+TEST(TempFolders, EachInstanceOwnsItsStartupFolderAndOnlyThoseOfEndedInstancesAreWiped)
 {
     const auto root = Application::temp_folders::user_root();
     struct stat info {};
     ASSERT_EQ(::stat(root.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
+    // What an instance that ended left: its folder and lock file, and the folder all instances once shared.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const auto endedFolder = root / ("VYR-" + std::to_string(ended));
+    fs::create_directories(endedFolder);
+    std::ofstream(endedFolder / "left over").put('x');
+    std::ofstream(root / ("VYR-" + std::to_string(ended) + ".lock")).put('x');
     fs::remove_all(root / "VYR");
     std::ofstream(root / "VYR").put('x'); // a plain file of that name
-    auto folder = Application::temp_folders::reset_startup_folder();
-    EXPECT_TRUE(fs::is_directory(folder));
-    std::ofstream(folder / "left over").put('x');
-    folder = Application::temp_folders::reset_startup_folder();
-    EXPECT_TRUE(fs::is_empty(folder));
-    EXPECT_NE(Application::temp_folders::staging_folder(), folder);
+    // Another instance that runs: it holds its folder while this one starts.
+    int toOther[2], fromOther[2];
+    ASSERT_EQ(::pipe(toOther), 0);
+    ASSERT_EQ(::pipe(fromOther), 0);
+    const pid_t other = ::fork();
+    if (other == 0)
+    {
+        int status = 1;
+        {
+            Application::temp_folders::startup_folder held;
+            std::ofstream(held.path() / "in use").put('x');
+            char c = 'r';
+            if (::write(fromOther[1], &c, 1) == 1 && ::read(toOther[0], &c, 1) == 1)
+                status = 0;
+        }
+        ::_exit(status);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(fromOther[0], &c, 1), 1);
+    const auto otherFolder = root / ("VYR-" + std::to_string(other));
+    ASSERT_TRUE(fs::exists(otherFolder / "in use"));
+    const auto staged = Application::temp_folders::staging_folder() / "0123456789abcdef0123456789abcdef.wav";
+    std::ofstream(staged).put('x');
+    const auto otherSong = root / "1a2b-3c4d-5e6f-7a8b";
+    fs::create_directories(otherSong);
+    std::ofstream(otherSong / "autosave.xml").put('x');
+
+    {
+        Application::temp_folders::startup_folder mine;
+        EXPECT_EQ(mine.path(), root / ("VYR-" + std::to_string(::getpid())));
+        EXPECT_TRUE(fs::is_directory(mine.path()));
+        EXPECT_TRUE(fs::is_empty(mine.path()));
+        EXPECT_NE(Application::temp_folders::staging_folder(), mine.path());
+        EXPECT_FALSE(fs::exists(endedFolder));
+        EXPECT_FALSE(fs::exists(root / ("VYR-" + std::to_string(ended) + ".lock")));
+        EXPECT_FALSE(fs::exists(root / "VYR"));
+        EXPECT_TRUE(fs::exists(otherFolder / "in use")) << "a running instance keeps its folder";
+        EXPECT_TRUE(fs::exists(staged));
+        EXPECT_TRUE(fs::exists(otherSong / "autosave.xml"));
+        std::ofstream(mine.path() / "left over").put('x');
+    }
+    EXPECT_FALSE(fs::exists(root / ("VYR-" + std::to_string(::getpid())))) << "the folder goes with its instance";
+
+    c = 'g';
+    ASSERT_EQ(::write(toOther[1], &c, 1), 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(otherFolder));
+    for (const int fd : { toOther[0], toOther[1], fromOther[0], fromOther[1] })
+        ::close(fd);
+    fs::remove(staged);
+    fs::remove_all(otherSong);
 }
 
 TEST(TempFolders, ASymlinkedUserRootIsRefused)

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <boost/filesystem.hpp>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -122,6 +124,75 @@ TEST_F(ScanOrchestration, NewFilesAreScannedOnceAndFailedOnesAgainOnlyAfterClear
     const auto stored = juce::parseXML(Application::settings::user().getValue("pluginList"));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->getNumChildElements(), 0);
+    Application::Application::destroy(); // the engine goes before its server does
+}
+
+TEST_F(ScanOrchestration, AScanStoppedByQuittingMarksOnlyWhatItTriedAsFailed)
+{
+    // Enough copies of a good plug-in that the quit comes while the scan works on them.
+    const auto plugins = vyr::test::fresh_folder("many-plugins");
+    constexpr int copies = 12;
+    for (int i = 0; i < copies; ++i)
+    {
+        // A bundle's binary is named after the bundle.
+        const auto name = "Copy" + std::to_string(i);
+        const auto bundle = plugins / (name + ".vst3");
+        for (const auto& entry : fs::recursive_directory_iterator("/usr/lib/vst3/ZamComp.vst3"))
+        {
+            auto target = bundle / fs::relative(entry.path(), "/usr/lib/vst3/ZamComp.vst3");
+            if (target.filename() == "ZamComp.so")
+                target = target.parent_path() / (name + ".so");
+            if (fs::is_directory(entry.path()))
+                fs::create_directories(target);
+            else
+                fs::copy_file(entry.path(), target);
+        }
+    }
+    fs::create_directories(plugins / "Broken.vst3" / "Contents" / "x86_64-linux");
+    std::ofstream(plugins / "Broken.vst3" / "Contents" / "x86_64-linux" / "Broken.so") << "not a plug-in";
+    juce::XmlElement dirs("storedPluginDirs");
+    dirs.createNewChildElement("pluginDir")->setAttribute("path", juce::String(plugins.string()));
+    Application::settings::user().setValue("storedPluginDirs", &dirs);
+    Application::settings::user().removeValue("failedPlugins");
+    Application::settings::user().removeValue("pluginList");
+
+    vyr::test::jack_server server;
+    ASSERT_TRUE(server.ready()) << "jackd did not start";
+    app().start_engine();
+    app().clear_failed_plugin_list();
+    testing::internal::CaptureStdout();
+    app().scanPlugins();
+    // Quit as soon as the first plug-in is known.
+    ASSERT_TRUE(vyr::test::run_main_loop_until([] { return app().engine()->knownPlugins.getNumTypes() > 0; },
+                                               std::chrono::seconds(60)));
+    Application::Application::destroy();
+    const auto printed = testing::internal::GetCapturedStdout();
+
+    Application::Application::get().pimpl().initialize();
+    const auto failed = Audio::PluginScanning::read_failed_plugins(Application::settings::load_string("failedPlugins"));
+    for (const auto& entry : failed)
+        EXPECT_EQ(entry, (plugins / "Broken.vst3").string()) << "only a plug-in that really failed is listed\n" << printed;
+    app().start_engine();
+    EXPECT_EQ(app().engine()->crashedPluginsFile.loadFileAsString().trim(), "") << "nothing in flight was blamed";
+    // Only the copies count: LV2 always finds the system's own plug-ins as well.
+    const auto copiesKnown = [&plugins] {
+        std::vector<std::string> known;
+        for (const auto& entry : app().scanner()->known_plugins())
+            if (entry.rfind((plugins / "Copy").string(), 0) == 0)
+                known.push_back(entry);
+        return known;
+    };
+    const auto known = copiesKnown();
+    ASSERT_LT(known.size(), std::size_t(copies)) << "the quit came after the scan had finished; nothing to check";
+    // The next start scans what the stopped one did not reach, and no more.
+    const auto again = scanToTheEnd();
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto copy = (plugins / ("Copy" + std::to_string(i) + ".vst3")).string();
+        const bool wasKnown = std::binary_search(known.begin(), known.end(), copy);
+        EXPECT_EQ(count(again, "Plugins requiring scan: " + copy + "\n"), wasKnown ? 0 : 1) << copy;
+    }
+    EXPECT_EQ(copiesKnown().size(), std::size_t(copies)) << again;
     Application::Application::destroy(); // the engine goes before its server does
 }
 

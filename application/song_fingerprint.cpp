@@ -1,0 +1,55 @@
+#include "application/song_fingerprint.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Application {
+
+namespace {
+
+constexpr std::uint64_t fnvPrime = 1099511628211ull;
+
+void mix(std::uint64_t& hash, const juce::String& text)
+{
+    for (auto* at = text.toRawUTF8(); *at != 0; ++at)
+        hash = (hash ^ static_cast<unsigned char>(*at)) * fnvPrime;
+    hash = (hash ^ 0xffu) * fnvPrime; // ends the text, so "ab"+"c" differs from "a"+"bc"
+}
+
+void mixElement(std::uint64_t& hash, const juce::XmlElement& element, bool skipPosition)
+{
+    if (element.isTextElement())
+    {
+        mix(hash, element.getText());
+        return;
+    }
+    mix(hash, element.getTagName());
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto& name = element.getAttributeName(i);
+        if (skipPosition && name == "position")
+            continue;
+        mix(hash, name);
+        mix(hash, element.getAttributeValue(i));
+    }
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        mixElement(hash, *child, false);
+    mix(hash, "/");
+}
+
+} // namespace
+
+std::uint64_t song_fingerprint(const juce::XmlElement& project)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    mix(hash, project.getTagName());
+    for (int i = 0; i < project.getNumAttributes(); ++i)
+    {
+        mix(hash, project.getAttributeName(i));
+        mix(hash, project.getAttributeValue(i));
+    }
+    for (const auto* child = project.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        mixElement(hash, *child, child->hasTagNameIgnoringNamespace("transport"));
+    return hash;
+}
+
+} // namespace Application
