@@ -59,9 +59,7 @@ void surface_node::export_loops(std::vector<std::shared_ptr<Score::Region>> regi
 {
     if (loop_export_sources(regions).empty())
         return;
-    if (stage_ptr->impl->reset_shortcut_state)
-        stage_ptr->impl->reset_shortcut_state();
-    stage_ptr->impl->last_modifier_flags = 0;
+    forget_keys_before_panel(*stage_ptr);
     kiv::file_dialog_builder panel(*stage_ptr, 1);
     panel.message = "Export To Directory...";
     panel.prompt = "Export";

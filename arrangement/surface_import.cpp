@@ -11,6 +11,7 @@
 #include "arrangement/loop_import_session.h"
 #include "arrangement/modal_progress_bar.h"
 #include "arrangement/track_node.h"
+#include "arrangement/user_questions.h"
 #include "audio/track.h"
 #include "model/audio_clip.h"
 #include "model/audio_file_decoder.h"
@@ -108,9 +109,7 @@ bool import_audio_file(const Score::ClipRegistry& registry, double bar, const au
 
 void surface_node::onImportLoops()
 {
-    if (stage_ptr->impl->reset_shortcut_state)
-        stage_ptr->impl->reset_shortcut_state();
-    stage_ptr->impl->last_modifier_flags = 0;
+    forget_keys_before_panel(*stage_ptr);
     kiv::file_dialog_builder panel(*stage_ptr, 1);
     panel.title = "Import Loops";
     panel.prompt = "Import";

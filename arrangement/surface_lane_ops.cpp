@@ -106,8 +106,7 @@ void surface_node::move_track_node(const Audio::Track& track, int index)
         follow_move(owner->solo.solo_list, laneFrom, before);
 
     caret(lane_after_move(caretLane_, laneFrom, before), caretBeat_);
-    // The song's list takes the place the lane ends up at.
-    document.moveTrack(track, std::size_t(moved_lane_position(from, before)));
+    document.moveTrack(track, std::size_t(before));
     if (auto* owner = view())
     {
         owner->drop_all_track_panels();

@@ -205,32 +205,26 @@ bool track_leader::hovered() const
     return surface != nullptr && index >= 0 && surface->hover_lane() == index;
 }
 
-bool track_leader::audition_state_() const
+bool track_leader::another_track_soloed_() const
 {
     Audio::Track& track = lane->track;
-    const Audio::TrackProcessor* processor = track.processor();
-    if (Application::Document* song = track.document())
-    {
-        std::lock_guard lock(song->tracks.mutex);
-        const bool someSoloed = std::any_of(song->tracks.begin(), song->tracks.end(),
-                                            [](const auto& t) { return t->solo.load(); });
-        if (someSoloed && !track.solo.load())
-            return false;
-    }
-    return processor != nullptr && (processor->derived.load() || processor->audition.load());
+    Application::Document* song = track.document();
+    if (song == nullptr || track.solo.load())
+        return false;
+    std::lock_guard lock(song->tracks.mutex);
+    return std::any_of(song->tracks.begin(), song->tracks.end(), [](const auto& t) { return t->solo.load(); });
+}
+
+bool track_leader::audition_state_() const
+{
+    const Audio::TrackProcessor* processor = lane->track.processor();
+    return !another_track_soloed_() && processor != nullptr && (processor->derived.load() || processor->audition.load());
 }
 
 void track_leader::set_audition_(bool on)
 {
-    Audio::Track& track = lane->track;
-    Audio::TrackProcessor* processor = track.processor();
-    Application::Document* song = track.document();
-    if (processor == nullptr || song == nullptr)
-        return;
-    std::lock_guard lock(song->tracks.mutex);
-    const bool someSoloed = std::any_of(song->tracks.begin(), song->tracks.end(),
-                                        [](const auto& t) { return t->solo.load(); });
-    if (!someSoloed || track.solo.load())
+    Audio::TrackProcessor* processor = lane->track.processor();
+    if (processor != nullptr && !another_track_soloed_())
         processor->audition.store(on);
 }
 

@@ -43,6 +43,21 @@ bool some_record_loop_unlocked(Audio::Track& track)
     return false;
 }
 
+/// The lane row under a window y: the number of lanes whose window rectangle
+/// ends above it (0 above the first lane, the lane count below the last).
+double drop_row(const surface_node& surface, double y)
+{
+    int row = 0;
+    for (const track_node* l : surface.lanes())
+    {
+        const auto r = l->local_to_global(l->bounds());
+        if (y < std::max(r.y, r.y + r.h))
+            break;
+        ++row;
+    }
+    return row;
+}
+
 } // namespace
 
 std::vector<kiv::menu_item_t> track_leader::options_menu()
@@ -64,18 +79,9 @@ std::vector<kiv::menu_item_t> track_leader::options_menu()
                 hover_audition_on_image->visible = false;
                 return;
             }
-            auto* view = lane->view();
-            if (view == nullptr || view->open_panel_index != lane_index())
-                return;
-            Application::Document* song = t.document();
-            Audio::TrackProcessor* processor = t.processor();
-            if (song == nullptr || processor == nullptr)
-                return;
-            std::lock_guard lock(song->tracks.mutex);
-            const bool someSoloed = std::any_of(song->tracks.begin(), song->tracks.end(),
-                                                [](const auto& other) { return other->solo.load(); });
-            if (!someSoloed || t.solo.load())
-                processor->audition.store(true);
+            // From now on the surface's hovered lane drives the flag; the open panel's lane starts heard.
+            if (auto* view = lane->view(); view != nullptr && view->open_panel_index == lane_index())
+                set_audition_(true);
         }), !derived, derived || track.hoverAudition);
         const std::string verb = some_record_loop_unlocked(track) ? "Lock" : "Unlock";
         items.emplace_back(verb + " Performances", "", std::monostate {}, kiv::integer_action([this](int) {
@@ -122,8 +128,7 @@ void track_leader::drag_(const kiv::event& e)
         return;
     e.handled = true;
     const int index = lane_index();
-    const double row = surface.global_to_local(e.position).y;
-    const int target = header_drag_target(row, index, lanes);
+    const int target = header_drag_target(drop_row(surface, e.position.y), index, lanes);
     const bool shift = (e.modifiers & kiv::modifier::shift) != 0;
     const auto window = lane->local_to_global(stored_bounds);
 

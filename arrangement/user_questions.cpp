@@ -1,6 +1,7 @@
 #include "arrangement/user_questions.h"
 
 #include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
 
 namespace event_surface {
 
@@ -28,6 +29,13 @@ int ask_user(kiv::stage& stage, const std::string& title, const std::string& tex
             answer = index;
     });
     return answer;
+}
+
+void forget_keys_before_panel(kiv::stage& stage)
+{
+    if (stage.impl->reset_shortcut_state)
+        stage.impl->reset_shortcut_state();
+    stage.impl->last_modifier_flags = 0;
 }
 
 void set_user_answerer(user_answerer a) { answerer() = std::move(a); }

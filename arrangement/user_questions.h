@@ -18,6 +18,10 @@ namespace event_surface {
 int ask_user(kiv::stage& stage, const std::string& title, const std::string& text, kiv::alert_style style,
              const std::vector<std::string>& buttons);
 
+/// Before a file panel takes the keyboard: the shortcut recogniser forgets
+/// the keys of the command that opened it, and the remembered modifiers go.
+void forget_keys_before_panel(kiv::stage& stage);
+
 /// For tests: answers every ask_user in place of the alert. Empty for the real alert.
 using user_answerer = std::function<int(const std::string& title, const std::string& text,
                                         const std::vector<std::string>& buttons)>;
