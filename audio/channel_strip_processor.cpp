@@ -4,6 +4,7 @@
 #include "audio/sequencer.h"
 #include "audio/track.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <immintrin.h>
@@ -18,6 +19,20 @@ constexpr double meterWindow = 10240.0;
 constexpr float levelFloor = 3.5264830524668625e-38f;
 /// 1/127 as a float.
 constexpr float velocityScale = 0.007874016f;
+/// Added before truncating a scaled velocity: the float product lands just
+/// below whole numbers (at unity 9 would become 8), never this far below.
+constexpr float velocityRoundOff = 1e-4f;
+
+/// The velocity of a note message at the strip's gain: truncated, so that a
+/// velocity only rises above the product by float error; a note-on never
+/// becomes a note-off (velocity 0) through scaling.
+std::uint8_t scaledVelocity(std::uint8_t velocity, float gain, bool noteOn) noexcept
+{
+    const float product = static_cast<float>(velocity) * velocityScale * gain * 127.0f;
+    const float limited = std::isfinite(product) ? std::clamp(product + velocityRoundOff, 0.0f, 127.0f) : 0.0f;
+    const auto scaled = static_cast<std::uint8_t>(limited);
+    return (noteOn && velocity > 0 && scaled == 0) ? 1 : scaled;
+}
 
 float smoothed(float old, double sum, int n)
 {
@@ -168,7 +183,7 @@ void ChannelStripProcessor::setParameterValue(int index, float value)
 {
     // Automation curves evaluate to NaN outside their segments; such a value
     // would silence the strip and be saved into the song as "nan".
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return;
     value = std::clamp(value, 0.0f, 1.0f);
     switch (index)
@@ -312,12 +327,7 @@ void ChannelStripProcessor::processMidi_(juce::AudioBuffer<float>& audio, juce::
             midiScratch_.addEvent(data, size, metadata.samplePosition);
             continue;
         }
-        std::uint8_t scaled[3] = { data[0], data[1], data[2] };
-        // Rounded, so that unity gain leaves every velocity as it is (the
-        // product lands just below whole numbers).
-        const float velocity = static_cast<float>(data[2]) * velocityScale * gain * 127.0f;
-        scaled[2] = std::isfinite(velocity) ? static_cast<std::uint8_t>(std::lround(std::clamp(velocity, 0.0f, 127.0f)))
-                                            : 0;
+        const std::uint8_t scaled[3] = { data[0], data[1], scaledVelocity(data[2], gain, status == 0x90) };
         levelLeft.exchange(0.0f);
         levelRight.exchange(0.0f);
         midiScratch_.addEvent(scaled, 3, metadata.samplePosition);

@@ -55,8 +55,9 @@ std::optional<std::vector<FileTrack>> readStream(juce::InputStream& stream)
                 if (size <= 0 || size > 3)
                     continue;
                 auto converted = Message::from_bytes(message.getRawData(), static_cast<std::size_t>(size));
-                // Meta events and damaged messages have no place in a clip.
-                if (!converted.is_well_formed() || converted.status() == 0xFF)
+                // Meta events, System Exclusive (also when short enough to
+                // be held inline) and damaged messages have no place in a clip.
+                if (!converted.is_well_formed() || converted.status() == 0xFF || converted.status() == 0xF0)
                     continue;
                 const double ticks = message.getTimeStamp();
                 if (!std::isfinite(ticks))

@@ -58,24 +58,18 @@ std::string composed(const dead_key& dead, const std::string& base)
     return result;
 }
 
-} // namespace
-
-std::string gdk_keyboard_layout::translate(kiv::key_code code, std::uint32_t modifiers,
-                                           std::uint32_t& dead_key_state) const
+/// What the keymap types for a hardware key in a state and group, with the
+/// dead-key state carried from key to key.
+std::string typed_by(std::uint32_t hardware_keycode, std::uint32_t state, std::uint32_t group,
+                     std::uint32_t& dead_key_state)
 {
-    const auto hardware_keycode = x_keycode_from(code);
     GdkDisplay* display = gdk_display_get_default();
     if (hardware_keycode == 0 || display == nullptr)
         return {};
-    int state = 0;
-    if (modifiers & kiv::modifier::shift)
-        state |= GDK_SHIFT_MASK;
-    if (modifiers & kiv::modifier::caps_lock)
-        state |= GDK_LOCK_MASK;
     guint keyval = 0;
     if (!gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(display), hardware_keycode,
-                                             static_cast<GdkModifierType>(state), 0, &keyval, nullptr, nullptr,
-                                             nullptr))
+                                             static_cast<GdkModifierType>(state), static_cast<gint>(group), &keyval,
+                                             nullptr, nullptr, nullptr))
         return {};
 
     const dead_key* pending = dead_key_of(dead_key_state);
@@ -100,6 +94,26 @@ std::string gdk_keyboard_layout::translate(kiv::key_code code, std::uint32_t mod
     if (auto letter = composed(*pending, typed); !letter.empty())
         return letter;
     return utf8(pending->spacing) + typed;
+}
+
+} // namespace
+
+std::string gdk_keyboard_layout::translate(kiv::key_code code, std::uint32_t modifiers,
+                                           std::uint32_t& dead_key_state) const
+{
+    std::uint32_t state = 0;
+    if (modifiers & kiv::modifier::shift)
+        state |= GDK_SHIFT_MASK;
+    if (modifiers & kiv::modifier::caps_lock)
+        state |= GDK_LOCK_MASK;
+    return typed_by(x_keycode_from(code), state, 0, dead_key_state);
+}
+
+std::string gdk_keyboard_layout::translate_event(const kiv::event& e, std::uint32_t& dead_key_state) const
+{
+    if (e.desktop_key.keycode == 0)
+        return keyboard_layout::translate_event(e, dead_key_state);
+    return typed_by(e.desktop_key.keycode, e.desktop_key.state, e.desktop_key.group, dead_key_state);
 }
 
 std::string gdk_keyboard_layout::spacing_mark(std::uint32_t dead_key_state) const

@@ -76,6 +76,7 @@ std::optional<kiv::event> key_translator::translate(const gdk_key_input& input)
     kiv::event e;
     e.position = input.pointer;
     e.modifiers = modifiers_from_gdk(input.state);
+    e.desktop_key = { input.hardware_keycode, input.state, input.group };
     held_key* held = find_(input.hardware_keycode);
     const auto modifier = modifier_of(input.keyval);
 

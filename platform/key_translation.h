@@ -25,6 +25,8 @@ struct gdk_key_input
     std::uint32_t state = 0;
     /// Where the pointer is, in points of the content view.
     kiv::tpoint<double> pointer {};
+    /// The keyboard layout group GDK reports the key in.
+    std::uint32_t group = 0;
 };
 
 /// Turns one window's key events into toolkit events. It remembers which

@@ -13,6 +13,7 @@ kiv::event scroll_event(const gdk_scroll_input& input, kiv::event_phase phase, k
     e.modifiers = modifiers_from_gdk(input.state);
     e.position = input.position;
     e.delta = delta;
+    e.wheel = input.is_wheel();
     return e;
 }
 
@@ -37,7 +38,7 @@ kiv::tpoint<double> toolkit_delta(const gdk_scroll_input& input)
     case d::smooth: delta = { -input.delta_x * line, -input.delta_y * line }; break;
     }
     // A wheel turned with Shift held scrolls sideways, as desktops have it.
-    if (!input.touchpad && (modifiers_from_gdk(input.state) & kiv::modifier::shift) != 0 && delta.x == 0)
+    if (input.is_wheel() && (modifiers_from_gdk(input.state) & kiv::modifier::shift) != 0 && delta.x == 0)
         delta = { delta.y, 0 };
     return delta;
 }

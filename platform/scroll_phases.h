@@ -3,8 +3,10 @@
 // expect a gesture that begins, changes and ends. This turns GDK scroll
 // events into such gestures: a burst of smooth scroll events is one gesture
 // that begins with its first event and ends at GDK's stop event or after a
-// pause; a wheel click is one whole gesture of its own. Plain values in and
-// out; the window arms a timer for `deadline()` and calls `expire`.
+// pause; a wheel click is one whole gesture of its own. Every event of a
+// wheel is marked as a wheel step, so that nodes move by its delta rather
+// than treating it as a trackpad gesture. Plain values in and out; the
+// window arms a timer for `deadline()` and calls `expire`.
 #include "ui_toolkit/event.h"
 
 #include <array>
@@ -24,8 +26,12 @@ struct gdk_scroll_input
     double delta_y = 0;
     /// GDK's end of a touchpad scroll.
     bool is_stop = false;
-    /// From a touchpad rather than a wheel.
-    bool touchpad = false;
+    /// The source device is a mouse: its smooth deltas are a wheel's, not a
+    /// touchpad's or a trackpoint's.
+    bool from_mouse = false;
+
+    /// A mouse wheel: discrete steps, or smooth deltas from a mouse.
+    bool is_wheel() const noexcept { return direction != direction_t::smooth || from_mouse; }
     /// GDK modifier state.
     std::uint32_t state = 0;
     kiv::tpoint<double> position {};

@@ -126,6 +126,16 @@ struct view_input_callbacks
         return TRUE;
     }
 
+    static gboolean leave(GtkWidget*, GdkEventCrossing* c, gpointer data)
+    {
+        // Into a window inside the area the pointer is still over the view.
+        if (c->detail == GDK_NOTIFY_INFERIOR)
+            return FALSE;
+        auto& self = *static_cast<self_t*>(data);
+        self.route(pointer_event(kiv::event_type::mouse_exit, c->x, c->y, c->state));
+        return FALSE;
+    }
+
     static gboolean scroll(GtkWidget*, GdkEventScroll* s, gpointer data)
     {
         auto& self = *static_cast<self_t*>(data);
@@ -143,7 +153,7 @@ struct view_input_callbacks
         input.delta_y = s->delta_y;
         input.is_stop = gdk_event_is_scroll_stop_event(reinterpret_cast<GdkEvent*>(s));
         GdkDevice* device = gdk_event_get_source_device(reinterpret_cast<GdkEvent*>(s));
-        input.touchpad = device != nullptr && gdk_device_get_source(device) == GDK_SOURCE_TOUCHPAD;
+        input.from_mouse = device != nullptr && gdk_device_get_source(device) == GDK_SOURCE_MOUSE;
         input.state = s->state;
         input.position = {s->x, s->y};
         self.pointer = input.position;
@@ -173,6 +183,7 @@ struct view_input_callbacks
         input.hardware_keycode = k->hardware_keycode;
         input.keyval = k->keyval;
         input.state = k->state;
+        input.group = k->group;
         input.pointer = self.pointer;
         if (const auto e = self.keys.translate(input))
             self.route(*e);
@@ -313,7 +324,7 @@ stage_view_input::stage_view_input(kiv::stage& stage, GtkWidget* area) : stage(s
     }();
     (void)layout_installed;
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK
-                                    | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
+                                    | GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
                                     | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_TOUCHPAD_GESTURE_MASK);
     const auto connect = [&](const char* signal, GCallback callback) {
         handlers_.push_back(g_signal_connect(area, signal, callback, this));
@@ -322,6 +333,7 @@ stage_view_input::stage_view_input(kiv::stage& stage, GtkWidget* area) : stage(s
     connect("button-release-event", G_CALLBACK(cb::button_release));
     connect("motion-notify-event", G_CALLBACK(cb::motion));
     connect("scroll-event", G_CALLBACK(cb::scroll));
+    connect("leave-notify-event", G_CALLBACK(cb::leave));
     connect("key-press-event", G_CALLBACK(cb::key));
     connect("key-release-event", G_CALLBACK(cb::key));
     connect("focus-out-event", G_CALLBACK(cb::focus_out));

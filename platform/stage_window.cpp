@@ -1,5 +1,6 @@
 #include "platform/stage_window.h"
 
+#include "platform/first_window_frame.h"
 #include "platform/gtk_clipboard.h"
 #include "platform/gtk_guard.h"
 #include "platform/stage_view_input.h"
@@ -157,7 +158,8 @@ public:
     GtkWidget* menu_bar_ = nullptr;
 
 private:
-    // Centred on the primary monitor's work area, whose own origin is not added.
+    // Fitted into the primary monitor's work area (in points, so a scaled
+    // screen has fewer); a stored frame replaces this later.
     void place_()
     {
         GdkDisplay* display = gdk_display_get_default();
@@ -165,13 +167,13 @@ private:
         if (monitor == nullptr && display != nullptr)
             monitor = gdk_display_get_monitor(display, 0);
         if (monitor == nullptr)
-        {
-            gtk_window_move(GTK_WINDOW(window_), -content_width / 2, -content_height / 2);
             return;
-        }
         GdkRectangle area;
         gdk_monitor_get_workarea(monitor, &area);
-        gtk_window_move(GTK_WINDOW(window_), (area.width - content_width) / 2, (area.height - content_height) / 2);
+        const auto frame = first_window_frame({area.x, area.y, area.width, area.height},
+                                              {content_width, content_height}, {minimum_width, minimum_height});
+        gtk_window_set_default_size(GTK_WINDOW(window_), frame.w, frame.h);
+        gtk_window_move(GTK_WINDOW(window_), frame.x, frame.y);
     }
 
     void release_renderer_() noexcept

@@ -72,7 +72,7 @@ void constraint_layout_node::on_update()
         solver.solve();
         failure_reported_ = false;
     }
-    catch (const cassowary::required_failure& e)
+    catch (const std::exception& e) // a required failure or a fault of the solver
     {
         if (!failure_reported_ && stage_ptr != nullptr)
             stage_ptr->impl->report_exception(e);

@@ -24,8 +24,8 @@ public:
     std::shared_ptr<node> remove_child(node* child) override;
 
     /// Feeds the window size in, solves, and applies the rectangles. A system whose
-    /// required constraints do not fit the window keeps the last layout and reports
-    /// the failure to the stage once.
+    /// required constraints do not fit the window, or a fault of the solver, keeps
+    /// the last layout and reports the failure to the stage once.
     void on_update() override;
 
     cassowary::simplex_solver solver;

@@ -74,6 +74,18 @@ constexpr bool is_key_event(event_type type) noexcept
     return v >= 16 && v <= 18;
 }
 
+/// What the desktop reported of a key event, for its keyboard layout to
+/// translate with: the hardware key code (0 for an event made elsewhere), the
+/// whole modifier state (the third-level key AltGr included, which has no
+/// modifier flag) and the layout group.
+struct desktop_key
+{
+    std::uint32_t keycode = 0;
+    std::uint32_t state = 0;
+    std::uint32_t group = 0;
+    friend bool operator==(const desktop_key&, const desktop_key&) = default;
+};
+
 struct event
 {
     event_type type = event_type::none;
@@ -85,9 +97,15 @@ struct event
     tpoint<double> position {};
     /// Scroll amount, or swipe direction.
     tpoint<double> delta {};
+    /// A scroll step of a mouse wheel (a notch, or a mouse's smooth wheel), as
+    /// the desktop's device and direction tell; false for trackpad scrolling.
+    /// Wheel steps come wrapped in gesture phases, but move by their delta.
+    bool wheel = false;
     int button = 0;
     bool repeat = false;
     std::uint8_t click_count = 0;
+    /// Key events from the desktop only.
+    kiv::desktop_key desktop_key {};
     /// Magnification, or rotation in degrees.
     double value = 0;
     /// Set by the hook that consumes the event.

@@ -2,6 +2,7 @@
 // What a key types under the current keyboard layout, dead keys included.
 // Text editing asks it for the characters of a key press; the platform may
 // install the system's own layout in place of the built-in one. Main thread.
+#include "ui_toolkit/event.h"
 #include "ui_toolkit/key_code.h"
 
 #include <cstdint>
@@ -19,6 +20,13 @@ public:
     /// bits). A dead key types nothing and leaves its mark in `dead_key_state`; the
     /// next key is composed with it and clears the state.
     virtual std::string translate(key_code code, std::uint32_t modifiers, std::uint32_t& dead_key_state) const = 0;
+
+    /// What a key-down event types: by default `translate` of its key code and
+    /// modifier flags; the desktop's layout reads what the desktop reported of it.
+    virtual std::string translate_event(const event& e, std::uint32_t& dead_key_state) const
+    {
+        return translate(e.key_code, e.modifiers & 0x00ff0000u, dead_key_state);
+    }
 
     /// The mark a pending dead key shows on its own.
     virtual std::string spacing_mark(std::uint32_t dead_key_state) const = 0;

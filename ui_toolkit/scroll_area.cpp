@@ -108,15 +108,22 @@ void scroll_area::set_bounds(const trect<double>& r) noexcept
         scroll_pos(position);
 }
 
+double scroll_area::thumb_height_() const
+{
+    const trect<double> a = bounds(), c = content().deep_bounds();
+    // Empty content shows a lane-long thumb rather than dividing by zero.
+    const double content_h = c.h > 0 ? c.h : a.h;
+    return std::max(a.h * a.h / content_h, 2 * vertical_lane().thumb->corner_radius);
+}
+
 void scroll_area::lay_out_thumb_()
 {
     const trect<double> a = bounds(), c = content().deep_bounds();
     node& thumb = *vertical_lane().thumb;
-    // Empty content shows a lane-long thumb rather than dividing by zero.
-    const double content_h = c.h > 0 ? c.h : a.h;
-    const double y = position.y * a.h / content_h;
-    double h = a.h * a.h / content_h;
-    h = std::max(h, 2 * thumb.corner_radius);
+    const double h = thumb_height_();
+    // The thumb's travel spans the content's: at the last point it touches the
+    // lane's end, also when its height was raised to the minimum.
+    const double y = c.h > a.h ? position.y / (c.h - a.h) * (a.h - h) : position.y * a.h / (c.h > 0 ? c.h : a.h);
     const double top = std::max(0.0, std::min(y, y + h));
     const double bottom = std::max({y + h, y, top});
     thumb.set_bounds({0, top, lane_width, std::min(a.h, bottom) - top});
@@ -160,6 +167,17 @@ void scroll_area::on_mouse_scroll(const event& e)
         e.handled = true;
     const trect<double> a = bounds(), c = content().deep_bounds();
     const auto phase = e.phase;
+    if (e.wheel)
+    {
+        // A wheel moves by its steps, never by the gesture's scaled and
+        // rubber-banded deltas, whatever phases the desktop layer gave it.
+        if (phase == event_phase::momentum || phase == event_phase::changed || phase == event_phase::none)
+        {
+            wheel_step_(e);
+            e.handled = true;
+        }
+        return;
+    }
     if (phase == event_phase::momentum_ended || phase == event_phase::ended || phase == event_phase::cancelled)
     {
         bool settles = false;
@@ -322,15 +340,15 @@ void scroll_area::on_scroller_mouse_drag(bool vertical, const event& e)
     {
         if (scroll_state == scroll_state_t::thumb_drag && vertical)
         {
+            // Held at the lane's ends, so that the thumb's whole travel reaches
+            // the content's first and last points however fast the pointer moves.
             const trect<double> a = bounds(), c = content().deep_bounds();
-            node& thumb = *vertical_lane().thumb;
-            const trect<double> t = thumb.bounds();
-            const double ny = drag_thumb_start.y + (e.position.y - drag_pointer_start.y);
-            const double h = c.h > 0 ? a.h * a.h / c.h : a.h;
-            const double travel = a.h - t.h;
-            if (!(std::min(ny, ny + h) < 0 || std::max(ny, ny + h) >= a.h) && travel > 0)
+            const double h = thumb_height_();
+            const double travel = a.h - h;
+            if (travel > 0 && c.h > a.h)
             {
-                thumb.set_bounds({0, ny, lane_width, h});
+                const double ny = std::clamp(drag_thumb_start.y + (e.position.y - drag_pointer_start.y), 0.0, travel);
+                vertical_lane().thumb->set_bounds({0, ny, lane_width, h});
                 position = {0, ny / travel * (c.h - a.h)};
                 place_content_();
             }

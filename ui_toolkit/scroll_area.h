@@ -67,6 +67,8 @@ public:
     bool capture_scroll = false;
 
 private:
+    /// The vertical thumb's height: the lane's share of the content, at least twice its corner radius.
+    double thumb_height_() const;
     void lay_out_thumb_();
     void place_content_();
     void wheel_step_(const event& e);

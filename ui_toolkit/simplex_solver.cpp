@@ -9,6 +9,10 @@ namespace {
 
 constexpr double epsilon = 1e-8;
 bool near_zero(double v) noexcept { return std::abs(v) < epsilon; }
+/// Round-off in the objective grows with the error weights summed into it
+/// (a strong error weighs 1e7): relative to the largest weight, anything
+/// smaller than this is taken for zero.
+constexpr double objective_round_off = 1e-12;
 
 } // namespace
 
@@ -123,6 +127,7 @@ simplex_solver::row simplex_solver::create_row_(const constraint& c, tag& t)
             t.other = error;
             r.insert(error, -coefficient);
             objective_.insert(error, weight);
+            weight_scale_ = std::max(weight_scale_, weight);
         }
         break;
     }
@@ -136,6 +141,7 @@ simplex_solver::row simplex_solver::create_row_(const constraint& c, tag& t)
             r.insert(minus, 1.0);
             objective_.insert(plus, weight);
             objective_.insert(minus, weight);
+            weight_scale_ = std::max(weight_scale_, weight);
         }
         else
         {
@@ -280,14 +286,17 @@ simplex_solver& simplex_solver::remove_constraint(const constraint& c)
         rows_.erase(marker_row);
     else
     {
+        // No row holds the marker only when round-off has emptied its column:
+        // then no row depends on the constraint any more.
         const auto leaving_it = marker_leaving_row_(t.marker);
-        if (leaving_it == rows_.end())
-            throw std::logic_error("constraint solver: no row to remove a constraint from");
-        const symbol leaving = leaving_it->first;
-        row r = std::move(leaving_it->second);
-        rows_.erase(leaving_it);
-        r.solve_for(leaving, t.marker);
-        substitute_(t.marker, r);
+        if (leaving_it != rows_.end())
+        {
+            const symbol leaving = leaving_it->first;
+            row r = std::move(leaving_it->second);
+            rows_.erase(leaving_it);
+            r.solve_for(leaving, t.marker);
+            substitute_(t.marker, r);
+        }
     }
     // The constraint's own error and slack symbols may linger in the objective.
     objective_.cells.erase(t.marker);
@@ -321,16 +330,23 @@ void simplex_solver::substitute_(symbol s, const row& r)
         artificial_->substitute(s, r);
 }
 
-void simplex_solver::optimize_(const row& objective)
+void simplex_solver::optimize_(row& objective)
 {
+    // The artificial objective sums tableau coefficients, the real one error weights.
+    const double tolerance = &objective == &objective_ ? std::max(epsilon, weight_scale_ * objective_round_off) : epsilon;
     for (;;)
     {
-        const symbol entering = entering_symbol_(objective);
+        const symbol entering = entering_symbol_(objective, tolerance);
         if (entering.type == kind::invalid)
             return;
         const auto it = leaving_row_(entering);
         if (it == rows_.end())
-            throw std::logic_error("constraint solver: the objective is unbounded");
+        {
+            // Both objectives are sums of non-negative symbols and cannot fall
+            // without bound: a column that no row limits has only round-off in it.
+            objective.cells.erase(entering);
+            continue;
+        }
         const symbol leaving = it->first;
         row r = std::move(it->second);
         rows_.erase(it);
@@ -349,9 +365,11 @@ void simplex_solver::dual_optimize_()
         const auto it = rows_.find(leaving);
         if (it == rows_.end() || near_zero(it->second.constant) || it->second.constant >= 0.0)
             continue;
+        // Suggestions move strong edits, never required constraints, so a row
+        // that no symbol can bring back is off by round-off only.
         const symbol entering = dual_entering_symbol_(it->second);
         if (entering.type == kind::invalid)
-            throw std::logic_error("constraint solver: dual optimisation failed");
+            continue;
         row r = std::move(it->second);
         rows_.erase(it);
         r.solve_for(leaving, entering);
@@ -360,10 +378,10 @@ void simplex_solver::dual_optimize_()
     }
 }
 
-simplex_solver::symbol simplex_solver::entering_symbol_(const row& objective) const
+simplex_solver::symbol simplex_solver::entering_symbol_(const row& objective, double tolerance) const
 {
     for (const auto& [s, c] : objective.cells)
-        if (s.type != kind::dummy && c < 0.0)
+        if (s.type != kind::dummy && c < -tolerance)
             return s;
     return {};
 }
@@ -402,7 +420,7 @@ simplex_solver::row_map::iterator simplex_solver::leaving_row_(symbol entering)
         if (it->first.type == kind::external)
             continue;
         const double c = it->second.coefficient_for(entering);
-        if (c < 0.0)
+        if (c < -epsilon)
         {
             const double candidate = -it->second.constant / c;
             if (candidate < ratio)

@@ -87,9 +87,9 @@ private:
     symbol choose_subject_(const row& r, const tag& t) const;
     bool add_with_artificial_variable_(const row& r);
     void substitute_(symbol s, const row& r);
-    void optimize_(const row& objective);
+    void optimize_(row& objective);
     void dual_optimize_();
-    symbol entering_symbol_(const row& objective) const;
+    symbol entering_symbol_(const row& objective, double tolerance) const;
     symbol dual_entering_symbol_(const row& r) const;
     symbol any_pivotable_symbol_(const row& r) const;
     using row_map = boost::container::flat_map<symbol, row>;
@@ -108,6 +108,8 @@ private:
     std::vector<symbol> infeasible_rows_;
     row objective_;
     std::unique_ptr<row> artificial_;
+    /// The largest error weight ever added: the scale of the objective's round-off.
+    double weight_scale_ = 1.0;
     /// Every stay sits where the last suggestion left the variables.
     bool anchors_current_ = false;
 };

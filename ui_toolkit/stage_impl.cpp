@@ -161,11 +161,14 @@ void stage_impl::focus(node& n)
 {
     if (focus_node == &n)
         return;
-    if (reset_shortcut_state)
-        reset_shortcut_state();
     node* previous = focus_node;
     if (previous != nullptr)
+    {
+        // A shortcut begun while that node had the focus ends with its focus.
+        if (reset_shortcut_state)
+            reset_shortcut_state();
         previous->on_lose_focus();
+    }
     if (hover_node != &n)
         hover_node = nullptr;
     previous_focus_node = previous;

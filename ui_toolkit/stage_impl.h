@@ -238,6 +238,8 @@ private:
     bool mouse_up_(node* target, const event& e);
     bool mouse_move_(node* target, const event& e);
     bool scroll_(node* target, const event& e);
+    /// The pointer left the view: hover ends and every node it was over gets its exit.
+    bool pointer_left_(const event& e);
     bool flags_changed_(node* target, const event& e);
     bool drag_enter_(node* target, const event& e);
     bool drag_move_(node* target, const event& e);

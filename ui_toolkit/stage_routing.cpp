@@ -182,6 +182,7 @@ bool stage_impl::dispatch_(node* target, const event& e)
         handle_mouse_over_change(target, e);
         return false;
     case event_type::mouse_scroll: return scroll_(target, e);
+    case event_type::mouse_exit: return pointer_left_(e);
     case event_type::mouse_magnify:
     case event_type::mouse_swipe:
     case event_type::mouse_rotate:
@@ -461,6 +462,29 @@ void stage_impl::handle_hover_loss(const event& e)
     node* const left = hover_node;
     hover_node = nullptr;
     send(left, &node::on_hover_exit, derived(e, event_type::hover_exit));
+}
+
+bool stage_impl::pointer_left_(const event& e)
+{
+    // A row hovered when the pointer left the window would stay lit until the
+    // pointer came back: nothing of the view lies under the pointer any more.
+    if (node* const left = hover_node)
+    {
+        hover_node = nullptr;
+        send(left, &node::on_hover_exit, derived(e, event_type::hover_exit));
+    }
+    boost::container::small_vector<std::shared_ptr<node>, 16> leaving_keep;
+    boost::container::small_vector<node*, 16> leaving(mouse_over_nodes.begin(), mouse_over_nodes.end());
+    for (node* n : leaving)
+        leaving_keep.push_back(pin(n));
+    mouse_over_nodes.clear();
+    auto exit = derived(e, event_type::mouse_exit);
+    for (node* n : leaving)
+    {
+        exit.handled = false;
+        send(n, &node::on_mouse_exit, exit);
+    }
+    return false;
 }
 
 void stage_impl::handle_mouse_over_change(node* target, const event& e)

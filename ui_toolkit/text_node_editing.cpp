@@ -117,8 +117,7 @@ int text_node::closest_ix(double x) const
 std::string text_node::chars_for_key_press(const event& e)
 {
     const keyboard_layout& layout = current_keyboard_layout();
-    const std::uint32_t layout_modifiers = e.modifiers & 0x00ff0000u;
-    std::string typed = layout.translate(e.key_code, layout_modifiers, dead_key_state);
+    std::string typed = layout.translate_event(e, dead_key_state);
     if (!typed.empty())
     {
         dead_key_state = 0;

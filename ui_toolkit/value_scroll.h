@@ -1,7 +1,7 @@
 #pragma once
 // How the value widgets read scroll events: a trackpad gesture moves the value
-// between its began and ended phases, and a mouse wheel step (a step that no
-// gesture began) moves it once.
+// between its began and ended phases, and a mouse wheel step (marked as one,
+// or a step that no gesture began) moves it once.
 #include "ui_toolkit/event.h"
 
 namespace kiv {
@@ -14,7 +14,7 @@ inline scroll_action value_scroll_action(const event& e, bool scrolling) noexcep
         return scroll_action::start;
     if (e.phase == event_phase::ended)
         return scroll_action::stop;
-    const bool wheel_step = e.phase == event_phase::momentum || e.phase == event_phase::none;
+    const bool wheel_step = e.wheel || e.phase == event_phase::momentum || e.phase == event_phase::none;
     return scrolling || wheel_step ? scroll_action::step : scroll_action::ignore;
 }
 

@@ -114,20 +114,32 @@ TEST(StripMeters, LevelsFollowTheMeanAbsoluteSampleAndIgnoreBadBlocks)
     EXPECT_EQ(stereo.strip.levelLeft.load(), before);
 }
 
-TEST(StripParameters, ValuesThatAreNotFiniteNeverReachTheStrip)
+TEST(StripParameters, NanIsIgnoredAndInfinitiesAreClampedToTheRange)
 {
     StripRig rig(CableType::stereo);
+    constexpr float infinity = std::numeric_limits<float>::infinity();
     rig.strip.setParameterValue(ChannelStripProcessor::volumeParameter, 0.5f);
     rig.strip.setParameterValue(ChannelStripProcessor::panParameter, 0.25f);
     const float gain = rig.strip.volume.load();
-    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity() })
-        for (const int parameter : { 0, 1, 2, 3 })
-            rig.strip.setParameterValue(parameter, bad);
+    for (const int parameter : { 0, 1, 2, 3 })
+        rig.strip.setParameterValue(parameter, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(rig.strip.volume.load(), gain);
     EXPECT_EQ(rig.strip.pan.load(), 0.25f);
     EXPECT_FALSE(rig.strip.off.load());
     EXPECT_GT(rig.block(0.5f).getMagnitude(0, n), 0.0f);
+
+    rig.strip.setParameterValue(ChannelStripProcessor::volumeParameter, infinity);
+    rig.strip.setParameterValue(ChannelStripProcessor::panParameter, -infinity);
+    EXPECT_EQ(rig.strip.volume.load(), ChannelStripProcessor::gainForVolume(1.0f));
+    EXPECT_EQ(rig.strip.pan.load(), 0.0f);
+    rig.strip.setParameterValue(ChannelStripProcessor::panParameter, infinity);
+    EXPECT_EQ(rig.strip.pan.load(), 1.0f);
+    rig.strip.setParameterValue(ChannelStripProcessor::volumeParameter, -infinity);
+    EXPECT_EQ(rig.strip.volume.load(), 0.0f);
+    rig.strip.setParameterValue(ChannelStripProcessor::power, -infinity);
+    EXPECT_TRUE(rig.strip.off.load());
+    rig.strip.setParameterValue(ChannelStripProcessor::power, infinity);
+    EXPECT_FALSE(rig.strip.off.load());
 }
 
 TEST(StripMidi, VelocitiesScaleByTheVolumeAndUnityIsTheIdentity)
@@ -145,16 +157,25 @@ TEST(StripMidi, VelocitiesScaleByTheVolumeAndUnityIsTheIdentity)
             result = event.data[2];
         return result;
     };
+    // Truncated, as the product v x gain says, with unity exact: rounding
+    // would play about half of all notes one step louder.
     const float unity = 5.0f / 7.0f;
-    const float half = (20.0f * std::log10(0.5f) + 50.0f) / 70.0f;
     for (int v = 1; v <= 127; ++v)
     {
         ASSERT_EQ(scaled(unity, v, false), v) << "note-on " << v;
         ASSERT_EQ(scaled(unity, v, true), v) << "note-off " << v;
-        if (v % 2 == 0)
-            ASSERT_EQ(scaled(half, v, false), v / 2) << v;
-        ASSERT_EQ(scaled(1.0f, v, false), std::min(127, v * 10)) << v;
     }
+    struct Case { float gain; int velocity; bool noteOff; int expected; };
+    const Case cases[] = {
+        { 0.8f, 100, false, 80 }, { 0.8f, 101, false, 80 }, { 0.8f, 127, false, 101 }, { 0.8f, 104, true, 83 },
+        { 0.5f, 99, false, 49 },  { 0.5f, 100, false, 50 }, { 0.5f, 1, false, 1 },     { 0.5f, 1, true, 0 },
+        { 0.3f, 127, false, 38 }, { 0.3f, 50, false, 15 },  { 0.3f, 3, false, 1 },
+        { 0.0f, 100, false, 1 },  { 0.0f, 100, true, 0 },   { 0.0f, 0, false, 0 }, // note-on 0 is a note-off
+        { 10.0f, 13, false, 127 }, { 10.0f, 12, false, 120 }, { 10.0f, 127, true, 127 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scaled(ChannelStripProcessor::volumeForGain(c.gain), c.velocity, c.noteOff), c.expected)
+            << "gain " << c.gain << " velocity " << c.velocity << (c.noteOff ? " note-off" : " note-on");
 
     // Other messages pass unchanged; events before the block are dropped.
     rig.midi.clear();

@@ -234,7 +234,13 @@ TEST_F(TrackElement, AnEmptyProcessorStateKeepsTheProcessorAsMade)
 {
     auto element = elementOf(Track::midi);
     element->setAttribute("processorState", "");
-    EXPECT_NO_THROW(read(*element));
+    std::unique_ptr<Track> track;
+    ASSERT_NO_THROW(track = read(*element));
+    juce::MemoryBlock readState, madeState;
+    track->processor()->getStateInformation(readState);
+    s.song->create_track(Track::midi).processor()->getStateInformation(madeState);
+    EXPECT_GT(readState.getSize(), 0u);
+    EXPECT_EQ(readState, madeState) << "the parameters a new MIDI track's processor starts with";
 }
 
 TEST_F(TrackElement, ElementsTheSystemCannotHaveWrittenAreRejected)

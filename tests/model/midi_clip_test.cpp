@@ -364,4 +364,14 @@ TEST_F(MidiClipTest, BadFilesAreRejectedOrTheirBadEventsSkipped)
     EXPECT_NE(std::find(events.begin(), events.end(), std::pair { 1.0, Bytes { 0x80, 62, 0 } }), events.end());
 }
 
+TEST_F(MidiClipTest, SystemExclusiveIsLeftOutWhateverItsLength)
+{
+    const auto file = folder / "sysex.mid";
+    vyr::test::write_bytes(file, smf(96, { 0, 0xf0, 2, 0x01, 0xf7,             // three bytes with the 0xF0
+                                           0, 0xf0, 1, 0xf7,                   // two
+                                           0, 0xf0, 4, 0x7e, 0x01, 0x02, 0xf7, // five
+                                           0, 0xc0, 5, 0, 0xff, 0x2f, 0 }));
+    EXPECT_EQ(imported(file), (Events { { 0.0, { 0xc0, 5 } } }));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/local_char.h"
 
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,21 @@ std::string typed(const platform::gdk_keyboard_layout& layout, key_code code, st
 {
     std::uint32_t dead = 0;
     return layout.translate(code, modifiers, dead);
+}
+
+/// A key press as the desktop reports it: hardware key code, GDK state, group.
+kiv::event desktop_press(std::uint32_t keycode, std::uint32_t state = 0, std::uint32_t group = 0)
+{
+    kiv::event e;
+    e.type = kiv::event_type::key_down;
+    e.desktop_key = { keycode, state, group };
+    return e;
+}
+
+std::string typed(const platform::gdk_keyboard_layout& layout, const kiv::event& e)
+{
+    std::uint32_t dead = 0;
+    return layout.translate_event(e, dead);
 }
 
 class DesktopKeyboardLayout : public testing::Test
@@ -79,6 +95,45 @@ TEST_F(DesktopKeyboardLayout, FollowsALayoutChangeWithDeadKeys)
     EXPECT_EQ(kiv::local_char(key_code::equal), "<equal>"); // a dead key shows its name
     kiv::install_keyboard_layout(std::make_shared<kiv::us_keyboard_layout>());
 
+    EXPECT_TRUE(switch_to("us", key_code::z, "z"));
+}
+
+TEST_F(DesktopKeyboardLayout, TypesTheThirdLevelWithAltGr)
+{
+    // Hardware codes: 24 Q, 17 the 8 key, 26 E; AltGr is Mod5.
+    ASSERT_TRUE(switch_to("de", key_code::z, "y"));
+    EXPECT_EQ(typed(layout, desktop_press(24)), "q");
+    EXPECT_EQ(typed(layout, desktop_press(24, GDK_MOD5_MASK)), "@");
+    EXPECT_EQ(typed(layout, desktop_press(17, GDK_MOD5_MASK)), "[");
+    EXPECT_EQ(typed(layout, desktop_press(26, GDK_MOD5_MASK)), "\xe2\x82\xac"); // €
+    EXPECT_EQ(typed(layout, desktop_press(17, GDK_SHIFT_MASK)), "(");
+    EXPECT_TRUE(switch_to("us", key_code::z, "z"));
+}
+
+TEST_F(DesktopKeyboardLayout, ComposesTheDeadKeysOfAFrenchLayout)
+{
+    // The key right of P (hardware 34) is a dead circumflex, with Shift a dead diaeresis.
+    ASSERT_TRUE(switch_to("fr", key_code::q, "a"));
+    std::uint32_t dead = 0;
+    EXPECT_EQ(layout.translate_event(desktop_press(34), dead), "");
+    EXPECT_EQ(layout.spacing_mark(dead), "^");
+    EXPECT_EQ(layout.translate_event(desktop_press(26), dead), "\xc3\xaa"); // ê
+    EXPECT_EQ(layout.translate_event(desktop_press(34, GDK_SHIFT_MASK), dead), "");
+    EXPECT_EQ(layout.translate_event(desktop_press(26), dead), "\xc3\xab"); // ë
+    EXPECT_EQ(dead, 0u);
+    EXPECT_TRUE(switch_to("us", key_code::z, "z"));
+}
+
+TEST_F(DesktopKeyboardLayout, TypesInTheGroupTheKeyWasPressedIn)
+{
+    ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return typed(layout, desktop_press(24, 0, 1)) == "\xd0\xb9"; }))
+        << typed(layout, desktop_press(24, 0, 1)); // й
+    EXPECT_EQ(typed(layout, desktop_press(25, 0, 1)), "\xd1\x86");        // ц
+    EXPECT_EQ(typed(layout, desktop_press(25, GDK_SHIFT_MASK, 1)), "\xd0\xa6"); // Ц
+    EXPECT_EQ(typed(layout, desktop_press(24, 0, 0)), "q");
+    // Shortcut texts keep naming the keys of the first group.
+    EXPECT_EQ(typed(layout, key_code::q), "q");
     EXPECT_TRUE(switch_to("us", key_code::z, "z"));
 }
 

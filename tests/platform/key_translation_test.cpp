@@ -49,6 +49,20 @@ TEST(KeyTranslation, ModifierMasksTakeTheToolkitsMeaning)
     EXPECT_EQ(platform::modifiers_from_gdk(GDK_BUTTON1_MASK | GDK_MOD2_MASK), 0u); // buttons, Num Lock
 }
 
+TEST(KeyTranslation, KeyEventsKeepWhatTheDesktopReportedForItsLayout)
+{
+    // AltGr (Mod5) has no modifier flag, yet the layout needs it, and the group,
+    // to type the third-level symbol or the second layout's letter.
+    platform::key_translator translator;
+    platform::gdk_key_input altgr_q { true, 24, GDK_KEY_at, GDK_MOD5_MASK | GDK_SHIFT_MASK, { 3, 4 }, 1 };
+    const auto e = translator.translate(altgr_q);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->modifiers, mod::shift);
+    EXPECT_EQ(e->desktop_key, (kiv::desktop_key { 24, GDK_MOD5_MASK | GDK_SHIFT_MASK, 1 }));
+    altgr_q.press = false;
+    EXPECT_EQ(translator.translate(altgr_q)->desktop_key.group, 1u);
+}
+
 struct key_step
 {
     bool press;

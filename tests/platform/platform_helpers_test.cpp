@@ -1,4 +1,5 @@
 #include "platform/drawing.h"
+#include "platform/first_window_frame.h"
 #include "platform/resources.h"
 
 #include <gtest/gtest.h>
@@ -50,4 +51,18 @@ TEST(PlatformHelpers, RoundedRectFillsItsInteriorAndCutsItsCorners)
     EXPECT_TRUE(cairo_in_fill(context, 13, 8));      // inside the corner arc
     cairo_destroy(context);
     cairo_surface_destroy(surface);
+}
+
+TEST(PlatformHelpers, TheFirstWindowIsFittedIntoTheWorkArea)
+{
+    struct Case { kiv::trect<int> area; kiv::trect<int> expected; };
+    for (const auto& c : {
+             Case { { 0, 0, 1280, 800 }, { 128, 16, 1024, 768 } },
+             Case { { 0, 27, 1920, 1053 }, { 448, 169, 1024, 768 } }, // below a top panel
+             Case { { 0, 0, 800, 500 }, { 67, 0, 666, 500 } },       // 1600 x 1000 at scale 2
+             Case { { 1280, 0, 1024, 768 }, { 1280, 0, 1024, 768 } }, // a second monitor, just fitting
+             Case { { 0, 0, 600, 400 }, { 0, 0, 640, 480 } },         // smaller than the minimum
+         })
+        EXPECT_EQ(platform::first_window_frame(c.area, { 1024, 768 }, { 640, 480 }), c.expected)
+            << c.area.w << "x" << c.area.h;
 }

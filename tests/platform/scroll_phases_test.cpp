@@ -17,12 +17,13 @@ struct seen
     event_phase phase;
     double dx;
     double dy;
+    bool wheel = false;
     friend bool operator==(const seen&, const seen&) = default;
 };
 
 void PrintTo(const seen& s, std::ostream* os)
 {
-    *os << "{phase " << static_cast<int>(s.phase) << ", " << s.dx << ", " << s.dy << "}";
+    *os << "{phase " << static_cast<int>(s.phase) << ", " << s.dx << ", " << s.dy << (s.wheel ? ", wheel}" : "}");
 }
 
 class ScrollPhases : public testing::Test
@@ -36,7 +37,7 @@ protected:
         {
             EXPECT_EQ(e.type, kiv::event_type::mouse_scroll);
             EXPECT_EQ(e.position, (kiv::tpoint<double> { 10, 20 }));
-            out.push_back({ e.phase, e.delta.x, e.delta.y });
+            out.push_back({ e.phase, e.delta.x, e.delta.y, e.wheel });
         }
         return out;
     }
@@ -48,7 +49,6 @@ protected:
         input.delta_x = dx;
         input.delta_y = dy;
         input.is_stop = stop;
-        input.touchpad = true;
         return input;
     }
 
@@ -67,17 +67,36 @@ protected:
 TEST_F(ScrollPhases, EachWheelClickIsAWholeGestureOfFortyPoints)
 {
     const std::pair<direction, seen> cases[] = {
-        { direction::up, { event_phase::momentum, 0, 40 } },
-        { direction::down, { event_phase::momentum, 0, -40 } },
-        { direction::left, { event_phase::momentum, 40, 0 } },
-        { direction::right, { event_phase::momentum, -40, 0 } },
+        { direction::up, { event_phase::momentum, 0, 40, true } },
+        { direction::down, { event_phase::momentum, 0, -40, true } },
+        { direction::left, { event_phase::momentum, 40, 0, true } },
+        { direction::right, { event_phase::momentum, -40, 0, true } },
     };
     for (const auto& [d, step] : cases)
         EXPECT_EQ(feed(wheel(d), 0ms),
-                  (std::vector<seen> { { event_phase::began, 0, 0 }, step, { event_phase::ended, 0, 0 } }));
+                  (std::vector<seen> { { event_phase::began, 0, 0, true }, step, { event_phase::ended, 0, 0, true } }));
     EXPECT_FALSE(phaser.deadline());
     // Shift turns a wheel sideways
-    EXPECT_EQ(feed(wheel(direction::down, GDK_SHIFT_MASK), 0ms)[1], (seen { event_phase::momentum, -40, 0 }));
+    EXPECT_EQ(feed(wheel(direction::down, GDK_SHIFT_MASK), 0ms)[1], (seen { event_phase::momentum, -40, 0, true }));
+}
+
+TEST_F(ScrollPhases, SmoothDeltasAreAWheelOnlyFromAMouse)
+{
+    // A touchpad (or a trackpoint) scrolls as a gesture, a mouse's smooth wheel by steps.
+    EXPECT_EQ(feed(smooth(0, 1), 0ms),
+              (std::vector<seen> { { event_phase::began, 0, 0 }, { event_phase::changed, 0, -40 } }));
+    EXPECT_EQ(feed(smooth(0, 0, true), 10ms), (std::vector<seen> { { event_phase::ended, 0, 0 } }));
+    auto mouse = smooth(0, 1);
+    mouse.from_mouse = true;
+    EXPECT_EQ(feed(mouse, 20ms),
+              (std::vector<seen> { { event_phase::began, 0, 0, true }, { event_phase::changed, 0, -40, true } }));
+    const auto ended = phaser.expire(start + 20ms + platform::scroll_phaser::burst_pause);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->wheel);
+    // Shift turns only a wheel sideways.
+    auto sideways = smooth(0, 1);
+    sideways.state = GDK_SHIFT_MASK;
+    EXPECT_EQ(feed(sideways, 400ms)[1], (seen { event_phase::changed, 0, -40 }));
 }
 
 TEST_F(ScrollPhases, ASmoothBurstBeginsChangesAndEndsAtTheStop)

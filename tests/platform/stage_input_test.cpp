@@ -130,11 +130,60 @@ TEST_F(StageInput, a_wheel_step_scrolls_the_area_under_the_pointer)
     drive(over(700, 500) + " sleep 0.3 click 5");
     EXPECT_TRUE(run_main_loop_until([&] { return list->position.y > 0; }, std::chrono::seconds(5)))
         << "scrolled to " << list->position.y;
+    run_main_loop_for(std::chrono::milliseconds(100));
+    EXPECT_DOUBLE_EQ(list->position.y, 40) << "a notch moves its whole step, not a trackpad's quarter";
+    drive("click 5 click 5 click 4");
+    EXPECT_TRUE(run_main_loop_until([&] { return list->position.y == 80; }, std::chrono::seconds(5)))
+        << "scrolled to " << list->position.y;
     // Over another node the wheel leaves the area alone.
     const double before = list->position.y;
     drive(over(500, 100) + " sleep 0.3 click 5");
     run_main_loop_for(std::chrono::milliseconds(400));
     EXPECT_DOUBLE_EQ(list->position.y, before);
+}
+
+TEST_F(StageInput, hover_ends_when_the_pointer_leaves_the_window)
+{
+    auto& row = root->add_child<node>();
+    row.set_bounds({100, 100, 200, 40});
+    row.hover_enter = [](const event& e) { e.handled = true; };
+    drive(over(150, 120));
+    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->hover_node == &row; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(s->impl->mouse_over_nodes.empty());
+    // Straight out past the window's right edge, with no motion inside in between.
+    const auto size = s->impl->window_content_size();
+    drive(over(static_cast<int>(size.w) + 40, 120));
+    EXPECT_TRUE(run_main_loop_until([&] { return s->impl->hover_node == nullptr; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(s->impl->mouse_over_nodes.empty());
+}
+
+TEST_F(StageInput, a_field_types_what_the_desktops_layout_types)
+{
+    // Typed for real: AltGr symbols of a German layout, and the second group of
+    // a two-group layout switched to while the application runs.
+    auto& field = root->add_child<text_node>();
+    field.set_bounds({100, 100, 300, 24});
+    field.editable = true;
+    field.text("", false);
+    field.edit();
+    const auto switch_layout = [this](const char* arguments) {
+        ASSERT_EQ(std::system((std::string("setxkbmap ") + arguments).c_str()), 0) << arguments;
+        run_main_loop_for(std::chrono::milliseconds(300)); // GDK hears of the new keymap
+    };
+    switch_layout("de");
+    drive(over(150, 110) + " sleep 0.3 keydown ISO_Level3_Shift key q key 8 keyup ISO_Level3_Shift");
+    EXPECT_TRUE(run_main_loop_until([&] { return field.edit_text.size() >= 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(field.edit_text, "@[");
+
+    field.anchor = 0; // selected, so the next key replaces it
+    field.caret = 2;
+    switch_layout("-layout us,ru");
+    // xdotool locks the group a key symbol lives in before pressing its key: the
+    // keys of Q and W in the second group, then Q in the first.
+    drive("key Cyrillic_shorti Cyrillic_tse sleep 0.2 key q");
+    EXPECT_TRUE(run_main_loop_until([&] { return field.edit_text.size() >= 5; }, std::chrono::seconds(5)));
+    EXPECT_EQ(field.edit_text, "\xd0\xb9\xd1\x86q"); // йц, then q again
+    switch_layout("us");
 }
 
 TEST_F(StageInput, a_context_menu_runs_the_chosen_item_and_a_click_outside_closes_it)

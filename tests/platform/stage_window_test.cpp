@@ -100,6 +100,31 @@ TEST_F(StageWindow, opens_at_1024_by_768_and_shows_its_nodes)
     EXPECT_EQ(pixel(20, 20), (std::array<int, 3> {0x20, 0x20, 0x20}));
 }
 
+TEST_F(StageWindow, the_first_window_lies_within_the_work_area)
+{
+    // ctest runs this on a plain screen and on a 1600 x 1000 screen at GDK_SCALE=2
+    // (800 x 500 points), where the window is scaled down to fit.
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (monitor == nullptr)
+        monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    ASSERT_NE(monitor, nullptr);
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    auto* top = GTK_WINDOW(gtk_widget_get_toplevel(static_cast<GtkWidget*>(platform::content_view(*s))));
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(run_main_loop_until([&] {
+        gtk_window_get_position(top, &x, &y);
+        gtk_window_get_size(top, &w, &h);
+        return x >= area.x && y >= area.y && x + w <= area.x + area.width && y + h <= area.y + area.height;
+    })) << "window " << x << "," << y << " " << w << "x" << h << " in " << area.width << "x" << area.height;
+    if (area.width >= 1024 && area.height >= 768)
+        EXPECT_EQ((std::array<int, 2> {w, h}), (std::array<int, 2> {1024, 768}));
+    else if (area.width == 800 && area.height == 500)
+        EXPECT_EQ((std::array<int, 4> {x, y, w, h}), (std::array<int, 4> {67, 0, 666, 500}));
+    else
+        ADD_FAILURE() << "a screen this test does not know: " << area.width << "x" << area.height;
+}
+
 TEST_F(StageWindow, closing_asks_the_application_first)
 {
     auto* window = static_cast<GtkWidget*>(platform::native_window(*s));

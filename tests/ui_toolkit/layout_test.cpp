@@ -142,11 +142,23 @@ TEST_F(layout_fixture, column_minimums_hold_when_nothing_fits)
 
 TEST_F(layout_fixture, an_empty_column_is_left_alone)
 {
+    // Laid out with no children, a column builds no constraints and places nothing.
     auto& column = make_flow(flow_layout::direction::vertical);
     EXPECT_NO_THROW(column.set_bounds({0, 0, 100, 100}));
+    EXPECT_TRUE(column.constraints.empty());
+    EXPECT_EQ(column.solver.constraint_count(), 0u);
+    EXPECT_EQ(column.bounds(), (trect<double> {0, 0, 100, 100}));
     node& only = sized(column, tsize<double> {5, 5}, tsize<double> {5, 5});
-    column.remove_child(&only);
+    const auto kept = column.remove_child(&only);
+    only.set_bounds({7, 8, 9, 10});
+    only.visible = false;
+    const auto constraints = column.constraints.size();
     EXPECT_NO_THROW(column.set_bounds({0, 0, 100, 50}));
+    EXPECT_EQ(column.constraints.size(), constraints) << "nothing rebuilt";
+    EXPECT_TRUE(column.dirty) << "still to be rebuilt when a child comes";
+    EXPECT_EQ(only.bounds(), (trect<double> {7, 8, 9, 10})) << "the removed child is not placed";
+    EXPECT_FALSE(only.visible);
+    EXPECT_EQ(column.bounds(), (trect<double> {0, 0, 100, 50}));
     EXPECT_TRUE(reported.empty());
 }
 

@@ -97,6 +97,42 @@ TEST_F(scroll_fixture, a_mouse_wheel_scrolls_within_the_content)
     EXPECT_DOUBLE_EQ(area.position.y, 0);
 }
 
+TEST_F(scroll_fixture, a_wheel_notch_wrapped_in_gesture_phases_moves_its_whole_delta)
+{
+    // The desktop layer wraps each notch in began and ended; the wheel flag,
+    // not the phases, tells it from a trackpad, which moves a quarter of its delta.
+    const auto notch = [this](double dy) {
+        for (const auto phase : {event_phase::began, event_phase::momentum, event_phase::ended})
+        {
+            event e = scroll_event(phase, 0, phase == event_phase::momentum ? dy : 0);
+            e.wheel = true;
+            area.on_mouse_scroll(e);
+        }
+    };
+    notch(-40);
+    EXPECT_DOUBLE_EQ(area.position.y, 40);
+    EXPECT_EQ(area.scroll_state, state::idle);
+    for (int i = 0; i < 20; ++i)
+        notch(-40);
+    EXPECT_DOUBLE_EQ(area.position.y, 300) << "a wheel stops at the end, with no rubber band";
+    EXPECT_EQ(area.scroll_state, state::idle);
+    notch(40);
+    EXPECT_DOUBLE_EQ(area.position.y, 260);
+
+    // A smooth mouse wheel's burst of changed steps moves the same way.
+    for (const auto phase : {event_phase::began, event_phase::changed, event_phase::changed, event_phase::ended})
+    {
+        event e = scroll_event(phase, 0, phase == event_phase::changed ? 20 : 0);
+        e.wheel = true;
+        area.on_mouse_scroll(e);
+    }
+    EXPECT_DOUBLE_EQ(area.position.y, 220);
+
+    area.on_mouse_scroll(scroll_event(event_phase::began, 0, 0));
+    area.on_mouse_scroll(scroll_event(event_phase::changed, 0, 40));
+    EXPECT_DOUBLE_EQ(area.position.y, 210) << "a trackpad gesture keeps its quarter";
+}
+
 TEST_F(scroll_fixture, capture_keeps_scroll_events_from_the_ancestors)
 {
     event e = scroll_event(event_phase::began, 0, 0);
@@ -124,14 +160,41 @@ TEST_F(scroll_fixture, thumb_geometry_paging_and_dragging)
     area.on_scroller_mouse_drag(true, test::drag_event(event_phase::began, 95, 10));
     area.on_scroller_mouse_drag(true, test::drag_event(event_phase::changed, 95, 40));
     EXPECT_DOUBLE_EQ(area.position.y, 30.0 / 75 * 300);
-    area.on_scroller_mouse_drag(true, test::drag_event(event_phase::changed, 95, 200));
-    EXPECT_DOUBLE_EQ(area.position.y, 30.0 / 75 * 300) << "a drag past the end changes nothing";
-    area.on_scroller_mouse_drag(true, test::drag_event(event_phase::ended, 95, 200));
+    area.on_scroller_mouse_drag(true, test::drag_event(event_phase::ended, 95, 40));
     EXPECT_EQ(area.scroll_state, state::idle);
 
     area.content().children[0]->set_bounds({0, 0, 100, 100000});
     area.scroll_pos({0, 0});
     EXPECT_DOUBLE_EQ(thumb.bounds().h, 10) << "very long content: twice the thumb's radius";
+}
+
+TEST_F(scroll_fixture, the_thumbs_whole_travel_reaches_the_first_and_the_last_point)
+{
+    // A fast drag past either end holds the thumb at the end rather than
+    // dropping the event, and the thumb's end is the content's end, also when
+    // the thumb was raised to its minimum height.
+    node& thumb = *area.vertical_lane().thumb;
+    for (const double content_h : {150.0, 400.0, 2000.0, 9300.0, 100000.0})
+    {
+        area.content().children[0]->set_bounds({0, 0, 100, content_h});
+        area.scroll_pos({0, 0});
+        const double h = thumb.bounds().h;
+        area.on_scroller_mouse_drag(true, test::drag_event(event_phase::began, 95, 2));
+        area.on_scroller_mouse_drag(true, test::drag_event(event_phase::changed, 95, 2 + (100 - h) / 2));
+        EXPECT_NEAR(area.position.y, (content_h - 100) / 2, 1e-9) << content_h << ": half way";
+        area.on_scroller_mouse_drag(true, test::drag_event(event_phase::changed, 95, 400));
+        EXPECT_DOUBLE_EQ(area.position.y, content_h - 100) << content_h << ": the last point";
+        EXPECT_DOUBLE_EQ(thumb.bounds().y + thumb.bounds().h, 100) << content_h;
+        EXPECT_DOUBLE_EQ(thumb.bounds().h, h) << content_h << ": the thumb keeps its height";
+        area.on_scroller_mouse_drag(true, test::drag_event(event_phase::changed, 95, -300));
+        EXPECT_DOUBLE_EQ(area.position.y, 0) << content_h << ": the first point";
+        EXPECT_DOUBLE_EQ(thumb.bounds().y, 0) << content_h;
+        area.on_scroller_mouse_drag(true, test::drag_event(event_phase::changed, 95, 400));
+        area.on_scroller_mouse_drag(true, test::drag_event(event_phase::ended, 95, 400));
+        area.scroll_pos(area.position); // laid out again from the position: the thumb stays at the end
+        EXPECT_DOUBLE_EQ(thumb.bounds().y + thumb.bounds().h, 100) << content_h;
+        EXPECT_DOUBLE_EQ(thumb.bounds().h, h) << content_h;
+    }
 }
 
 TEST_F(scroll_fixture, lanes_fade_after_five_idle_seconds_and_wake_on_activity)

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace kiv::cassowary;
 
 TEST(simplex_solver, required_equations_and_inequalities)
@@ -136,5 +142,98 @@ TEST(simplex_solver, many_adds_and_removes_stay_consistent)
         solver.add_constraint(window_eq).solve();
         EXPECT_DOUBLE_EQ(x.value(), 30.0) << size;
         EXPECT_DOUBLE_EQ(w.value(), size - 60.0) << size;
+    }
+}
+
+namespace {
+
+/// What a solution leaves unmet: the weighted error of each strength (strong,
+/// medium, weak) in that strength's own units, and the worst error of a required one.
+struct judged
+{
+    double errors[3] = {0.0, 0.0, 0.0};
+    double worst_required = 0.0;
+};
+
+judged judge(const std::vector<constraint>& constraints)
+{
+    judged j;
+    for (const auto& c : constraints)
+    {
+        const double e = c.expression().evaluate();
+        const double error = c.relation() == relation::equal ? std::abs(e)
+                             : c.relation() == relation::less_or_equal ? std::max(0.0, e)
+                                                                       : std::max(0.0, -e);
+        const strength& s = c.strength();
+        if (c.is_required())
+            j.worst_required = std::max(j.worst_required, error);
+        else
+            j.errors[s.strong_part != 0.0 ? 0 : s.medium_part != 0.0 ? 1 : 2] += error * c.weight();
+    }
+    return j;
+}
+
+} // namespace
+
+TEST(simplex_solver, random_edit_sequences_agree_with_a_fresh_solve_at_every_step)
+{
+    // Small integer systems over a few variables, all strengths and relations mixed,
+    // added and removed at random: after every step the incremental solution must
+    // be as good as solving the remaining constraints from scratch.
+    std::mt19937 random(20261228);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const strength strengths[] = {strength::required(), strength::strong(), strength::medium(), strength::weak()};
+    const relation relations[] = {relation::equal, relation::less_or_equal, relation::greater_or_equal};
+    const double coefficients[] = {-3, -2, -1, 1, 2, 3};
+    for (int sequence = 0; sequence < 1500; ++sequence)
+    {
+        std::vector<variable> vars(static_cast<std::size_t>(pick(2, 5)));
+        simplex_solver solver;
+        std::vector<constraint> present;
+        for (int step = 0; step < 16; ++step)
+        {
+            std::string what;
+            if (!present.empty() && pick(0, 2) == 0)
+            {
+                const auto victim = present.begin() + pick(0, static_cast<int>(present.size()) - 1);
+                ASSERT_NO_THROW(solver.remove_constraint(*victim)) << "sequence " << sequence << " step " << step;
+                present.erase(victim);
+                what = "remove";
+            }
+            else
+            {
+                linear_expression e(pick(-40, 40));
+                for (int t = pick(1, 3); t > 0; --t)
+                    e += linear_expression(vars[static_cast<std::size_t>(pick(0, static_cast<int>(vars.size()) - 1))],
+                                           coefficients[pick(0, 5)]);
+                const constraint c(e, relations[pick(0, 2)], strengths[pick(0, 3)], pick(1, 3));
+                try
+                {
+                    solver.add_constraint(c);
+                    present.push_back(c);
+                }
+                catch (const required_failure&)
+                {
+                    ASSERT_TRUE(c.is_required());
+                }
+                catch (const std::exception& e)
+                {
+                    FAIL() << "sequence " << sequence << " step " << step << ": " << e.what();
+                }
+                what = "add";
+            }
+            ASSERT_NO_THROW(solver.solve()) << "sequence " << sequence << " step " << step;
+            ASSERT_EQ(solver.constraint_count(), present.size());
+            const judged incremental = judge(present);
+
+            simplex_solver fresh;
+            for (const auto& c : present)
+                ASSERT_NO_THROW(fresh.add_constraint(c)) << "sequence " << sequence << " step " << step;
+            const judged reference = judge(present);
+            ASSERT_LT(incremental.worst_required, 1e-6) << "sequence " << sequence << " step " << step << " " << what;
+            for (int level = 0; level < 3; ++level)
+                ASSERT_NEAR(incremental.errors[level], reference.errors[level], 1e-6 + 1e-9 * reference.errors[level])
+                    << "sequence " << sequence << " step " << step << " " << what << " strength " << level;
+        }
     }
 }

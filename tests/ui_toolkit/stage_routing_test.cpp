@@ -227,6 +227,29 @@ TEST_F(routing, hover_goes_to_the_innermost_taker_and_leaves_once)
     EXPECT_EQ(left, (lines {"button hover_exit", "button exit", "panel exit"}));
 }
 
+TEST_F(routing, leaving_the_view_ends_hover_and_exits_every_node_under_the_pointer)
+{
+    watch(button, "button", {"hover_enter"});
+    watch(panel, "panel");
+    watch(root, "root");
+    move(160, 160);
+    take_log();
+    // The desktop reports the pointer leaving the window at the last point inside it.
+    EXPECT_FALSE(route(test::pointer_event(event_type::mouse_exit, 160, 160, 0, 0)));
+    EXPECT_EQ(impl.hover_node, nullptr);
+    EXPECT_TRUE(impl.mouse_over_nodes.empty());
+    auto left = take_log();
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.front(), "button hover_exit");
+    std::sort(left.begin() + 1, left.end());
+    EXPECT_EQ(left, (lines {"button hover_exit", "button exit", "panel exit", "root exit"}));
+
+    // Coming back hovers again.
+    move(160, 160);
+    EXPECT_EQ(impl.hover_node, &button);
+    EXPECT_EQ(take_log().front(), "button hover_enter");
+}
+
 TEST_F(routing, the_mouse_over_set_follows_the_pointer_along_the_ancestry)
 {
     move(160, 160);
@@ -304,6 +327,24 @@ TEST_F(routing, modifier_changes_become_key_events_in_table_order)
     route(flags);
     EXPECT_EQ(keys, (std::vector<std::pair<event_type, key_code>> {{event_type::key_up, key_code::command},
                                                                   {event_type::key_down, key_code::option}}));
+}
+
+TEST_F(routing, taking_the_focus_clears_a_pending_shortcut_only_when_another_node_had_it)
+{
+    // The first half of a two-key shortcut survives a first focus, as when a
+    // click focuses a button with nothing focused before.
+    int clears = 0;
+    impl.reset_shortcut_state = [&clears] { ++clears; };
+    std::vector<std::string> losses;
+    panel.lose_focus = [&losses](node&) { losses.emplace_back("panel"); };
+    impl.focus(panel);
+    EXPECT_EQ(clears, 0);
+    impl.focus(panel);
+    EXPECT_EQ(clears, 0);
+    impl.focus(button);
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(losses, (std::vector<std::string> {"panel"}));
+    EXPECT_EQ(impl.previous_focus_node, &panel);
 }
 
 TEST_F(routing, keys_go_to_the_node_under_the_pointer_or_the_view_centre_first)

@@ -83,13 +83,17 @@ TEST_F(value_fixture, slider_scrolls_with_gestures_and_wheels)
     h.on_mouse_scroll(wheel);
     EXPECT_NEAR(model, 0.34, 1e-12) << "a wheel step moves the value too";
     EXPECT_TRUE(wheel.handled);
+    event smooth_wheel = scroll_event(event_phase::changed, 10, 0);
+    smooth_wheel.wheel = true;
+    h.on_mouse_scroll(smooth_wheel);
+    EXPECT_NEAR(model, 0.36, 1e-12) << "a mouse's smooth wheel steps outside a gesture too";
 
     auto& v = root.add_child<slider_node>(orientation::vertical);
     bind(v);
     v.set_bounds({0, 0, 20, 100});
     v.on_mouse_scroll(scroll_event(event_phase::began, 0, 0));
     v.on_mouse_scroll(scroll_event(event_phase::changed, 0, -10));
-    EXPECT_NEAR(model, 0.36, 1e-12) << "a negative delta y raises a vertical slider";
+    EXPECT_NEAR(model, 0.38, 1e-12) << "a negative delta y raises a vertical slider";
 }
 
 TEST_F(value_fixture, horizontal_bar_and_vertical_capsule)
