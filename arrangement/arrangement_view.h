@@ -7,6 +7,7 @@
 // next song replaces it. Main thread only.
 #include "arrangement/solo_graph.h"
 #include "audio/track.h"
+#include "application/document.h"
 #include "ui_toolkit/node.h"
 
 #include <boost/filesystem/path.hpp>
@@ -53,6 +54,10 @@ public:
     /// Throws std::out_of_range when the built-in "Test Note" is missing.
     void init_ui();
 
+    /// The song's commands: the menus Edit, View, Track, Song and Transport,
+    /// built on the first call and copied on every later one.
+    std::vector<kiv::menu_item_t> menu() override;
+
     /// Sizes every track panel 245 points wide and as tall as the window.
     void set_bounds(const kiv::trect<double>& r) noexcept override;
 
@@ -78,12 +83,26 @@ public:
     /// panel and default cables; autosaves around it, records no undo.
     track_node& create_track_ui(Audio::Track::Type type);
 
+    /// The lane and panel of a track already in the song, at the end, with the colours recomputed.
+    track_node& add_lane(Audio::Track& track) { return add_lane_(track); }
+
     /// Removes insert `slot` of the track's channel (and the automation that targets it).
     void erase_insert(Audio::Track& track, int slot);
     /// Creates an insert for a plug-in index at `slot` of the track's channel.
     void insert_insert(Audio::Track& track, int slot, int plugin);
     /// Creates an insert for a plug-in index after the channel's last insert.
     void append_insert(Audio::Track& track, int plugin);
+
+    /// Opens the panel of lane `index`, moves the open panel there, or closes
+    /// it when it is open already; an index naming no lane does nothing.
+    void toggle_track_panel(int index);
+
+    /// Rebuilds the signal flow from the song's mixer.
+    void calc_signal_flow() { solo.calc_signal_flow(*document_->mixer); }
+    /// Replays the solo toggles and writes every track's solo flag; the argument is not used.
+    void recompute_solo_graph(int) { solo.recompute_solo_graph(*document_); }
+    /// Replays every solo toggle once more, turning the solos off.
+    void unsolo_all() { solo.unsolo_all(*document_); }
 
     /// Gives every lane's track its colour from the names and the lane order.
     void recompute_colors();
@@ -115,6 +134,7 @@ public:
 
 private:
     void compose_screen_();
+    void install_drop_hook_();
     void install_bounds_();
     void build_lanes_of_song_();
     void build_default_tracks_();

@@ -84,12 +84,23 @@ int solo_graph::vertex_(const Audio::Track& track) const
     return channelVertices_.left.at(channel->id());
 }
 
-void solo_graph::recompute_solo_graph(Application::Document& song, const std::vector<Audio::Track*>& lanes)
+void solo_graph::recompute_solo_graph(Application::Document& song)
 {
     graph_t heard(boost::num_vertices(closure_));
-    for (const int lane : solo_list)
+    std::vector<const Audio::Track*> toggled;
     {
-        const int v = vertex_(*lanes.at(static_cast<std::size_t>(lane)));
+        std::lock_guard lock(song.tracks.mutex);
+        for (const auto& id : solo_list)
+        {
+            const auto found = std::find_if(song.tracks.begin(), song.tracks.end(),
+                                            [&](const auto& track) { return track->id() == id; });
+            if (found != song.tracks.end())
+                toggled.push_back(found->get());
+        }
+    }
+    for (const auto* track : toggled)
+    {
+        const int v = vertex_(*track);
         const auto vertex = static_cast<graph_t::vertex_descriptor>(v);
         if (touches(heard, v))
         {
@@ -124,18 +135,27 @@ void solo_graph::recompute_solo_graph(Application::Document& song, const std::ve
         track->solo.store(soloed.count(vertex_(*track)) > 0);
 }
 
-void solo_graph::toggle(int lane, Application::Document& song, const std::vector<Audio::Track*>& lanes)
+void solo_graph::toggle(const Audio::Track& track, Application::Document& song)
 {
-    solo_list.push_back(lane);
+    solo_list.push_back(track.id());
     calc_signal_flow(*song.mixer);
-    recompute_solo_graph(song, lanes);
+    recompute_solo_graph(song);
 }
 
-void solo_graph::unsolo_all(Application::Document& song, const std::vector<Audio::Track*>& lanes)
+void solo_graph::unsolo_all(Application::Document& song)
 {
     const auto replay = solo_list;
-    for (const int lane : replay)
-        toggle(lane, song, lanes);
+    for (const auto& id : replay)
+    {
+        solo_list.push_back(id);
+        calc_signal_flow(*song.mixer);
+        recompute_solo_graph(song);
+    }
+}
+
+void solo_graph::forget(const Audio::Track& track)
+{
+    solo_list.erase(std::remove(solo_list.begin(), solo_list.end(), track.id()), solo_list.end());
 }
 
 } // namespace event_surface

@@ -2,7 +2,12 @@
 // them by, and the bounds of the view, the logo, the surface and the two
 // scroll bars.
 #include "arrangement/arrangement_view.h"
+#include "arrangement/add_track_button.h"
+#include "arrangement/arrangement_background.h"
+#include "arrangement/edit_mode_panel.h"
+#include "arrangement/play_head_overlay.h"
 #include "arrangement/song_screen.h"
+#include "arrangement/transport_panel.h"
 #include "arrangement/surface_node.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/scrollbar_node.h"
@@ -21,13 +26,6 @@ kiv::node& add_layer(kiv::node& view)
     auto& layer = view.add_child<kiv::node>();
     layer.interactive_flag = false;
     return layer;
-}
-
-kiv::node& add_floating(kiv::node& view, double z)
-{
-    auto& n = view.add_child<kiv::node>();
-    n.z_index(z);
-    return n;
 }
 
 kiv::tsize<double> content_size(const kiv::node& n)
@@ -52,29 +50,33 @@ scroller_bounds_t scroller_bounds(kiv::tsize<double> content)
 
 void arrangement_view::compose_screen_()
 {
-    add_layer(*this);
+    add_layer(*this).render_passes([this](kiv::dyn_arena& arena) {
+        return background::gpu_render_background(*this, arena);
+    });
 
     auto& logo = add_child<kiv::image_node>(stage_ptr->impl->named_image("vyr2logo"));
     logo.scale_mode = kiv::image_node::stretch;
     logo.bounds([](kiv::node& n) {
-        const auto& picture = static_cast<kiv::image_node&>(n).picture();
-        // The atlas keeps the sprite at two pixels per point.
-        const auto points = picture.size();
-        return logo_bounds(content_size(n), { 2.0 * points.w, 2.0 * points.h });
+        // The sprite's size in the atlas, drawn at half of it.
+        const auto size = static_cast<kiv::image_node&>(n).picture().size();
+        return logo_bounds(content_size(n), { double(size.w), double(size.h) });
     });
 
-    add_layer(*this);
+    add_layer(*this).render_passes([this](kiv::dyn_arena& arena) {
+        return background::gpu_render_bar_numbers(*this, arena);
+    });
     add_child_node(std::make_shared<surface_node>(*stage_ptr, this, *document_));
-    add_layer(*this);
+    add_layer(*this).render_passes([this](kiv::dyn_arena& arena) { return gpu_render_play_head(*this, arena); });
 
     auto& horizontal = add_child<kiv::scrollbar_node>();
     auto& vertical = add_child<kiv::scrollbar_node>();
     surface().scrollers(horizontal, vertical);
 
-    add_floating(*this, 12000); // edit-mode panel
-    add_floating(*this, 12000); // transport panel
-    add_floating(*this, 12000); // add-track button
-    add_floating(*this, 13000); // track-panel column
+    create_edit_mode_panel(*this, surface());
+    create_transport_panel(*this, surface(), *this);
+    surface().createTransportUIs(*children.back());
+    create_add_track_button(*this, surface());
+    add_child<kiv::node>().z_index(13000);
 }
 
 void arrangement_view::install_bounds_()

@@ -17,8 +17,14 @@ namespace Application { class Document; }
 namespace Audio { class Track; }
 namespace Score { class Region; }
 namespace kiv {
+class flow_layout;
 class progress_bar;
+class image_button;
+class image_toggle_button;
+class rotary_slider;
 class scrollbar_node;
+class text_node;
+class text_toggle_button;
 } // namespace kiv
 
 namespace event_surface {
@@ -91,6 +97,8 @@ public:
     kiv::handler::state handle_key_draw_step(EditMode mode, kiv::handler::state state);
     void document_end_beats(double end);
     std::pair<double, double> viewportOrigin() const;
+    /// Adds the Snap and Link buttons and the time-signature fields to the transport panel.
+    void createTransportUIs(kiv::node& panel);
     /// Keeps the two scroll bars (horizontal first): their orientation, their
     /// callbacks and the z-index 100000.
     void scrollers(kiv::scrollbar_node& horizontal, kiv::scrollbar_node& vertical);
@@ -144,6 +152,27 @@ public:
     /// Wall-clock milliseconds since 1970 when the surface was made.
     std::int64_t creation_time_ms = 0;
 
+    /// The transport panel's widgets, which the transport commands flip as a click does.
+    struct transport_widgets
+    {
+        kiv::image_button* rewind = nullptr;
+        kiv::image_button* kill = nullptr;
+        kiv::image_toggle_button* metronome = nullptr;
+        kiv::image_toggle_button* play = nullptr;
+        kiv::image_toggle_button* record = nullptr;
+        kiv::text_node* song_length = nullptr;
+        kiv::text_node* tempo_field = nullptr;
+        kiv::rotary_slider* tempo_control = nullptr;
+    };
+    transport_widgets transport_ui;
+    kiv::image_button* add_track_button = nullptr;
+    /// The edit-mode panel's four tool buttons (select, red pen, green pen, zoom).
+    kiv::flow_layout* tool_strip = nullptr;
+    kiv::text_toggle_button* snap_button = nullptr;
+    kiv::text_toggle_button* link_button = nullptr;
+    kiv::text_node* numerator_field = nullptr;
+    kiv::text_node* denominator_field = nullptr;
+
     kiv::scrollbar_node* horizontal_scroller = nullptr;
     kiv::scrollbar_node* vertical_scroller = nullptr;
 
@@ -160,6 +189,8 @@ private:
         std::shared_ptr<track_node> lane;
     };
     lane_drag_t lane_drag_;
+    /// Where a caret step goes: the next or previous fine grid line, with Control the next or previous region edge.
+    double caret_step_target_(int direction, std::uint32_t modifiers) const;
 
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;

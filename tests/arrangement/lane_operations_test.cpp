@@ -1,7 +1,7 @@
 // Moving, duplicating and deleting lanes on a song view: the three lists in
 // one order, the caret and the solos on their tracks, the delete question.
 #include "arrangement/track_leader.h"
-#include "tests/arrangement/song_view_fixture.h"
+#include "tests/arrangement/lane_view_fixture.h"
 #include "audio/channel.h"
 #include "model/automation_region.h"
 #include "model/loop.h"

@@ -8,7 +8,7 @@
 #include "model/audio_clip.h"
 #include "model/loop.h"
 #include "model/midi_clip.h"
-#include "tests/arrangement/song_view_fixture.h"
+#include "tests/arrangement/lane_view_fixture.h"
 #include "tests/model/media_tools.h"
 #include "tests/views/loop_media.h"
 #include "ui_toolkit/progress_bar.h"

@@ -35,7 +35,7 @@ protected:
                 result += static_cast<char>('a' + i);
         return result;
     }
-    void toggle(int lane) { solo.toggle(lane, *s.song, lanes); }
+    void toggle(int lane) { solo.toggle(*lanes.at(std::size_t(lane)), *s.song); }
 
     vyr::test::offline_song s;
     std::vector<Audio::Track*> lanes;
@@ -80,7 +80,7 @@ TEST_F(RoutingSolo, CyclesSoloTogetherAndUnsoloAllClearsUnconnectedTracks)
     for (const int lane : { 0, 2, 3 })
         toggle(lane);
     EXPECT_EQ(soloed(), "abcd");
-    solo.unsolo_all(*s.song, lanes);
+    solo.unsolo_all(*s.song);
     EXPECT_EQ(soloed(), "");
     EXPECT_TRUE(solo.solo_list.empty());
 
@@ -91,6 +91,29 @@ TEST_F(RoutingSolo, CyclesSoloTogetherAndUnsoloAllClearsUnconnectedTracks)
     EXPECT_EQ(soloed(), "c");
     toggle(0);
     EXPECT_EQ(soloed(), "abcd");
+}
+
+TEST_F(RoutingSolo, ASoloStaysOnItsTrackWhenTheLanesMove)
+{
+    add(Audio::Track::audio);
+    auto& b = add(Audio::Track::audio);
+    toggle(1);
+    EXPECT_EQ(soloed(), "b");
+    // A track added above b and the lanes moved: b keeps its solo, the new track gets none.
+    auto& added = s.song->create_track(Audio::Track::audio);
+    s.song->moveTrack(added, 0);
+    lanes.insert(lanes.begin(), &added);
+    toggle(0);
+    EXPECT_TRUE(b.solo.load());
+    EXPECT_TRUE(added.solo.load());
+    toggle(0);
+    EXPECT_TRUE(b.solo.load()) << "the second toggle of the new track turns only its own solo off";
+    EXPECT_FALSE(added.solo.load());
+
+    // A track that leaves the song leaves the solo list.
+    solo.forget(b);
+    solo.recompute_solo_graph(*s.song);
+    EXPECT_TRUE(solo.solo_list.empty());
 }
 
 } // namespace

@@ -1,61 +1,52 @@
 #pragma once
-// A song view on the application's stage without a window and an engine
-// without a device, made from tracks the test names; the lanes' names and
-// the three lists (song tracks, lanes, panels) read back for checks.
+// A song view as the root view shows it, on a stage without a window and an
+// engine without a device whose blocks the test runs.
 #include "application/application.h"
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
 #include "arrangement/surface_node.h"
 #include "arrangement/track_node.h"
-#include "arrangement/track_panel.h"
-#include "arrangement/user_questions.h"
-#include "audio/track.h"
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
+#include "ui_toolkit/image_button.h"
+#include "ui_toolkit/text_node.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vyr::test {
 
-struct song_view_fixture : testing::Test
+class song_view_test : public testing::Test
 {
-    song_view_fixture()
+protected:
+    song_view_test()
     {
         app().pimpl().initialize();
         root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
-        // A content area, so that frames run their updates.
-        stage().impl->content_resized({ 1280, 800 });
-        event_surface::set_user_answerer([this](const std::string& title, const std::string& text,
-                                                const std::vector<std::string>& buttons) {
-            questions.push_back({ title, text, buttons });
-            return answer;
-        });
+        Audio::Transport::defSampleRate.store(44100);
     }
-    ~song_view_fixture() override
+    ~song_view_test() override
     {
-        event_surface::set_user_answerer({});
-        if (view != nullptr)
-            root->remove_child(view);
+        close();
         Application::Application::destroy();
     }
 
     static Application::Application& app() { return Application::Application::get(); }
     static kiv::stage& stage() { return *app().stage(); }
 
-    /// Shows a song of these tracks (not a new song: no default tracks are added).
-    event_surface::arrangement_view& show(const std::vector<std::pair<Audio::Track::Type, std::string>>& tracks)
+    std::unique_ptr<Application::Document> new_song()
     {
-        auto song = std::make_unique<Application::Document>(Application::Object::genRandomId(), "Song", &app(),
-                                                            engine.context, engine.patchbay);
-        for (const auto& [type, name] : tracks)
-            song->create_track(type).setName(name);
-        song->set_folder(fresh_folder("song") / "Song.vyr");
+        return std::make_unique<Application::Document>(Application::Object::genRandomId(), "New Song", &app(),
+                                                       engine.context, engine.patchbay);
+    }
+
+    /// Shows the song as the root view does: the view becomes a child, then init_ui.
+    event_surface::arrangement_view& show(std::unique_ptr<Application::Document> song)
+    {
         auto made = std::make_shared<event_surface::arrangement_view>(stage(), root, std::move(song));
         view = made.get();
         root->add_child_node(std::move(made));
@@ -63,43 +54,40 @@ struct song_view_fixture : testing::Test
         return *view;
     }
 
-    event_surface::surface_node& surface() const { return view->surface(); }
-    event_surface::track_node& lane(int i) const { return *surface().lanes().at(std::size_t(i)); }
-
-    /// The lanes' track names joined, one letter per lane for one-letter names.
-    std::string lane_names() const
+    /// Drops the view, as the next song does.
+    void close()
     {
-        std::string names;
-        for (auto* l : surface().lanes())
-            names += l->track.name();
+        if (view != nullptr)
+            root->remove_child(view);
+        view = nullptr;
+    }
+
+    event_surface::surface_node& surface() const { return view->surface(); }
+    Audio::Transport& transport() const { return *view->document().transport; }
+
+    std::vector<std::string> lane_names() const
+    {
+        std::vector<std::string> names;
+        for (auto* lane : view->surface().lanes())
+            names.push_back(lane->track.name());
         return names;
     }
 
-    /// Lane i shows track i of the song and owns panel i.
-    void expect_lists_agree() const
+    Audio::Track& track(int lane) const { return view->surface().lanes().at(std::size_t(lane))->track; }
+
+    /// The name of the newest undo step, empty without one.
+    std::string newest_undo() const
     {
-        const auto& lanes = surface().lanes();
-        auto& song = view->document();
-        ASSERT_EQ(lanes.size(), song.tracks.size());
-        ASSERT_EQ(view->panel_column().children.size(), lanes.size());
-        for (std::size_t i = 0; i < lanes.size(); ++i)
-        {
-            EXPECT_EQ(&lanes[i]->track, &song.tracks[i]) << i;
-            auto* panel = dynamic_cast<event_surface::track_panel*>(view->panel_column().children[i].get());
-            ASSERT_NE(panel, nullptr) << i;
-            EXPECT_EQ(&panel->lane, lanes[i]) << i;
-        }
+        const auto& stack = stage().impl->undo.undo_stack;
+        return stack.empty() ? std::string() : stack.back().name;
     }
 
-    struct question
+    /// The text the flash message shows now.
+    std::string flashed() const
     {
-        std::string title;
-        std::string text;
-        std::vector<std::string> buttons;
-    };
-    std::vector<question> questions;
-    /// The button index every question is answered with.
-    int answer = 0;
+        const auto* text = stage().impl->flash_text;
+        return text != nullptr ? text->text_value : std::string();
+    }
 
     offline_engine_root engine;
     kiv::node* root = nullptr;

@@ -8,7 +8,7 @@
 #include "audio/channel_strip_processor.h"
 #include "audio/insert.h"
 #include "model/loop.h"
-#include "tests/arrangement/song_view_fixture.h"
+#include "tests/arrangement/lane_view_fixture.h"
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/text_node.h"

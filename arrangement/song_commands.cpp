@@ -1,0 +1,183 @@
+// The Song menu's commands and the Edit and View commands. What needs the
+// surface's selection, region nodes or camera goes through the surface's
+// services; a command whose service does not exist yet does nothing.
+#include "application/document.h"
+#include "arrangement/arrangement_view.h"
+#include "arrangement/fill_time.h"
+#include "arrangement/song_commands.h"
+#include "arrangement/surface_node.h"
+#include "arrangement/track_node.h"
+#include "audio/transport.h"
+#include "model/loop.h"
+#include "model/region.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
+
+#include <algorithm>
+
+namespace event_surface {
+
+namespace {
+
+region_list_t regions_of(Audio::Track& track)
+{
+    Score::RegionSequence::Locker locker(track.regions);
+    return locker.elements();
+}
+
+/// Clones of the lane's regions, so that an undo puts back what was there.
+region_list_t clones_of(const region_list_t& regions)
+{
+    region_list_t copies;
+    copies.reserve(regions.size());
+    for (const auto& region : regions)
+        if (auto copy = region->clone())
+            copies.push_back(std::move(copy));
+    return copies;
+}
+
+/// Records a change of one lane's regions as an undo step; the change is made already.
+void record_lane_change(arrangement_view& view, const std::string& label, const Audio::Track& track,
+                        region_list_t before, region_list_t after)
+{
+    const auto restore = [weak = view.weak_from_this(), id = track.id()](const region_list_t& regions) {
+        auto held = weak.lock();
+        auto* v = dynamic_cast<arrangement_view*>(held.get());
+        if (v == nullptr)
+            return;
+        for (auto* t : v->surface().lane_tracks())
+            if (t->id() == id)
+                t->restore_regions(clones_of(regions));
+    };
+    view.stage_ptr->perform_undo_action(
+        label, [restore, after = std::move(after)] { restore(after); },
+        [restore, before = std::move(before)] { restore(before); }, false);
+}
+
+} // namespace
+
+namespace commands {
+
+state draw_record_loop(arrangement_view& view, state s)
+{
+    return view.surface().handle_key_draw_step(surface_node::red_pen, std::move(s));
+}
+
+state draw_play_loop(arrangement_view& view, state s)
+{
+    return view.surface().handle_key_draw_step(surface_node::green_pen, std::move(s));
+}
+
+void fill_time(arrangement_view& view, int arg)
+{
+    auto& surface = view.surface();
+    if (surface.lanes().empty())
+        return;
+    const int lane = caret_or_pointer_lane(view, arg);
+    double beat = surface.caret_beat();
+    if (arg != -2 && !surface.keyboard_navigation)
+        beat = surface.global_transform().map_inverse(view.stage_ptr->impl->last_pointer_position).x;
+    auto& track = surface.lanes()[std::size_t(lane)]->track;
+    auto& song = view.document();
+    const auto before = regions_of(track);
+    const auto snapshot = clones_of(before);
+    if (const auto filled = fill_after(before, beat, { song.startBeats.load(), song.endBeats.load() },
+                                       track.trackType(), &track.regions))
+        track.restore_regions(filled->regions);
+    // The step is recorded even when nothing was filled.
+    record_lane_change(view, "Fill time", track, snapshot, clones_of(regions_of(track)));
+}
+
+void lock_regions(arrangement_view& view, int arg)
+{
+    auto& surface = view.surface();
+    if (surface.lanes().empty())
+        return;
+    surface.lanes()[std::size_t(caret_or_pointer_lane(view, arg))]->toggle_lock();
+}
+
+void name_or_choose_loop(arrangement_view&) {}
+void set_reference_clips(arrangement_view&) {}
+void reset_to_reference_clips(arrangement_view&) {}
+void empty_clips(arrangement_view&) {}
+state select_range(arrangement_view&, state s) { return s; }
+state smart_move(arrangement_view&, state s) { return s; }
+
+void zoom_time(arrangement_view&, int) {}
+void zoom_vertical(arrangement_view&, int) {}
+void zoom_combined(arrangement_view&, int) {}
+
+void cut(arrangement_view& view) { view.surface().pointer_drag = 0; }
+void copy(arrangement_view& view) { view.surface().pointer_drag = 0; }
+void paste(arrangement_view&, int) {}
+void paste_special(arrangement_view& view) { view.surface().pointer_drag = 0; }
+void delete_backward(arrangement_view& view) { view.surface().pointer_drag = 0; }
+void delete_forward(arrangement_view& view) { view.surface().pointer_drag = 0; }
+void select_all(arrangement_view&, int) {}
+void show_primary_plugin_ui(arrangement_view&, int) {}
+
+void clear_selection_or_loop(arrangement_view& view)
+{
+    auto& impl = *view.stage_ptr->impl;
+    auto& surface = view.surface();
+    if (impl.focus_node != &surface)
+        impl.focus(surface);
+    // Nothing is selected: the global loop goes off.
+    view.document().transport->cycleEnabled.store(false);
+    surface.edit_mode(surface_node::select);
+}
+
+void toggle_global_loop(arrangement_view& view, int)
+{
+    auto& transport = *view.document().transport;
+    auto& song = view.document();
+    if (transport.cycleEnabled.load())
+    {
+        transport.cycleEnabled.store(false);
+        return;
+    }
+    // Nothing selected: the whole song. The audio thread reads the span only while enabled.
+    transport.cycleStart.store(song.startBeats.load());
+    transport.cycleEnd.store(song.endBeats.load());
+    transport.cycleEnabled.store(true);
+}
+
+} // namespace commands
+
+void track_node::toggle_lock()
+{
+    auto* owner = view();
+    if (owner == nullptr)
+        return;
+    const auto regions = regions_of(track);
+    bool anyUnlocked = false;
+    for (const auto& region : regions)
+        if (const auto* loop = dynamic_cast<const Score::Loop*>(region.get()))
+            anyUnlocked = anyUnlocked || !loop->locked.load();
+    const std::string label = std::string(anyUnlocked ? "Lock/Seal Track " : "Unlock/Unseal Track ") + "\""
+                              + track.name() + "\"";
+    const auto setter = [weak = owner->weak_from_this(), id = track.id()](bool value) {
+        return [weak, id, value] {
+            auto held = weak.lock();
+            auto* v = dynamic_cast<arrangement_view*>(held.get());
+            if (v == nullptr)
+                return;
+            for (auto* t : v->surface().lane_tracks())
+                if (t->id() == id)
+                    for (const auto& region : regions_of(*t))
+                        if (auto* loop = dynamic_cast<Score::Loop*>(region.get()))
+                            loop->locked.exchange(value);
+        };
+    };
+    // Undo gives every loop the lock it had.
+    std::vector<std::pair<std::shared_ptr<Score::Loop>, bool>> previous;
+    for (const auto& region : regions)
+        if (auto loop = std::dynamic_pointer_cast<Score::Loop>(region))
+            previous.emplace_back(loop, loop->locked.load());
+    stage_ptr->perform_undo_action(label, setter(anyUnlocked), [previous] {
+        for (const auto& [loop, locked] : previous)
+            loop->locked.exchange(locked);
+    }, true);
+}
+
+} // namespace event_surface
