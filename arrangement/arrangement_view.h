@@ -65,10 +65,6 @@ public:
     void drop_all_track_panels();
     /// One refreshed panel per lane, in lane order; the surface takes the focus.
     void create_all_track_panels();
-    /// Opens the track panel of the lane, or closes it when it is the open
-    /// one; while a panel is open every lane header is hidden and not
-    /// interactive. An index naming no lane is ignored.
-    void toggle_track_panel(int lane_index);
 
     /// Makes a cable in the song's mixer (a hardware input cabled to an audio
     /// track the user has not named names the track) and refreshes the

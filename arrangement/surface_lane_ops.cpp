@@ -35,24 +35,6 @@ int index_in_song(Application::Document& song, const Audio::Track& track)
     return int(song.tracks.size());
 }
 
-/// The solo list names lanes by their place: after a move every entry follows its track.
-void follow_move(std::vector<int>& solo_list, int from, int before)
-{
-    for (int& lane : solo_list)
-        lane = lane_after_move(lane, from, before);
-}
-
-/// After deleting lane `gone`, its entries go and the lanes below it move up.
-void follow_delete(std::vector<int>& solo_list, int gone)
-{
-    if (gone < 0)
-        return;
-    std::erase(solo_list, gone);
-    for (int& lane : solo_list)
-        if (lane > gone)
-            --lane;
-}
-
 } // namespace
 
 void surface_node::take_focus_()
@@ -102,8 +84,6 @@ void surface_node::move_track_node(const Audio::Track& track, int index)
     }
     kiv::node::insert_child_node(child, std::move(held));
     move_before(lanes_, laneFrom, before);
-    if (auto* owner = view())
-        follow_move(owner->solo.solo_list, laneFrom, before);
 
     caret(lane_after_move(caretLane_, laneFrom, before), caretBeat_);
     document.moveTrack(track, std::size_t(before));
@@ -136,9 +116,6 @@ void surface_node::delete_track(const track_node& lane)
 {
     document.autosave();
     const Audio::Track& gone = lane.track;
-    const auto listed = std::find(lanes_.begin(), lanes_.end(), &lane);
-    if (auto* owner = view())
-        follow_delete(owner->solo.solo_list, listed == lanes_.end() ? -1 : int(listed - lanes_.begin()));
 
     // Automation that drives the track loses those destinations.
     for (track_node* other : lanes_)

@@ -126,7 +126,7 @@ track_leader::track_leader(kiv::stage& stage, kiv::node* parent)
     solo_button->on_toggle = [this](bool) { lane->toggle_solo(); };
     solo_button->on_right_click = [this] {
         if (auto* view = lane->view())
-            view->solo.unsolo_all(view->document(), lane->surface().lane_tracks());
+            view->solo.unsolo_all(view->document());
     };
     audition_button->active(audition_state_());
     audition_button->on_toggle = [this](bool on) {

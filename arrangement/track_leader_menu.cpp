@@ -94,9 +94,12 @@ std::vector<kiv::menu_item_t> track_leader::options_menu()
         surface_node& surface = lane->surface();
         surface.edit_mode(surface_node::select);
         const int source = lane_index();
+        const bool soloed = lane->track.solo.load();
         track_node& copy = surface.copy_track_node(lane->track);
-        // Directly below its source.
+        // Directly below its source; the copy of a soloed track is soloed too.
         surface.move_track_node(copy.track, source + 1);
+        if (auto* view = surface.view(); view != nullptr && soloed)
+            view->solo.toggle(copy.track, view->document());
     }));
     items.emplace_back("Delete Track", "", std::monostate {}, kiv::integer_action([this](int) {
         surface_node& surface = lane->surface();

@@ -42,9 +42,7 @@ void track_node::toggle_solo()
         auto* view = surface.view();
         if (view == nullptr)
             return;
-        const auto& lanes = surface.lanes();
-        const int index = int(std::find(lanes.begin(), lanes.end(), lane) - lanes.begin());
-        view->solo.toggle(index, view->document(), surface.lane_tracks());
+        view->solo.toggle(lane->track, view->document());
     };
     stage_ptr->perform_undo_action(solo_toggle_label(track.solo.load(), track.name()), flip, flip, true);
     surface().edit_mode(surface_node::select);

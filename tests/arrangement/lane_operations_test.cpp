@@ -91,7 +91,7 @@ TEST_F(LaneOperations, DuplicateLandsBelowItsSourceAndKeepsItsSolo)
     EXPECT_TRUE(lane(1).track.solo.load() && lane(4).track.solo.load());
     EXPECT_FALSE(lane(3).track.solo.load());
     // The solo list stays in step: unsoloing everything leaves nothing soloed.
-    view->solo.unsolo_all(view->document(), surface().lane_tracks());
+    view->solo.unsolo_all(view->document());
     EXPECT_EQ(soloed(), "");
 }
 
