@@ -185,7 +185,8 @@ grid_view_t read_grid_view(arrangement_view& view)
     auto& surface = view.surface();
     const auto& song = view.document();
     grid_view_t g;
-    const auto& m = surface.global_transform().matrix();
+    const auto transform = surface.global_transform();
+    const auto& m = transform.matrix();
     g.a = m[0][0];
     g.b = m[0][1];
     g.c = m[1][0];

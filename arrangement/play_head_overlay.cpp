@@ -56,7 +56,8 @@ kiv::render::pass_list gpu_render_play_head(arrangement_view& view, kiv::dyn_are
     if (lanes.empty())
         return passes;
     auto rects = kiv::render::make_ops<kiv::render::op::fill_rect>(arena);
-    const auto& m = surface.global_transform().matrix();
+    const auto transform = surface.global_transform();
+    const auto& m = transform.matrix();
     const double a = m[0][0], b = m[0][1], d = m[1][1], e = m[2][0];
     if (surface.play_head_visible)
     {

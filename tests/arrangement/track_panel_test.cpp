@@ -368,14 +368,14 @@ TEST_F(TrackPanel, RenamesAreUndoableWithTheirByUserFlags)
 TEST_F(TrackPanel, RenameStepsOutliveTheirLane)
 {
     auto& v = show();
-    auto& audio = add(Track::audio);
-    audio.lane.name("Gone", false);
-    v.panel_of(audio.lane.track)->body().name_text->text("Renamed", true);
+    auto& lane = add(Track::audio).lane;
+    lane.name("Gone", false);
+    v.panel_of(lane.track)->body().name_text->text("Renamed", true);
     vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
     // The lane goes; its rename steps stay on the stack and then find nothing to do.
     v.drop_all_track_panels();
     auto& surface = v.surface();
-    surface.remove_child(&audio.lane);
+    surface.remove_child(&lane);
     stage().impl->undo_command();
     EXPECT_NO_THROW(vyr::test::run_main_loop_for(std::chrono::milliseconds(50)));
 }
