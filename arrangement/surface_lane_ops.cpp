@@ -67,24 +67,18 @@ void surface_node::move_track_node(const Audio::Track& track, int index)
     track_node* lane = *found;
     const int laneFrom = int(found - lanes_.begin());
 
-    // The lane goes before the child that showed lane `before`, or after the last lane.
-    kiv::node* anchor = before < n ? lanes_[std::size_t(before)] : nullptr;
-    auto held = kiv::node::remove_child(lane);
-    int child = int(children.size());
-    if (anchor != nullptr && anchor != lane)
-        child = int(std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == anchor; })
-                    - children.begin());
-    else if (anchor == nullptr)
-    {
-        // After the last remaining lane.
-        for (int i = int(children.size()) - 1; i >= 0; --i)
-            if (dynamic_cast<track_node*>(children[std::size_t(i)].get()) != nullptr)
-            {
-                child = i + 1;
-                break;
-            }
-    }
-    kiv::node::insert_child_node(child, std::move(held));
+    // The lane goes before the child that showed lane `before`, or after the last lane. It changes place
+    // among the children without leaving them, so that the header drag that may be moving it keeps going.
+    const auto child_of = [this](const kiv::node* n) {
+        return int(std::find_if(children.begin(), children.end(), [n](const auto& c) { return c.get() == n; })
+                   - children.begin());
+    };
+    const int at = child_of(lane);
+    const int to = before < n ? child_of(lanes_[std::size_t(before)]) : child_of(lanes_.back()) + 1;
+    if (at < to)
+        std::rotate(children.begin() + at, children.begin() + at + 1, children.begin() + to);
+    else if (to < at)
+        std::rotate(children.begin() + to, children.begin() + at, children.begin() + at + 1);
     move_before(lanes_, laneFrom, before);
 
     caret(lane_after_move(caretLane_, laneFrom, before), caretBeat_);

@@ -179,6 +179,7 @@ track_leader::track_leader(kiv::stage& stage, kiv::node* parent)
     corner_radius = 20;
     node::mouse_drag = [this](const kiv::event& e) { drag_(e); };
     node::drag_cancel = [this](const kiv::event& e) {
+        drop_ghost_();
         lane->surface().trackDragCancel(false);
         e.handled = true;
     };

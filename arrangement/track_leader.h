@@ -81,6 +81,8 @@ private:
     void name_edited_();
     /// The header drag's phases: ghost, live reorder, drop.
     void drag_(const kiv::event& e);
+    /// Removes the drag's ghost from the window, if there is one.
+    void drop_ghost_();
     /// Some other track of the song is soloed and this one is not (under the track-list lock).
     bool another_track_soloed_() const;
     /// The audition state the toggle shows: off while another track is soloed.

@@ -137,6 +137,8 @@ void track_leader::drag_(const kiv::event& e)
 
     if (phase == kiv::event_phase::began)
     {
+        // A ghost of a drag that never ended goes first.
+        drop_ghost_();
         grab_offset = { window.x - e.position.x, window.y - e.position.y };
         auto& ghost = stage_ptr->impl->root()->add_child<kiv::node>();
         ghost.z_index(ghost_z);
@@ -168,7 +170,6 @@ void track_leader::drag_(const kiv::event& e)
         return;
     }
     // Ended.
-    const auto weakSelf = weak_from_this();
     if (shift)
     {
         track_node& copy = surface.copy_track_node(lane->track);
@@ -176,6 +177,11 @@ void track_leader::drag_(const kiv::event& e)
     }
     else
         surface.move_track_node(lane->track, target);
+    drop_ghost_();
+}
+
+void track_leader::drop_ghost_()
+{
     if (auto ghost = ghost_.lock(); ghost != nullptr && ghost->parent != nullptr)
         ghost->parent->remove_child(ghost.get());
     ghost_.reset();

@@ -56,8 +56,14 @@ TEST_F(LaneOperations, MovesOnABCDKeepTheCaretAndTheSolosOnTheirTracks)
         ASSERT_EQ(soloed(), "BD");
         surface().caret(2, 4.0); // on C
         const auto undo_steps = stage().impl->undo.undo_stack.size();
+        // A header drag moves its lane live: the header must keep receiving that drag.
+        auto& moved = named(std::string(1, c.track));
+        kiv::node* dragged = &surface().lane_of(moved.id())->leader();
+        stage().impl->drag_receiver = dragged;
 
-        surface().move_track_node(named(std::string(1, c.track)), c.index);
+        surface().move_track_node(moved, c.index);
+        EXPECT_EQ(stage().impl->drag_receiver, dragged) << c.track << " to " << c.index;
+        stage().impl->drag_receiver = nullptr;
         EXPECT_EQ(lane_names(), c.order) << c.track << " to " << c.index;
         EXPECT_EQ(lane(surface().caret_lane()).track.name(), "C") << c.track << " to " << c.index;
         EXPECT_EQ(surface().caret_beat(), 4.0);
