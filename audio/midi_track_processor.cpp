@@ -65,7 +65,7 @@ Midi::Looper& MidiTrackProcessor::looper() const
 void MidiTrackProcessor::prepareTakes()
 {
     // Once its channel is gone the processor only waits in the graph for the
-    // next rebuild, its timer still running; its track may be gone already.
+    // next rebuild; its track, which the looper reads, may be gone already.
     if (detached.load())
         return;
     looper().prepareTakes();

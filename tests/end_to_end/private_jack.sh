@@ -6,6 +6,7 @@ start_private_jack() {
   jack_pid=""
   compgen -G "/dev/snd/pcmC*" >/dev/null && return 0
   export JACK_DEFAULT_SERVER="$1-$$" JACK_NO_START_SERVER=1
+  "${VYR_JACK_RECLAIM:-true}"  # places of killed test servers would block this one
   jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
     >"$TMPDIR/jackd.log" 2>&1 &
   jack_pid=$!
