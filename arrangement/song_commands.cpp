@@ -96,8 +96,6 @@ void lock_regions(arrangement_view& view, int arg)
     surface.lanes()[std::size_t(caret_or_pointer_lane(view, arg))]->toggle_lock();
 }
 
-void show_primary_plugin_ui(arrangement_view&, int) {}
-
 void toggle_global_loop(arrangement_view& view, int)
 {
     auto& transport = *view.document().transport;
