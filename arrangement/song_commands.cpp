@@ -36,18 +36,26 @@ region_list_t clones_of(const region_list_t& regions)
     return copies;
 }
 
+/// Runs `f` on the lane track with that id while the view and the track are
+/// still there: an undo step may outlive both.
+template <class F>
+void with_lane_track(const std::weak_ptr<kiv::node>& weak_view, const Application::uuid& id, F&& f)
+{
+    auto held = weak_view.lock();
+    auto* v = dynamic_cast<arrangement_view*>(held.get());
+    if (v == nullptr)
+        return;
+    for (auto* t : v->surface().lane_tracks())
+        if (t->id() == id)
+            f(*t);
+}
+
 /// Records a change of one lane's regions as an undo step; the change is made already.
 void record_lane_change(arrangement_view& view, const std::string& label, const Audio::Track& track,
                         region_list_t before, region_list_t after)
 {
     const auto restore = [weak = view.weak_from_this(), id = track.id()](const region_list_t& regions) {
-        auto held = weak.lock();
-        auto* v = dynamic_cast<arrangement_view*>(held.get());
-        if (v == nullptr)
-            return;
-        for (auto* t : v->surface().lane_tracks())
-            if (t->id() == id)
-                t->restore_regions(clones_of(regions));
+        with_lane_track(weak, id, [&regions](Audio::Track& t) { t.restore_regions(clones_of(regions)); });
     };
     view.stage_ptr->perform_undo_action(
         label, [restore, after = std::move(after)] { restore(after); },
@@ -127,15 +135,11 @@ void track_node::toggle_lock()
                               + track.name() + "\"";
     const auto setter = [weak = owner->weak_from_this(), id = track.id()](bool value) {
         return [weak, id, value] {
-            auto held = weak.lock();
-            auto* v = dynamic_cast<arrangement_view*>(held.get());
-            if (v == nullptr)
-                return;
-            for (auto* t : v->surface().lane_tracks())
-                if (t->id() == id)
-                    for (const auto& region : regions_of(*t))
-                        if (auto* loop = dynamic_cast<Score::Loop*>(region.get()))
-                            loop->locked.exchange(value);
+            with_lane_track(weak, id, [value](Audio::Track& t) {
+                for (const auto& region : regions_of(t))
+                    if (auto* loop = dynamic_cast<Score::Loop*>(region.get()))
+                        loop->locked.exchange(value);
+            });
         };
     };
     // Undo gives every loop the lock it had.
