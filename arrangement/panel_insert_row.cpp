@@ -8,7 +8,6 @@
 #include "arrangement/panel_lookup.h"
 #include "arrangement/panel_section.h"
 #include "arrangement/plugin_editor_window.h"
-#include "arrangement/plugin_labels.h"
 #include "arrangement/plugin_menu.h"
 #include "arrangement/surface_node.h"
 #include "arrangement/track_node.h"
@@ -239,20 +238,8 @@ void fx_list_item::replace_with_(int plugin_id)
 
 void fx_list_item::open_editor_()
 {
-    if (!insert.enabled.load() || insert.nativeResource() == nullptr)
-        return;
-    juce::PluginDescription description = insert.description;
-    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*>(insert.nativeResource()))
-        instance->fillInPluginDescription(description);
-    if (is_builtin(description))
-        return;
-    auto& impl = *stage_ptr->impl;
-    impl.last_modifier_flags = 0;
-    impl.recognizer.clear_state();
-    auto* window = plugin_editor_window::window_for(insert.nativeResource(), plugin_editor_window::own_editor,
-                                                    track_name_);
-    window->setAlwaysOnTop(true);
-    window->toFront(false);
+    if (insert.enabled.load())
+        plugin_editor_window::show_for_insert(insert, *stage_ptr, track_name_);
 }
 
 void fx_list_item::pop_up_menu_()

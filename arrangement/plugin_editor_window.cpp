@@ -1,6 +1,7 @@
 #include "arrangement/plugin_editor_window.h"
 
 #include "application/application.h"
+#include "arrangement/plugin_labels.h"
 #include "audio/insert.h"
 #include "platform/forwarded_keys.h"
 #include "ui_toolkit/alert.h"
@@ -74,6 +75,25 @@ plugin_editor_window::plugin_editor_window(const juce::String& name, juce::Audio
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
       processor(p), format_type(type)
 {
+}
+
+plugin_editor_window* plugin_editor_window::show_for_insert(Audio::Insert& insert, kiv::stage& stage,
+                                                           const std::string& title)
+{
+    if (insert.nativeResource() == nullptr)
+        return nullptr;
+    juce::PluginDescription description = insert.description;
+    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*>(insert.nativeResource()))
+        instance->fillInPluginDescription(description);
+    if (is_builtin(description))
+        return nullptr;
+    auto& impl = *stage.impl;
+    impl.last_modifier_flags = 0;
+    impl.recognizer.clear_state();
+    auto* window = window_for(insert.nativeResource(), own_editor, title);
+    window->setAlwaysOnTop(true);
+    window->toFront(false);
+    return window;
 }
 
 plugin_editor_window* plugin_editor_window::window_for(juce::AudioProcessor* processor, window_format_type type,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace Audio { class Insert; }
 namespace kiv { class stage; }
 namespace platform { class forwarded_keys; }
 
@@ -34,6 +35,12 @@ public:
     /// another generic window on every request. Never null for a processor.
     static plugin_editor_window* window_for(juce::AudioProcessor* processor, window_format_type type,
                                             const std::string& title);
+
+    /// Shows the own editor of the insert's plug-in (window_for) always on top
+    /// and in front, without taking the focus; nothing, and null, for an
+    /// insert without an instance or a built-in. The stage forgets the keys
+    /// held meanwhile: the window takes their release.
+    static plugin_editor_window* show_for_insert(Audio::Insert& insert, kiv::stage& stage, const std::string& title);
 
     /// The open windows in order of creation; each adds and removes itself.
     static std::vector<plugin_editor_window*> active_plugin_editor_windows;

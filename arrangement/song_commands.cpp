@@ -36,18 +36,26 @@ region_list_t clones_of(const region_list_t& regions)
     return copies;
 }
 
+/// Runs `f` on the lane track with that id while the view and the track are
+/// still there: an undo step may outlive both.
+template <class F>
+void with_lane_track(const std::weak_ptr<kiv::node>& weak_view, const Application::uuid& id, F&& f)
+{
+    auto held = weak_view.lock();
+    auto* v = dynamic_cast<arrangement_view*>(held.get());
+    if (v == nullptr)
+        return;
+    for (auto* t : v->surface().lane_tracks())
+        if (t->id() == id)
+            f(*t);
+}
+
 /// Records a change of one lane's regions as an undo step; the change is made already.
 void record_lane_change(arrangement_view& view, const std::string& label, const Audio::Track& track,
                         region_list_t before, region_list_t after)
 {
     const auto restore = [weak = view.weak_from_this(), id = track.id()](const region_list_t& regions) {
-        auto held = weak.lock();
-        auto* v = dynamic_cast<arrangement_view*>(held.get());
-        if (v == nullptr)
-            return;
-        for (auto* t : v->surface().lane_tracks())
-            if (t->id() == id)
-                t->restore_regions(clones_of(regions));
+        with_lane_track(weak, id, [&regions](Audio::Track& t) { t.restore_regions(clones_of(regions)); });
     };
     view.stage_ptr->perform_undo_action(
         label, [restore, after = std::move(after)] { restore(after); },
@@ -95,8 +103,6 @@ void lock_regions(arrangement_view& view, int arg)
         return;
     surface.lanes()[std::size_t(caret_or_pointer_lane(view, arg))]->toggle_lock();
 }
-
-void show_primary_plugin_ui(arrangement_view&, int) {}
 
 void toggle_global_loop(arrangement_view& view, int)
 {
