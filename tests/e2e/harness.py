@@ -89,7 +89,7 @@ class Desktop:
     def _start_jack(self):
         self.jack_log = open(os.path.join(self.root, "jackd.log"), "w")
         self.jackd = subprocess.Popen(
-            ["jackd", "--no-realtime", "--timeout", "10000", "--name", self.jack_name,
+            ["jackd", "--realtime", "--timeout", "10000", "--name", self.jack_name,
              "-d", "dummy", "-r", "48000", "-p", "256"],
             env=self.env(), stdout=self.jack_log, stderr=subprocess.STDOUT)
         # The server takes clients a moment before its playback ports exist.
@@ -213,7 +213,11 @@ class App:
                 if re.fullmatch(title_pattern, self.title(window)):
                     return window
             return None
-        self.window = wait_until(f"a window titled {title_pattern!r}", found, timeout)
+        try:
+            self.window = wait_until(f"a window titled {title_pattern!r}", found, timeout)
+        except Timeout as timeout_error:
+            raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()}, "
+                          f"the application's output in {self.log_path})") from None
         return self.window
 
     def wait_title(self, title_pattern, timeout=20.0):
@@ -242,6 +246,12 @@ class App:
         for combo in keys:
             self.desktop.run("xdotool", "key", "--delay", str(delay_ms), "--clearmodifiers", combo)
             time.sleep(delay_ms / 1000.0)
+
+    def click(self, x, y, button=1, window=None):
+        """A click at a point of the window's client area, in its pixels."""
+        window = window or self.window
+        self.focus(window)
+        self.desktop.run("xdotool", "mousemove", "--sync", "--window", window, str(x), str(y), "click", str(button))
 
     def type(self, text, delay_ms=40):
         self.desktop.run("xdotool", "type", "--delay", str(delay_ms), "--clearmodifiers", text)
