@@ -251,11 +251,23 @@ class App:
             self.desktop.run("xdotool", "key", "--delay", str(delay_ms), "--clearmodifiers", combo)
             time.sleep(delay_ms / 1000.0)
 
-    def click(self, x, y, button=1, window=None):
-        """A click at a point of the window's client area, in its pixels."""
+    def click(self, x, y, button=1, window=None, focus=True):
+        """A click at a point of the window's client area, in its pixels; a
+        pop-up menu is clicked without the focus, which it never takes."""
         window = window or self.window
-        self.focus(window)
+        if focus:
+            self.focus(window)
         self.desktop.run("xdotool", "mousemove", "--sync", "--window", window, str(x), str(y), "click", str(button))
+
+    def press(self, *keys):
+        """Types keys to whatever holds the keyboard: a pop-up menu grabs it
+        without taking the focus."""
+        for combo in keys:
+            self.desktop.run("xdotool", "key", "--clearmodifiers", combo)
+
+    def hover(self, x, y, window=None):
+        """Moves the pointer to a point of the window's client area."""
+        self.desktop.run("xdotool", "mousemove", "--sync", "--window", window or self.window, str(x), str(y))
 
     def type(self, text, delay_ms=40):
         self.desktop.run("xdotool", "type", "--delay", str(delay_ms), "--clearmodifiers", text)
@@ -298,6 +310,21 @@ class App:
         shot = os.path.join(self.desktop.root, "alert.png")
         wait_until("the alert's first frame", lambda: self.shows_a_frame(window, shot), timeout)
         self.focus(window)
+        return window
+
+    def popup_menu(self, timeout=20.0):
+        """Waits for a GTK pop-up menu of ours; returns its window."""
+        def found():
+            self.check_alive()
+            for window in self.windows():
+                kind = self.desktop.run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE", check=False).stdout
+                if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in kind or "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU" in kind:
+                    return window
+            return None
+
+        window = wait_until("a pop-up menu", found, timeout)
+        shot = os.path.join(self.desktop.root, "menu.png")
+        wait_until("the menu's first frame", lambda: self.shows_a_frame(window, shot), timeout)
         return window
 
     def screenshot(self, path, window=None):

@@ -58,6 +58,10 @@ std::atomic<long long> firstFrameTime { -1 };
 
 int process(jack_nframes_t frames, void*)
 {
+    // Xruns are placed on this clock too, recording or not.
+    const jack_nframes_t now = jack_last_frame_time(client);
+    if (firstFrameTime.load() < 0)
+        firstFrameTime = now;
     for (auto& sine : sines)
     {
         auto* out = static_cast<float*>(jack_port_get_buffer(sine.port, frames));
@@ -72,9 +76,6 @@ int process(jack_nframes_t frames, void*)
     {
         // Each block lands at its place in the server's time: a cycle the
         // server dropped (an xrun) leaves silence, not a jump in the recording.
-        const jack_nframes_t now = jack_last_frame_time(client);
-        if (firstFrameTime.load() < 0)
-            firstFrameTime = now;
         const std::size_t channels = inputs.size();
         const std::size_t start = static_cast<jack_nframes_t>(now - static_cast<jack_nframes_t>(firstFrameTime.load()));
         const std::size_t capacity = recorded.size() / channels;

@@ -11,6 +11,8 @@ from harness import Desktop, wait_until
 from pictures import differing_fraction
 from songs import TITLE, project_file, save_again, save_through_dialog, track_names, type_path_into_chooser
 
+# A point on the first lane of a 1024 x 768 window.
+FIRST_LANE = (600, 90)
 DEFAULT_TRACKS = ["Metronome", "Audio Track", "Test Note", "MIDI Track", "Control Track", "Command Track"]
 
 
@@ -44,6 +46,9 @@ class SongFiles(unittest.TestCase):
     def test_save_quit_reopen_and_save_again_keeps_the_song(self):
         app = self.start(title="New Song")
         app.key("t", "n", "a", "t", "n", "m")
+        # The lane under the pointer auditions, and the song keeps which: the
+        # pointer rests on the first lane in both sessions.
+        app.hover(*FIRST_LANE)
         package = os.path.join(self.desktop.home, "Workflow.vyr")
         save_through_dialog(app, package)
         first = project_file(package)
@@ -67,6 +72,7 @@ class SongFiles(unittest.TestCase):
         reference = os.path.join(self.desktop.root, "first project.vyr")
         with open(reference, "wb") as copy:
             copy.write(first_bytes)
+        app.hover(*FIRST_LANE)
         save_again(app, package)
         self.assertEqual(canonical_song(project_file(package)), canonical_song(reference))
         self.quit_without_question(app)
@@ -115,6 +121,23 @@ class SongFiles(unittest.TestCase):
         app.key("Return", window=question)
         self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
         self.assertEqual(len(track_names(project_file(copy))), len(saved_tracks) + 1)
+
+    def test_the_add_track_button_offers_the_kinds_of_track(self):
+        app = self.start(title="New Song")
+        # The round button at the foot of the track headers, in a 1024 x 768 window.
+        app.click(113, 716)
+        menu = app.popup_menu()
+        app.press("Escape")
+        wait_until("the menu to close", lambda: menu not in app.windows())
+        app.click(113, 716)
+        menu = app.popup_menu()
+        app.click(80, 72, window=menu, focus=False)  # "MIDI", the third item
+        song = save_through_dialog(app, os.path.join(self.desktop.home, "Added.vyr"))
+        kinds = [track.get("trackType") for track in ElementTree.parse(project_file(song)).getroot().iter("track")]
+        # Escape added nothing; "MIDI" added one MIDI track to the song's one.
+        self.assertEqual(len(kinds), len(DEFAULT_TRACKS) + 1, kinds)
+        self.assertEqual(kinds.count("2"), 2, kinds)
+        self.quit_without_question(app)
 
     def test_ctrl_n_replaces_an_unchanged_song_at_once(self):
         app = self.start(title="New Song")
