@@ -191,6 +191,9 @@ void surface_node::select_region_under_caret(double a, double b)
     }
     auto node = std::static_pointer_cast<RegionNode>(*(last - 1));
     selection->clear_();
+    // One node is selected, not a rectangle: in rectangle mode a later Copy
+    // or Delete would look for a rectangle and miss it.
+    selection->mode = SelectionArea::item_mode;
     selection->select(node, SelectionArea::select_, SelectionArea::add);
     if (stage_ptr->impl->focus_node != node.get())
         stage_ptr->impl->focus(*node);

@@ -71,6 +71,24 @@ void LoopNode::on_track_color_changed()
     RegionNode::on_track_color_changed();
 }
 
+void LoopNode::edit_name()
+{
+    name_label->editable = true;
+    name_label->interactive_flag = true;
+    name_label->edit();
+}
+
+void LoopNode::on_update()
+{
+    RegionNode::on_update();
+    // Once the edit ends, clicks on the name select the region again.
+    if (name_label->interactive_flag && !name_label->editing)
+    {
+        name_label->interactive_flag = false;
+        name_label->editable = false;
+    }
+}
+
 void LoopNode::layout_labels()
 {
     if (!name_label)

@@ -38,10 +38,14 @@ public:
 
     /// Offers the lane's record loops to play; the choice is one undo step.
     void on_label_click();
+    /// Starts the in-place edit of the name label; what is typed renames the
+    /// loop. The label takes clicks only while it is edited. Main thread.
+    void edit_name();
 
     void init() override;
     void time(const qv::interval<double>& span) override;
     void on_track_color_changed() override;
+    void on_update() override;
 
     kiv::text_node* name_label = nullptr;
     kiv::text_node* record_loop_label = nullptr;
