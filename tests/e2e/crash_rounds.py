@@ -12,7 +12,8 @@ from harness import wait_until
 from inotify import FolderWatch, IN_CREATE, IN_MOVED_TO
 from songs import TITLE, project_file, save_again, save_through_dialog, track_names
 
-ROUNDS = int(os.environ.get("VYR_E2E_KILL_ROUNDS", "20"))
+# ./test asks for 20 rounds; a quick run takes four.
+ROUNDS = int(os.environ.get("VYR_E2E_KILL_ROUNDS", "4"))
 # A fixed seed by default, so that a failing round can be run again.
 SEED = int(os.environ.get("VYR_E2E_SEED", "20261228"))
 # A write goes to ".<name>.<16 hex digits>.tmp" beside its file, then is renamed onto it.

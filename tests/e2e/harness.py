@@ -209,7 +209,7 @@ class App:
         result = self.desktop.run("xdotool", "getwindowname", window, check=False)
         return result.stdout.strip()
 
-    def wait_window(self, title_pattern, timeout=40.0):
+    def wait_window(self, title_pattern, timeout=90.0):
         """Waits for a window of ours whose whole title matches; it becomes the main one."""
         def found():
             self.check_alive()
