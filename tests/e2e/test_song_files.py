@@ -66,13 +66,13 @@ class SongFiles(unittest.TestCase):
         self.assertIsNotNone(self.desktop.setting("windowRect"))
 
         app = self.start(package, title="Workflow")
+        app.hover(*FIRST_LANE)
         after_reopen = app.drawn_screenshot(os.path.join(self.desktop.root, "after-reopen.png"))
         self.assertLess(differing_fraction(before_quit, after_reopen), 0.002,
                         f"the reopened song looks different: {before_quit} against {after_reopen}")
         reference = os.path.join(self.desktop.root, "first project.vyr")
         with open(reference, "wb") as copy:
             copy.write(first_bytes)
-        app.hover(*FIRST_LANE)
         save_again(app, package)
         self.assertEqual(canonical_song(project_file(package)), canonical_song(reference))
         self.quit_without_question(app)
