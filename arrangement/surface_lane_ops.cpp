@@ -87,6 +87,8 @@ void surface_node::move_track_node(const Audio::Track& track, int index)
     {
         owner->drop_all_track_panels();
         owner->create_all_track_panels();
+        // The hues follow the song's order, so a reopened song looks as it did.
+        owner->recompute_colors();
     }
     take_focus_();
     document.autosave();

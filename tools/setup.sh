@@ -21,7 +21,7 @@ packages=(
   # tests, benchmarks and the tools they compare against
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils mesa-utils dbus-bin openbox
-  sox libsox-fmt-mp3 lame python3-mido midicsv libxml2-utils aubio-tools
+  sox libsox-fmt-mp3 lame python3-mido python3-numpy midicsv libxml2-utils aubio-tools
   # real plug-ins scanned and run by the tests
   mda-lv2 swh-lv2 x42-plugins dpf-plugins-vst dpf-plugins-lv2 zam-plugins amsynth dragonfly-reverb-vst
 )

@@ -1,6 +1,7 @@
 // The Track, Transport and Song commands on a new song's view, as scripts
 // with their effects on the song, the lanes and the undo history.
 #include "arrangement/song_commands.h"
+#include "arrangement/track_colors.h"
 #include "arrangement/track_panel.h"
 #include "arrangement/track_panel_body.h"
 #include "audio/channel.h"
@@ -80,6 +81,16 @@ TEST_F(SongCommands, AddedTracksGoBelowTheHoverLaneOrLast)
     EXPECT_EQ(surface().caret_lane(), 3);
     EXPECT_EQ(&panel(3).lane, surface().lanes()[3]) << "lane i keeps panel i";
     EXPECT_EQ(&track(3), &view->document().tracks[3]) << "lane i shows track i";
+    // The lanes show the colours of the new order, as they do when the song is reopened.
+    const auto colours = [this] {
+        std::vector<std::uint32_t> argb;
+        for (const auto* lane : surface().lane_tracks())
+            argb.push_back(lane->color.load());
+        return argb;
+    };
+    const auto shown = colours();
+    recompute_track_colors(view->document(), surface().lane_tracks());
+    EXPECT_EQ(colours(), shown);
 
     c::add_track(*view, -2, Audio::Track::instrument);
     EXPECT_EQ(track(4).trackType(), Audio::Track::instrument);

@@ -15,6 +15,8 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
+from pictures import differing_fraction, is_flat
+
 APP = os.environ.get("VYR_APP", "")
 PROBE = os.environ.get("VYR_JACK_PROBE", "")
 
@@ -91,7 +93,7 @@ class Desktop:
         if os.environ.get("VYR_JACK_RECLAIM"):
             subprocess.run([os.environ["VYR_JACK_RECLAIM"]], check=True)
         self.jackd = subprocess.Popen(
-            ["jackd", "--no-realtime", "--timeout", "10000", "--name", self.jack_name,
+            ["jackd", "--realtime", "--timeout", "10000", "--name", self.jack_name,
              "-d", "dummy", "-r", "48000", "-p", "256"],
             env=self.env(), stdout=self.jack_log, stderr=subprocess.STDOUT)
         # The server takes clients a moment before its playback ports exist.
@@ -139,8 +141,20 @@ class Desktop:
                 return value.get("val")
         return None
 
+    def screen_evidence(self):
+        """Keeps the whole screen and this test's folder, for a failure's message."""
+        os.environ["VYR_E2E_KEEP"] = "1"
+        path = os.path.join(self.root, f"screen-{time.monotonic_ns()}.png")
+        self.run("import", "-window", "root", path, check=False)
+        return path
+
     def start_app(self, *args):
         return App(self, list(args))
+
+    def wait_plugin_scan(self, timeout=180.0):
+        """The first start in a fresh configuration scans the machine's plug-ins,
+        loading each one: it ends by storing the list of those that failed."""
+        wait_until("the first plug-in scan to end", lambda: self.setting("failedPlugins") is not None, timeout)
 
     def close(self):
         _stop(getattr(self, "jackd", None))
@@ -181,6 +195,10 @@ class App:
     def alive(self):
         return self.process.poll() is None
 
+    def check_alive(self):
+        if not self.alive():
+            raise AssertionError(f"the application ended ({self.process.returncode}):\n{self.output()[-3000:]}")
+
     def windows(self, name_pattern=".*"):
         result = self.desktop.run("xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
                                   "--name", name_pattern, check=False)
@@ -191,26 +209,40 @@ class App:
         result = self.desktop.run("xdotool", "getwindowname", window, check=False)
         return result.stdout.strip()
 
-    def wait_window(self, title_pattern, timeout=40.0):
+    def wait_window(self, title_pattern, timeout=90.0):
         """Waits for a window of ours whose whole title matches; it becomes the main one."""
         def found():
-            if not self.alive():
-                raise AssertionError(f"the application ended ({self.process.returncode}):\n{self.output()[-3000:]}")
+            self.check_alive()
             for window in self.windows():
                 if re.fullmatch(title_pattern, self.title(window)):
                     return window
             return None
-        self.window = wait_until(f"a window titled {title_pattern!r}", found, timeout)
+        try:
+            self.window = wait_until(f"a window titled {title_pattern!r}", found, timeout)
+        except Timeout as timeout_error:
+            raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()}, "
+                          f"the application's output in {self.log_path})") from None
         return self.window
 
     def wait_title(self, title_pattern, timeout=20.0):
-        return wait_until(f"the title {title_pattern!r}",
-                          lambda: re.fullmatch(title_pattern, self.title()) is not None, timeout)
+        try:
+            return wait_until(f"the title {title_pattern!r}",
+                              lambda: re.fullmatch(title_pattern, self.title()) is not None, timeout)
+        except Timeout as timeout_error:
+            raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()})") from None
 
     def focus(self, window=None):
+        """Raises a window and waits until it has the keyboard focus, so no key is lost."""
         window = window or self.window
-        self.desktop.run("xdotool", "windowactivate", "--sync", window, check=False)
-        self.desktop.run("xdotool", "windowfocus", "--sync", window, check=False)
+
+        def focused():
+            if self.desktop.run("xdotool", "getwindowfocus", check=False).stdout.strip() == window:
+                return True
+            self.desktop.run("xdotool", "windowactivate", "--sync", window, check=False)
+            self.desktop.run("xdotool", "windowfocus", "--sync", window, check=False)
+            return False
+
+        wait_until(f"the keyboard focus on window {window}", focused, timeout=10, interval=0.1)
 
     def key(self, *keys, window=None, delay_ms=60):
         """Types key combinations (xdotool names: ctrl+s, space, Return) into a window."""
@@ -219,20 +251,120 @@ class App:
             self.desktop.run("xdotool", "key", "--delay", str(delay_ms), "--clearmodifiers", combo)
             time.sleep(delay_ms / 1000.0)
 
+    def click(self, x, y, button=1, window=None, focus=True):
+        """A click at a point of the window's client area, in its pixels; a
+        pop-up menu is clicked without the focus, which it never takes."""
+        window = window or self.window
+        if focus:
+            self.focus(window)
+        self.desktop.run("xdotool", "mousemove", "--sync", "--window", window, str(x), str(y), "click", str(button))
+
+    def press(self, *keys):
+        """Types keys to whatever holds the keyboard: a pop-up menu grabs it
+        without taking the focus."""
+        for combo in keys:
+            self.desktop.run("xdotool", "key", "--clearmodifiers", combo)
+
+    def hover(self, x, y, window=None):
+        """Moves the pointer to a point of the window's client area."""
+        self.desktop.run("xdotool", "mousemove", "--sync", "--window", window or self.window, str(x), str(y))
+
     def type(self, text, delay_ms=40):
         self.desktop.run("xdotool", "type", "--delay", str(delay_ms), "--clearmodifiers", text)
 
     def dialog(self, title_pattern, timeout=20.0):
         """Waits for a dialog window of ours (a GTK alert or file chooser) and focuses it."""
-        window = wait_until(f"a dialog titled {title_pattern!r}", lambda: next(
-            (w for w in self.windows() if w != self.window and re.fullmatch(title_pattern, self.title(w))), None),
-            timeout)
+        def found():
+            self.check_alive()
+            return next((w for w in self.windows() if w != self.window and re.fullmatch(title_pattern, self.title(w))),
+                        None)
+
+        try:
+            window = wait_until(f"a dialog titled {title_pattern!r}", found, timeout)
+        except Timeout as timeout_error:
+            raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()})") from None
+        # A dialog takes keys once it has drawn itself.
+        shot = os.path.join(self.desktop.root, "dialog.png")
+        wait_until("the dialog's first frame", lambda: self.shows_a_frame(window, shot), timeout)
         self.focus(window)
+        return window
+
+    def alert(self, timeout=20.0):
+        """Waits for an alert of ours and focuses it. A GTK alert has no window
+        title (its title is the first line of its text): it is the untitled
+        dialog window that the window manager manages."""
+        def found():
+            self.check_alive()
+            for window in self.windows():
+                if window == self.window or self.title(window):
+                    continue
+                kind = self.desktop.run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_STATE", check=False).stdout
+                if "_NET_WM_WINDOW_TYPE_DIALOG" in kind and "Normal" in kind:
+                    return window
+            return None
+
+        try:
+            window = wait_until("an alert", found, timeout)
+        except Timeout as timeout_error:
+            raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()})") from None
+        shot = os.path.join(self.desktop.root, "alert.png")
+        wait_until("the alert's first frame", lambda: self.shows_a_frame(window, shot), timeout)
+        self.focus(window)
+        return window
+
+    def popup_menu(self, timeout=20.0):
+        """Waits for a GTK pop-up menu of ours; returns its window."""
+        def found():
+            self.check_alive()
+            for window in self.windows():
+                kind = self.desktop.run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE", check=False).stdout
+                if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in kind or "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU" in kind:
+                    return window
+            return None
+
+        window = wait_until("a pop-up menu", found, timeout)
+        shot = os.path.join(self.desktop.root, "menu.png")
+        wait_until("the menu's first frame", lambda: self.shows_a_frame(window, shot), timeout)
         return window
 
     def screenshot(self, path, window=None):
         self.desktop.run("import", "-window", window or self.window, path)
         return path
+
+    def shows_a_frame(self, window, path):
+        """True once a window is mapped and not one flat colour."""
+        if self.desktop.run("import", "-window", window, path, check=False).returncode != 0:
+            return False
+        return not is_flat(path)
+
+    def drawn_screenshot(self, path, timeout=30.0):
+        """A screenshot once the window shows a whole frame: not one flat
+        colour, and the same as the shot before it apart from the readouts."""
+        previous = path + ".previous.png"
+
+        def settled():
+            if not self.shows_a_frame(self.window, previous):
+                return False
+            self.screenshot(path)
+            return differing_fraction(previous, path) < 0.0005
+
+        wait_until("a whole frame in the window", settled, timeout, interval=0.3)
+        os.remove(previous)
+        return path
+
+    def wait_settled(self, window, timeout=20.0):
+        """Waits until a window stops changing: a file chooser completes a
+        typed path as it reads the folder, and takes Return only after."""
+        shots = [os.path.join(self.desktop.root, f"settle-{i}.png") for i in (0, 1)]
+        self.screenshot(shots[0], window)
+
+        def unchanged():
+            self.screenshot(shots[1], window)
+            same = differing_fraction(shots[0], shots[1]) == 0.0
+            shots.reverse()
+            return same
+
+        wait_until("the window to settle", unchanged, timeout, interval=0.25)
 
     def resident_kib(self):
         with open(f"/proc/{self.pid}/status") as status:

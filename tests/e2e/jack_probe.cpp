@@ -7,7 +7,9 @@
 //                  [--seconds S]
 //
 // Runs for S seconds (default: until SIGTERM or SIGINT), then writes the
-// recording and prints "xruns N", "dsp_load_mean X" and "dsp_load_max Y".
+// recording and prints "xrun_at FRAME" for each xrun, "xruns N",
+// "dsp_load_mean X" and "dsp_load_max Y". The recording follows the server's
+// clock: a cycle lost to an xrun stays silent in it.
 // The server is the one JACK_DEFAULT_SERVER names.
 #include <jack/jack.h>
 #include <sndfile.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,9 +52,16 @@ std::vector<Recording> inputs;
 std::vector<float> recorded;
 std::atomic<std::size_t> recordedFrames { 0 };
 double sampleRate = 48000.0;
+jack_client_t* client = nullptr;
+// The server's frame time of the first recorded block; -1 before it.
+std::atomic<long long> firstFrameTime { -1 };
 
 int process(jack_nframes_t frames, void*)
 {
+    // Xruns are placed on this clock too, recording or not.
+    const jack_nframes_t now = jack_last_frame_time(client);
+    if (firstFrameTime.load() < 0)
+        firstFrameTime = now;
     for (auto& sine : sines)
     {
         auto* out = static_cast<float*>(jack_port_get_buffer(sine.port, frames));
@@ -64,24 +74,39 @@ int process(jack_nframes_t frames, void*)
     }
     if (!inputs.empty())
     {
+        // Each block lands at its place in the server's time: a cycle the
+        // server dropped (an xrun) leaves silence, not a jump in the recording.
         const std::size_t channels = inputs.size();
-        const std::size_t start = recordedFrames.load(std::memory_order_relaxed);
-        const std::size_t room = recorded.size() / channels - start;
-        const std::size_t n = std::min<std::size_t>(frames, room);
+        const std::size_t start = static_cast<jack_nframes_t>(now - static_cast<jack_nframes_t>(firstFrameTime.load()));
+        const std::size_t capacity = recorded.size() / channels;
+        const std::size_t n = start < capacity ? std::min<std::size_t>(frames, capacity - start) : 0;
         for (std::size_t c = 0; c < channels; ++c)
         {
             const auto* in = static_cast<const float*>(jack_port_get_buffer(inputs[c].port, frames));
             for (std::size_t i = 0; i < n; ++i)
                 recorded[(start + i) * channels + c] = in[i];
         }
-        recordedFrames.store(start + n, std::memory_order_release);
+        if (n > 0)
+            recordedFrames.store(start + n, std::memory_order_release);
     }
     return 0;
 }
 
+// Where in the recording each xrun fell, so a measurement can leave out the
+// stretch of time that the server lost; written by the notification thread.
+constexpr int maxXrunsKept = 4096;
+std::atomic<long long> xrunFrames[maxXrunsKept];
+
 int onXrun(void*)
 {
-    ++xruns;
+    const int index = xruns++;
+    if (index < maxXrunsKept)
+    {
+        const long long first = firstFrameTime.load();
+        // Signed, for an xrun just before the first block.
+        const auto since = static_cast<std::int32_t>(jack_frame_time(client) - static_cast<jack_nframes_t>(first));
+        xrunFrames[index] = first < 0 ? 0 : since;
+    }
     return 0;
 }
 
@@ -124,7 +149,7 @@ int main(int argc, char** argv)
         usage(argv[0]);
 
     jack_status_t status {};
-    jack_client_t* client = jack_client_open("vyr-probe", JackNoStartServer, &status);
+    client = jack_client_open("vyr-probe", JackNoStartServer, &status);
     if (client == nullptr)
     {
         std::fprintf(stderr, "vyr_jack_probe: no JACK server (status 0x%x)\n", unsigned(status));
@@ -189,6 +214,8 @@ int main(int argc, char** argv)
         sf_writef_float(file, recorded.data(), static_cast<sf_count_t>(recordedFrames.load()));
         sf_close(file);
     }
+    for (int i = 0; i < std::min(xruns.load(), maxXrunsKept); ++i)
+        std::printf("xrun_at %lld\n", xrunFrames[i].load());
     std::printf("xruns %d\ndsp_load_mean %.3f\ndsp_load_max %.3f\n", xruns.load(),
                 loadSamples > 0 ? loadSum / loadSamples : 0.0, loadMax);
     return 0;

@@ -1,0 +1,39 @@
+"""Screenshots compared as a user would see them: pixel for pixel, apart
+from the readouts that change on their own (frame rate and CPU load)."""
+import subprocess
+
+import numpy
+
+
+def read_png(path):
+    """The image's RGB pixels as a height x width x 3 array (through ImageMagick)."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    width, height = (int(v) for v in size.stdout.split())
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3)
+
+
+def readout_mask(image):
+    """True where the transport panel's FPS and CPU readouts are drawn: the
+    panel sits centred at the window's foot, its readouts in its left end."""
+    height, width, _ = image.shape
+    mask = numpy.zeros(image.shape[:2], dtype=bool)
+    left = max(0, width // 2 - 145)
+    mask[max(0, height - 75):height, left:left + 100] = True
+    return mask
+
+
+def differing_fraction(first, second):
+    """The share of unmasked pixels that differ by more than a rounding step."""
+    a, b = read_png(first), read_png(second)
+    if a.shape != b.shape:
+        return 1.0
+    keep = ~(readout_mask(a) | readout_mask(b))
+    differs = (numpy.abs(a.astype(int) - b.astype(int)).max(axis=2) > 8) & keep
+    return differs.sum() / keep.sum()
+
+
+def is_flat(path):
+    """True for a window not drawn yet: every pixel one colour."""
+    image = read_png(path)
+    return bool((image == image[0, 0]).all())

@@ -1,0 +1,60 @@
+"""The soak test's song: the application's own new song with 32 audio
+tracks added from the keyboard and saved, then given by the test one looping
+region per track on a clip of 660 Hz bursts whose tempo differs from the
+song's, so that every track is stretched while it plays."""
+import os
+import subprocess
+import uuid
+import xml.etree.ElementTree as ElementTree
+
+from songs import project_file
+
+SONG_TEMPO = 120.0
+RATE = 48000
+BEATS = 4
+
+
+def clip_tempo(index):
+    """90 to 153 bpm in steps of two, never the song's own tempo."""
+    tempo = 90.0 + 2.0 * index
+    return tempo + 1.0 if tempo == SONG_TEMPO else tempo
+
+
+def write_bursts(path, tempo, index, tracks):
+    """Four beats at `tempo` with a 30 ms burst of 660 Hz on each, the bursts of
+    track `index` a little after those of the track before, so that 32 of
+    them do not add up on the same sample."""
+    beat = 60.0 / tempo
+    burst, lead = 0.03, beat * index / (tracks * 2.0)
+    subprocess.run(["sox", "-R", "-n", "-r", str(RATE), "-c", "1", "-b", "24", path,
+                    "synth", f"{burst}", "sine", "660", "fade", "h", "0.003", f"{burst}", "0.01",
+                    "gain", "-26", "pad", f"{lead}", f"{beat - burst - lead}", "repeat", str(BEATS - 1)],
+                   check=True, capture_output=True)
+
+
+def add_looping_clips(package, track_names_to_fill):
+    """Gives each named track of the saved package a region looping its clip
+    over the whole song, on a new clip with its own media."""
+    project = project_file(package)
+    tree = ElementTree.parse(project)
+    root = tree.getroot()
+    registry = root.find("clipRegistry")
+    song_end = root.get("endBeats")
+    tracks = [t for t in root.iter("track") if t.get("name") in track_names_to_fill]
+    assert len(tracks) == len(track_names_to_fill), (len(tracks), track_names_to_fill)
+    for index, track in enumerate(tracks):
+        clip_id, loop_id = uuid.uuid4().hex, uuid.uuid4().hex
+        tempo = clip_tempo(index)
+        ElementTree.SubElement(registry, "clip", {
+            "name": f"Clip {index + 1}", "id": clip_id, "parent": registry.get("id"), "clipType": "0",
+            "take": str(index + 1), "offset": "0", "tempo": f"{tempo:g}", "padSamples": "0",
+            "beginSamples": "0", "endSamples": "0", "sample_rate": str(RATE)})
+        write_bursts(os.path.join(package, "audio", clip_id + ".wav"), tempo, index, len(tracks))
+        regions = track.find("sequence")
+        loop = ElementTree.SubElement(regions, "loop", {
+            "name": f"Loop {index + 1}", "id": loop_id, "parent": regions.get("id"), "regionType": "0",
+            "recordLoopName": "", "playOffset": "0", "playLooped": "1", "locked": "0", "tempoAdjust": "1",
+            "pitchChgSemis": "0", "retrigger": "0", "CCOrPgmValue": "-1"})
+        ElementTree.SubElement(loop, "Doubleinterval", {"begin": "0", "end": song_end})
+        ElementTree.SubElement(loop, "performance", {"id": clip_id})
+    tree.write(project, encoding="UTF-8", xml_declaration=True)

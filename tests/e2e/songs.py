@@ -1,0 +1,66 @@
+"""What the end-to-end tests do to songs as a user does it, and how they read
+what lands on disk."""
+import glob
+import os
+import xml.etree.ElementTree as ElementTree
+
+from harness import wait_until
+
+TITLE = "Brevant VYR2: "
+
+
+def project_file(package):
+    """The package's "<stem> project.vyr", or its only "* project.vyr"."""
+    stem = os.path.splitext(os.path.basename(package.rstrip("/")))[0]
+    named = os.path.join(package, f"{stem} project.vyr")
+    if os.path.exists(named):
+        return named
+    found = glob.glob(os.path.join(glob.escape(package), "* project.vyr"))
+    return found[0] if len(found) == 1 else named
+
+
+def track_names(xml_path):
+    """The names of the song's tracks in their order, as the file lists them."""
+    root = ElementTree.parse(xml_path).getroot()
+    for array in root.iter("array"):
+        if array.get("name") == "tracks":
+            return [track.get("name") for track in array if track.tag == "track"]
+    return []
+
+
+def mtime_ns(path):
+    try:
+        return os.stat(path).st_mtime_ns
+    except FileNotFoundError:
+        return None
+
+
+def type_path_into_chooser(app, chooser, path):
+    """Ctrl+L opens the chooser's location field; a whole path there picks the folder too."""
+    app.key("ctrl+l", "ctrl+a", window=chooser)
+    app.type(path)
+    app.wait_settled(chooser)
+    app.key("Return", window=chooser)
+
+
+def save_through_dialog(app, package, keys=("ctrl+s",)):
+    """Ctrl+S on a song never saved (or Shift+Ctrl+S): the save dialog, a typed path, Return."""
+    app.key(*keys)
+    dialog = app.dialog(r'Save ".*"')
+    app.key("ctrl+a", window=dialog)
+    app.type(package)
+    app.wait_settled(dialog)
+    app.key("Return", window=dialog)
+    stem = os.path.splitext(os.path.basename(package))[0]
+    app.wait_title(TITLE + stem)
+    wait_until("the saved project file", lambda: os.path.exists(project_file(package)))
+    return package
+
+
+def save_again(app, package):
+    """Ctrl+S on a saved song; returns once the project file is rewritten."""
+    project = project_file(package)
+    before = mtime_ns(project)
+    app.key("ctrl+s")
+    wait_until("the project file to be rewritten", lambda: mtime_ns(project) != before)
+    return project

@@ -1,0 +1,107 @@
+"""What the application sounds like, heard through the project's JACK
+client (vyr_jack_probe) standing where a sound card would: it records the
+application's output ports, can play a sine into its inputs, and counts the
+server's xruns."""
+import os
+import select
+import signal
+import subprocess
+import time
+
+import numpy
+
+from harness import PROBE, Timeout
+
+RATE = 48000
+
+
+class JackProbe:
+    """Records `sources` (JACK port names) into `path` until stopped; plays
+    each (hz, port) of `sines` meanwhile."""
+
+    def __init__(self, desktop, path, sources, sines=()):
+        if not PROBE:
+            raise RuntimeError("VYR_JACK_PROBE names no probe")
+        self.path = path
+        command = [PROBE]
+        for hz, port in sines:
+            command += ["--sine", str(hz), "--to", port]
+        if sources:
+            command += ["--record", path]
+            for port in sources:
+                command += ["--from", port]
+        self.process = subprocess.Popen(command, env=desktop.env(), stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        ready, _, _ = select.select([self.process.stdout], [], [], 15)
+        line = self.process.stdout.readline() if ready else ""
+        if line.strip() != "ready":
+            self.process.kill()
+            raise Timeout(f"the JACK probe did not start: {line!r} {self.process.stderr.read()}")
+        self.started = time.monotonic()
+        self.report = {}
+
+    def seconds(self):
+        return time.monotonic() - self.started
+
+    def stop(self):
+        """Ends the recording; returns the report: xruns, dsp_load_mean, dsp_load_max."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        out, err = self.process.communicate(timeout=60)
+        if self.process.returncode != 0:
+            raise AssertionError(f"the JACK probe failed ({self.process.returncode}): {err}")
+        self.report["xrun_at"] = []
+        for line in out.splitlines():
+            name, _, value = line.partition(" ")
+            if name in ("xruns", "dsp_load_mean", "dsp_load_max"):
+                self.report[name] = float(value)
+            elif name == "xrun_at":
+                self.report["xrun_at"].append(int(value) / RATE)
+        return self.report
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def app_outputs(desktop, client="Brevant VYR2"):
+    return sorted(p for p in desktop.jack_ports() if p.startswith(client + ":out"))
+
+
+def app_inputs(desktop, client="Brevant VYR2"):
+    return sorted(p for p in desktop.jack_ports() if p.startswith(client + ":in"))
+
+
+def read_channels(path):
+    """The recording as a channels x frames float array."""
+    channels = int(subprocess.run(["soxi", "-c", path], capture_output=True, text=True, check=True).stdout)
+    raw = subprocess.run(["sox", path, "-t", "f32", "-"], capture_output=True, check=True).stdout
+    return numpy.frombuffer(raw, dtype=numpy.float32).reshape(-1, channels).T
+
+
+def onsets(signal_, threshold=0.05, gap_seconds=0.1):
+    """Times (s) where the signal rises above `threshold` after `gap_seconds` below it."""
+    loud = numpy.flatnonzero(numpy.abs(signal_) > threshold)
+    if loud.size == 0:
+        return []
+    starts = [loud[0]] + [b for a, b in zip(loud, loud[1:]) if b - a > gap_seconds * RATE]
+    return [s / RATE for s in starts]
+
+
+def dominant_hz(signal_):
+    """The frequency of the strongest bin of the signal's spectrum."""
+    window = numpy.hanning(len(signal_))
+    spectrum = numpy.abs(numpy.fft.rfft(signal_ * window))
+    return numpy.argmax(spectrum[1:]) * RATE / len(signal_) + RATE / len(signal_)
+
+
+def peak(signal_):
+    return float(numpy.abs(signal_).max()) if len(signal_) else 0.0
+
+
+def intervals_clear_of(times, xruns, margin=0.05):
+    """The intervals between successive `times` that no xrun falls in: across
+    a cycle the server dropped, no client can keep time."""
+    return [b - a for a, b in zip(times, times[1:])
+            if not any(a - margin <= x <= b + margin for x in xruns)]

@@ -1,0 +1,106 @@
+"""The soak: a song of 32 stretched audio tracks, opened from the command
+line, plays under the global loop for ten minutes (VYR_E2E_SOAK_SECONDS)
+with no xrun, its output never silent and never clipped, its resident
+memory flat, and space still stops it at the end. JACK idles for a minute
+first, with no xrun, so that any xrun while playing is the application's."""
+import os
+import time
+import unittest
+
+import numpy
+
+from harness import Desktop, wait_until
+from soak_song import add_looping_clips
+from songs import TITLE, save_through_dialog, track_names, project_file
+from sound import JackProbe, app_outputs, peak, read_channels
+
+PLAY_SECONDS = float(os.environ.get("VYR_E2E_SOAK_SECONDS", "600"))
+IDLE_SECONDS = float(os.environ.get("VYR_E2E_SOAK_IDLE_SECONDS", "60"))
+TRACKS = 32
+SAMPLE_EVERY = 10.0
+
+
+class Soak(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def start(self, *args, title):
+        app = self.desktop.start_app(*args)
+        self.addCleanup(app.close)
+        app.wait_window(TITLE + title)
+        self.desktop.wait_plugin_scan()
+        return app
+
+    def build_song(self):
+        app = self.start(title="New Song")
+        for _ in range(TRACKS):
+            app.key("t", "n", "a")
+        package = save_through_dialog(app, os.path.join(self.desktop.home, "Soak.vyr"))
+        app.key("ctrl+q")
+        self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
+        names = track_names(project_file(package))
+        added = [n for n in names if n == "Track" or n.startswith("Track ")]
+        self.assertEqual(len(added), TRACKS, names)
+        add_looping_clips(package, added)
+        return package
+
+    def listen(self, name, seconds=3.0):
+        """A few seconds of the application's outputs."""
+        probe = JackProbe(self.desktop, os.path.join(self.desktop.root, name), app_outputs(self.desktop))
+        self.addCleanup(probe.close)
+        time.sleep(seconds)
+        probe.stop()
+        return read_channels(probe.path)
+
+    def test_thirty_two_stretched_tracks_play_for_minutes(self):
+        package = self.build_song()
+
+        idle = JackProbe(self.desktop, "", [])
+        self.addCleanup(idle.close)
+        time.sleep(IDLE_SECONDS)
+        self.assertEqual(idle.stop()["xruns"], 0, "JACK alone has xruns: the machine is too busy for the soak")
+
+        app = self.start(package, title="Soak")
+        app.drawn_screenshot(os.path.join(self.desktop.root, "soak-open.png"))
+        counter = JackProbe(self.desktop, "", [])
+        self.addCleanup(counter.close)
+        app.key("g", "g", "space")
+        started = time.monotonic()
+        resident, quiet, clipped = [], [], []
+        next_listen = started + 5.0
+        while time.monotonic() - started < PLAY_SECONDS:
+            app.check_alive()
+            resident.append((time.monotonic() - started, app.resident_kib()))
+            if time.monotonic() >= next_listen:
+                heard = self.listen(f"soak-{len(resident)}.wav")
+                at = time.monotonic() - started
+                if peak(heard) < 0.01:
+                    quiet.append(at)
+                if peak(heard) >= 0.99:
+                    clipped.append(at)
+                next_listen = time.monotonic() + 60.0
+            time.sleep(max(0.0, SAMPLE_EVERY - (time.monotonic() - started) % SAMPLE_EVERY))
+        report = counter.stop()
+
+        print(f"soak: {PLAY_SECONDS:.0f} s, xruns {report['xruns']:.0f}, DSP load mean {report['dsp_load_mean']:.1f} %"
+              f", worst {report['dsp_load_max']:.1f} %; resident {resident[min(6, len(resident) - 1)][1] / 1024:.1f} MiB"
+              f" at 1 min, {resident[-1][1] / 1024:.1f} MiB at the end")
+        self.assertEqual(report["xruns"], 0, f"xruns at {report['xrun_at']} s of playing")
+        self.assertEqual(quiet, [], "the output fell silent")
+        self.assertEqual(clipped, [], "the output clipped")
+        second = [kib for t, kib in resident if 60.0 <= t < 120.0]
+        last = [kib for t, kib in resident if t >= resident[-1][0] - 60.0]
+        if second and PLAY_SECONDS >= 180.0:
+            allowed = max(0.01 * numpy.mean(second), 2048)
+            self.assertLess(abs(numpy.mean(last) - numpy.mean(second)), allowed,
+                            f"resident memory grows: {resident}")
+
+        # The application still answers keys: space stops it, and it falls silent.
+        app.key("space")
+        wait_until("the output to fall silent after space",
+                   lambda: peak(self.listen("soak-stopped.wav", 1.0)) < 0.01, timeout=30, interval=0.5)
+
+
+if __name__ == "__main__":
+    unittest.main()
