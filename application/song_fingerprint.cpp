@@ -15,6 +15,13 @@ void mix(std::uint64_t& hash, const juce::String& text)
     hash = (hash ^ 0xffu) * fnvPrime; // ends the text, so "ab"+"c" differs from "a"+"bc"
 }
 
+/// A track with hover auditioning has its audition flag set by whichever lane
+/// the pointer is over, so the flag it was written with is no edit.
+bool auditionFollowsPointer(const juce::XmlElement& element)
+{
+    return element.hasTagName("track") && element.getIntAttribute("hoverAudition") != 0;
+}
+
 void mixElement(std::uint64_t& hash, const juce::XmlElement& element, bool skipPosition)
 {
     if (element.isTextElement())
@@ -23,10 +30,11 @@ void mixElement(std::uint64_t& hash, const juce::XmlElement& element, bool skipP
         return;
     }
     mix(hash, element.getTagName());
+    const bool skipAudition = auditionFollowsPointer(element);
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto& name = element.getAttributeName(i);
-        if (skipPosition && name == "position")
+        if ((skipPosition && name == "position") || (skipAudition && name == "audition"))
             continue;
         mix(hash, name);
         mix(hash, element.getAttributeValue(i));

@@ -5,14 +5,13 @@
 // other. Tracks are named by id, not address: a step whose track has been
 // deleted skips it, and never reaches a track created later in its place.
 #include "arrangement/region_splice.h"
+#include "audio/track.h"
 #include "model/object.h"
 
 #include <cstddef>
 #include <functional>
 #include <type_traits>
 #include <vector>
-
-namespace Audio { class Track; }
 
 namespace event_surface {
 

@@ -1,6 +1,6 @@
-// The Song menu's commands and the Edit and View commands. What needs the
-// surface's selection, region nodes or camera goes through the surface's
-// services; a command whose service does not exist yet does nothing.
+// The Song menu's Fill time and Lock commands, the global loop toggle and
+// the lock of a lane's loops. The edit, loop and zoom commands have files of
+// their own (edit_commands, loop_commands, view_commands).
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
 #include "arrangement/fill_time.h"
@@ -96,36 +96,7 @@ void lock_regions(arrangement_view& view, int arg)
     surface.lanes()[std::size_t(caret_or_pointer_lane(view, arg))]->toggle_lock();
 }
 
-void name_or_choose_loop(arrangement_view&) {}
-void set_reference_clips(arrangement_view&) {}
-void reset_to_reference_clips(arrangement_view&) {}
-void empty_clips(arrangement_view&) {}
-state select_range(arrangement_view&, state s) { return s; }
-state smart_move(arrangement_view&, state s) { return s; }
-
-void zoom_time(arrangement_view&, int) {}
-void zoom_vertical(arrangement_view&, int) {}
-void zoom_combined(arrangement_view&, int) {}
-
-void cut(arrangement_view& view) { view.surface().pointer_drag = 0; }
-void copy(arrangement_view& view) { view.surface().pointer_drag = 0; }
-void paste(arrangement_view&, int) {}
-void paste_special(arrangement_view& view) { view.surface().pointer_drag = 0; }
-void delete_backward(arrangement_view& view) { view.surface().pointer_drag = 0; }
-void delete_forward(arrangement_view& view) { view.surface().pointer_drag = 0; }
-void select_all(arrangement_view&, int) {}
 void show_primary_plugin_ui(arrangement_view&, int) {}
-
-void clear_selection_or_loop(arrangement_view& view)
-{
-    auto& impl = *view.stage_ptr->impl;
-    auto& surface = view.surface();
-    if (impl.focus_node != &surface)
-        impl.focus(surface);
-    // Nothing is selected: the global loop goes off.
-    view.document().transport->cycleEnabled.store(false);
-    surface.edit_mode(surface_node::select);
-}
 
 void toggle_global_loop(arrangement_view& view, int)
 {

@@ -2,14 +2,19 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
+#include "arrangement/region_look.h"
+#include "arrangement/selection_area.h"
 #include "arrangement/track_node.h"
 #include "audio/mixer.h"
 #include "audio/track.h"
 #include "audio/transport.h"
 #include "arrangement/panel_look.h"
 #include "ui_toolkit/flow_layout.h"
+#include "audio/track_processor.h"
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/scrollbar_node.h"
+#include "ui_toolkit/stage.h"
+#include "ui_toolkit/stage_impl.h"
 
 #include "model/metric_value.h"
 #include "model/region.h"
@@ -20,6 +25,31 @@
 #include <chrono>
 
 namespace event_surface {
+namespace {
+
+constexpr double hovered_header_z = 1100;
+constexpr double header_z = 1000;
+
+/// The cursor made from an atlas image; the arrow when the atlas lacks it.
+kiv::mouse_cursor image_cursor(kiv::stage& stage, const std::string& name, kiv::tpoint<int> hotspot)
+{
+    try
+    {
+        return kiv::mouse_cursor(stage.impl->named_image(name), hotspot);
+    }
+    catch (const std::exception&)
+    {
+        return kiv::mouse_cursor();
+    }
+}
+
+void park(kiv::node& ghost)
+{
+    ghost.set_bounds({ -10000, -10000, 1, 1 });
+    ghost.visible = false;
+}
+
+} // namespace
 
 surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Document& song)
     : kiv::node(stage, parent), document(song),
@@ -27,6 +57,49 @@ surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Do
                            std::chrono::system_clock::now().time_since_epoch())
                            .count())
 {
+    transform_mode = kiv::transform_mode::matrix;
+    const auto red = image_cursor(stage, "redcursor", { 2, 21 });
+    const auto green = image_cursor(stage, "greencursor", { 2, 21 });
+    const auto zoom_cursor = image_cursor(stage, "zoom-cursor", { 12, 12 });
+    cursors = { red, green, zoom_cursor, kiv::mouse_cursor(), red, green, zoom_cursor };
+
+    auto& marker = add_child<kiv::node>();
+    marker.visible = false;
+    marker.z_index(1000);
+    marker.fill_color = kiv::color(0x80b2d1ffu);
+    marker.border_color = kiv::color(0xffb2d1ffu);
+    marker.border_width = 1.0 / std::max(stage.impl->backing_scale_factor(), 1e-3);
+    marker.corner_radius = 5;
+    marker.mouse_click = [this](const kiv::event& e) {
+        e.handled = true;
+        auto* transport = document.transport.get();
+        stage_ptr->perform_undo_action(
+            "Disable Global Loop",
+            [this, transport] {
+                global_loop_marker->visible = false;
+                transport->cycleEnabled = false;
+            },
+            [this, transport] {
+                global_loop_marker->visible = true;
+                transport->cycleEnabled = true;
+            },
+            true);
+    };
+    global_loop_marker = &marker;
+
+    auto& ghost = add_child<kiv::node>();
+    ghost.visible = false;
+    ghost.z_index(500);
+    ghost.border_width = 1;
+    ghost.glow_thickness = 15;
+    ghost.glow = true;
+    ghost.update = [](kiv::node& n) {
+        n.corner_radius = region_look::corner_radius(n.local_to_global(kiv::tsize<double> { n.stored_bounds.w, 0 }).w);
+    };
+    park(ghost);
+    drawing_ghost = &ghost;
+
+    selection = &add_child<SelectionArea>();
 }
 
 surface_node::~surface_node() = default;
@@ -109,9 +182,45 @@ void surface_node::caret(int lane, double beat)
 
 void surface_node::hover_lane(int lane)
 {
-    if (lane < 0 || lane >= static_cast<int>(lanes_.size()))
+    const int count = static_cast<int>(lanes_.size());
+    if (lane < 0 || lane >= count)
         return;
+    audition_hovered(lane);
+    if (hoverLane_ == lane)
+        return;
+    if (hoverLane_ >= count)
+        hoverLane_ = count - 1;
+    const auto raise = [this](int index, double z) {
+        if (index < 0 || index >= static_cast<int>(lanes_.size()))
+            return;
+        auto& lane_node = *lanes_[static_cast<std::size_t>(index)];
+        if (!lane_node.children.empty())
+            lane_node.children.front()->z_index(z);
+    };
+    raise(hoverLane_, header_z);
     hoverLane_ = lane;
+    if (selection)
+        selection->select_all_step = 0;
+    raise(lane, hovered_header_z);
+}
+
+void surface_node::audition_hovered(int lane)
+{
+    bool any_solo = false;
+    {
+        std::lock_guard lock(document.tracks.mutex);
+        for (std::size_t i = 0; i < document.tracks.size(); ++i)
+            any_solo = any_solo || document.tracks[i].solo.load();
+    }
+    const bool recording = document.transport->state.load() == Audio::TransportState::Recording;
+    for (std::size_t i = 0; i < lanes_.size(); ++i)
+    {
+        auto& track = lanes_[i]->track;
+        if (!track.hoverAudition || (any_solo && !track.solo.load()))
+            continue;
+        if (auto* processor = track.processor())
+            processor->audition.store(!recording && static_cast<int>(i) == lane);
+    }
 }
 
 void surface_node::edit_mode(EditMode mode)
@@ -119,22 +228,25 @@ void surface_node::edit_mode(EditMode mode)
     if ((edit_mode_lock != 3 && edit_mode_lock != mode) || mode == editMode_)
         return;
     editMode_ = mode;
+    if (stage_ptr && static_cast<std::size_t>(mode) < cursors.size())
+        stage_ptr->mouse_cursor(cursors[static_cast<std::size_t>(mode)]);
+    if ((mode == zoom || mode == select) && drawing_ghost)
+        park(*drawing_ghost);
+    // The strip's buttons stand in the order select, record pen, play pen, zoom.
+    const std::size_t on = (static_cast<std::size_t>(mode) + 1) % 4;
+    for (std::size_t i = 0; i < edit_mode_panel.size(); ++i)
+        if (auto* button = edit_mode_panel[i]; button && button->active() != (i == on))
+        {
+            // The strip's handlers choose modes; showing the mode must not run them.
+            auto handler = std::move(button->on_toggle);
+            button->active(i == on);
+            button->on_toggle = std::move(handler);
+        }
     // The tool strip lights the button of the mode, in the order select, red pen, green pen, zoom.
     if (tool_strip != nullptr)
         for (std::size_t i = 0; i < tool_strip->children.size(); ++i)
             if (auto* button = dynamic_cast<kiv::image_toggle_button*>(tool_strip->children[i].get()))
                 panel_look::set_quietly(*button, static_cast<int>(i) == (mode + 1) % 4);
-}
-
-std::pair<double, double> surface_node::viewportOrigin() const
-{
-    // The lane area does not scroll until the surface has its camera.
-    return { 0.0, 0.0 };
-}
-
-void surface_node::update_grid()
-{
-    // The grid level stays where it is until the surface has its camera.
 }
 
 void surface_node::adjustSurfaceHeightToFitAllTracksIfNecessary()
@@ -202,106 +314,5 @@ void surface_node::delete_track(const track_node& lane)
     document.autosave();
 }
 
-void surface_node::rewind()
-{
-    auto& transport = *document.transport;
-    double target = document.startBeats.load();
-    if (transport.cycleEnabled.load() && transport.positionInBeats() != transport.cycleStart.load())
-        target = transport.cycleStart.load();
-    caret(caretLane_, target);
-    scroll_to_follow_caret(both);
-}
-
-void surface_node::move_caret_up(std::uint32_t)
-{
-    caret(caretLane_ - 1, caretBeat_);
-    keyboard_navigation = true;
-}
-
-void surface_node::move_caret_down(std::uint32_t)
-{
-    caret(caretLane_ + 1, caretBeat_);
-    keyboard_navigation = true;
-}
-
-namespace {
-
-/// The region edges of a track, in order.
-std::vector<double> region_edges(Audio::Track& track)
-{
-    std::vector<double> edges;
-    Score::RegionSequence::Locker locker(track.regions);
-    for (const auto& region : locker)
-    {
-        const auto span = region->time();
-        edges.push_back(span.begin);
-        edges.push_back(span.end);
-    }
-    std::sort(edges.begin(), edges.end());
-    return edges;
-}
-
-} // namespace
-
-double surface_node::caret_step_target_(int direction, std::uint32_t modifiers) const
-{
-    const double beat = caretBeat_;
-    if (lanes_.empty())
-        return beat;
-    auto& track = lanes_[std::size_t(caretLane_)]->track;
-    if ((modifiers & kiv::modifier::control) != 0)
-    {
-        const auto edges = region_edges(track);
-        if (direction > 0)
-        {
-            const auto next = std::upper_bound(edges.begin(), edges.end(), beat + 1e-9);
-            return next != edges.end() ? *next : document.endBeats.load();
-        }
-        const auto next = std::lower_bound(edges.begin(), edges.end(), beat - 1e-9);
-        return next != edges.begin() ? *std::prev(next) : document.startBeats.load();
-    }
-    const Score::TimeSignature signature { document.numerator.load(), document.denominator.load() };
-    const double step = Score::major_dt_at_scale(signature, track.quantizeValue.load(), grid_level - 1);
-    if (!(step > 0))
-        return beat;
-    const double line = std::round(beat / step);
-    const bool onLine = std::abs(beat - line * step) < 1e-9;
-    if (direction > 0)
-        return (onLine ? line + 1 : std::floor(beat / step) + 1) * step;
-    return (onLine ? line - 1 : std::floor(beat / step)) * step;
-}
-
-void surface_node::move_caret_left(std::uint32_t modifiers)
-{
-    caret(caretLane_, caret_step_target_(-1, modifiers));
-    keyboard_navigation = true;
-}
-
-void surface_node::move_caret_right(std::uint32_t modifiers)
-{
-    caret(caretLane_, caret_step_target_(1, modifiers));
-    keyboard_navigation = true;
-}
-
-void surface_node::scroll_to_follow_caret(Direction)
-{
-    // The lane area shows the whole song until the surface has its camera.
-}
-
-kiv::handler::state surface_node::handle_key_draw_step(EditMode, kiv::handler::state state)
-{
-    // Loops are drawn from the keyboard once the surface has its region nodes.
-    return state;
-}
-
-void surface_node::scrollers(kiv::scrollbar_node& horizontal, kiv::scrollbar_node& vertical)
-{
-    horizontal_scroller = &horizontal;
-    vertical_scroller = &vertical;
-    horizontal.orientation = kiv::orientation::horizontal;
-    vertical.orientation = kiv::orientation::vertical;
-    horizontal.z_index(100000);
-    vertical.z_index(100000);
-}
 
 } // namespace event_surface

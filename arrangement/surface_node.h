@@ -3,7 +3,13 @@
 // caret (a lane and a beat), the hover lane, the edit mode, the camera and
 // grid, the selection, and the track operations and loop import that act
 // on the lanes. It is the arrangement view's child 3. Main thread only.
+#include "arrangement/region_undo.h"
+#include "arrangement/surface_camera.h"
+#include "ui_toolkit/menu_item.h"
+#include "ui_toolkit/mouse_cursor.h"
 #include "ui_toolkit/node.h"
+
+#include <boost/any.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -30,22 +36,17 @@ class arrangement_view;
 class track_node;
 class SelectionArea;
 class modal_progress_bar;
-struct CamParams;
 
-/// Clones of the region lists of some lanes, with the first lane's index.
-struct sequence_snapshot_t
-{
-    int first_lane = 0;
-    std::vector<std::vector<std::shared_ptr<Score::Region>>> lanes;
-};
+/// A (lane, beat) point.
+using lane_beat_t = std::tuple<int, double>;
 
 class surface_node : public kiv::node
 {
 public:
     /// 0 red pen (record loops), 1 green pen (play loops), 2 zoom, 3 select (the arrow).
     enum EditMode : int { red_pen = 0, green_pen = 1, zoom = 2, select = 3 };
-    /// Which way scroll_to_follow_caret may move the view.
-    enum Direction : int { horizontal = 1, vertical = 2, both = 4 };
+    /// What moved the caret: 0 right, 1 left or a rewind, 2 up, 3 down, 4 a jump.
+    enum Direction : int { right = 0, left = 1, up = 2, down = 3, both = 4 };
 
     /// The canvas of `song`, whose document it keeps by reference.
     surface_node(kiv::stage& stage, kiv::node* parent, Application::Document& song);
@@ -106,7 +107,16 @@ public:
     track_node& copy_track_node(const Audio::Track& track);
     void move_track_node(const Audio::Track& track, int index);
     void delete_track(const track_node& lane);
-    sequence_snapshot_t snap_tracks(int first, int last);
+    /// Copies of the regions of lanes first to last - 1, by their tracks.
+    sequence_snapshot_t snap_tracks(int first, int last) const;
+    /// Copies of the regions of the given lanes (pointers or references), in their order.
+    template <class LaneRange>
+    sequence_snapshot_t snap_tracks(LaneRange&& range) const
+    {
+        return event_surface::snap_tracks(std::forward<LaneRange>(range));
+    }
+    /// Records one undo step that puts `before` back, and `after` on redo;
+    /// the edit is made already, so nothing runs now.
     void undoable_action(std::string label, sequence_snapshot_t before, sequence_snapshot_t after);
 
     // -- import and export -------------------------------------------------------
@@ -154,10 +164,81 @@ public:
     kiv::scrollbar_node* horizontal_scroller = nullptr;
     kiv::scrollbar_node* vertical_scroller = nullptr;
 
+    // -- view, input and drawing -------------------------------------------------
+
+    void on_update() override;
+    kiv::affine_transform transform() const override;
+    kiv::node* event_destination(const kiv::event& e) const override;
+    void on_mouse_down(const kiv::event& e) override;
+    void on_mouse_up(const kiv::event& e) override;
+    void on_mouse_move(const kiv::event& e) override;
+    void on_mouse_drag(const kiv::event& e) override;
+    void on_mouse_magnify(const kiv::event& e) override;
+    void on_mouse_scroll(const kiv::event& e) override;
+    void on_lose_focus() override {}
+
+    /// Moves the viewport origin by (dx, dy) points at once, as the auto-scroll of a drag does.
+    void pan(double dx, double dy);
+    /// The window's content size in points (0 × 0 without a window).
+    kiv::tsize<double> content_size() const;
+    /// The song's span and the lane count, as the camera frames them.
+    song_extent_t song_extent() const;
+    /// The song's time signature.
+    Score::TimeSignature time_signature() const;
+
+    /// The cursor of each edit mode, by mode.
+    std::vector<kiv::mouse_cursor> cursors;
+    /// The strip of four mode buttons (select, record pen, play pen, zoom), set by the view.
+    std::vector<kiv::image_toggle_button*> edit_mode_panel;
+
+    kiv::node* global_loop_marker = nullptr;
+    kiv::node* drawing_ghost = nullptr;
+    SelectionArea* selection = nullptr;
+
+    CamParams camera;
+    CamParams camera_target;
+    kiv::tpoint<double> min_log_zoom { 0, 0 };
+    kiv::tpoint<double> max_log_zoom { 8, 6 };
+    kiv::tpoint<double> magnify_factor { 1.8, 0.28 };
+    kiv::tpoint<double> drag_zoom_factor { 0.01125, 0.007 };
+    bool scroll_gesture = false;
+    kiv::tpoint<double> last_drag_point;
+    kiv::tpoint<double> last_drag_zoom;
+    double ghost_start_beat = 0;
+    mutable int last_pass_count = 0;
+
 private:
     void forget_lane_(kiv::node* child);
-    /// Where a caret step goes: the next or previous fine grid line, with Control the next or previous region edge.
-    double caret_step_target_(int direction, std::uint32_t modifiers) const;
+    /// Hover auditioning: the hovered lane's track is heard, where its track asks for it.
+    void audition_hovered(int lane);
+    void animateCamera();
+    void preview_drawing();
+    bool transport_running() const;
+    void move_caret_vertically(std::uint32_t modifiers, bool up);
+    int lane_under(double y) const;
+    double lane_grid_step(int lane) const;
+    double lane_coarse_step(int lane) const;
+    void start_drag(const kiv::event& e);
+    void continue_drag(const kiv::event& e);
+    void end_drag(const kiv::event& e);
+    void rubber_band_step(const kiv::event& e);
+    void zoom_tool_step(const kiv::event& e);
+    void finish_drawing(const kiv::event& e);
+    /// Records a lane's edit as one step: undo puts `before` back with the
+    /// caret at `undo_beat`, redo `after` with it at `redo_beat`; nothing when the lane has gone.
+    void record_lane_edit(const std::string& label, track_node& lane, int lane_index, region_list_t before,
+                          region_list_t after, double undo_beat, double redo_beat);
+
+    /// Where a keyboard drawing began and with which pen.
+    struct key_draw_start_t
+    {
+        lane_beat_t point;
+        EditMode pen;
+    };
+    void show_key_ghost(const key_draw_start_t& start);
+    void keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode pen);
+    /// The transport's state in the previous frame; -1 before the first.
+    int previous_transport_state = -1;
 
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;

@@ -2,7 +2,9 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
+#include "arrangement/region_node.h"
 #include "arrangement/surface_node.h"
+#include "model/region.h"
 #include "audio/channel.h"
 #include "audio/insert.h"
 #include "audio/patchbay.h"
@@ -18,20 +20,19 @@ namespace event_surface {
 
 namespace {
 
-constexpr double lane_height = 60;
+/// The header column's inset left and right of the header.
+constexpr double header_left = 6;
+constexpr double header_width = 233;
 constexpr double lane_gap = 2;
 
-/// The lane's row in window points, until the surface maps lanes through its camera.
-kiv::trect<double> lane_row(const track_node& lane)
+int index_on_surface(const track_node& lane)
 {
     const auto* surface = dynamic_cast<const surface_node*>(lane.parent);
-    if (surface == nullptr || lane.stage_ptr == nullptr)
-        return {};
+    if (surface == nullptr)
+        return -1;
     const auto& lanes = surface->lanes();
-    const auto index = std::find(lanes.begin(), lanes.end(), &lane) - lanes.begin();
-    const auto content = lane.stage_ptr->impl->window_content_size();
-    return { 245, 25 + static_cast<double>(index) * lane_height, std::max(content.w - 341, 0.0),
-             lane_height - lane_gap };
+    const auto it = std::find(lanes.begin(), lanes.end(), &lane);
+    return it == lanes.end() ? -1 : static_cast<int>(it - lanes.begin());
 }
 
 std::string upper_case(const std::string& text)
@@ -52,6 +53,21 @@ track_node::track_node(kiv::stage& stage, kiv::node* parent, Audio::Track& t) : 
     nameField_->alignment = 0;
     nameField_->color = kiv::color(0xffd0d6de);
     nameField_->text(track.name(), false);
+    header.transform_mode = kiv::transform_mode::absolute;
+    header.z_index(1000);
+    nameField_->transform_mode = kiv::transform_mode::absolute;
+    transform_mode = kiv::transform_mode::matrix;
+    std::vector<std::shared_ptr<RegionNode>> made;
+    {
+        Score::RegionSequence::Locker locker(track.regions);
+        for (const auto& region : locker)
+        {
+            made.push_back(RegionNode::make_region_ui(track.trackType(), stage, *this, region));
+            add_child_node(std::shared_ptr<kiv::node>(made.back()));
+        }
+    }
+    for (const auto& node : made)
+        node->init();
     on_color_changed();
 }
 
@@ -59,11 +75,77 @@ track_node::~track_node() = default;
 
 void track_node::on_update()
 {
-    const auto row = lane_row(*this);
-    set_bounds(row);
-    header().set_bounds({ 6, row.y, 233, row.h });
-    nameField_->set_bounds({ 16, row.y, 213, row.h });
+    if (stage_ptr == nullptr)
+        return;
+    if (!stage_ptr->impl->mouse_dragging)
+        calculate_note_ranges();
+    const int index = index_on_surface(*this);
+    stored_transform = kiv::affine_transform::translation(0, index);
+    auto* surface_ptr = dynamic_cast<surface_node*>(parent);
+    if (surface_ptr == nullptr)
+        return;
+    const auto& song = surface_ptr->document;
+    const double start = song.startBeats.load();
+    set_bounds({ start, 0, song.endBeats.load() - start, 1 });
+    // The header stands in the header column on the lane's row, in window points.
+    const auto row = local_to_global(kiv::trect<double> { start, 0, 1, 1 });
+    header().set_bounds({ header_left, row.y, header_width, std::max(0.0, row.h - lane_gap) });
+    nameField_->set_bounds({ header_left + 10, row.y, header_width - 20, std::max(0.0, row.h - lane_gap) });
     kiv::node::on_update();
+}
+
+void track_node::update_deep()
+{
+    on_update();
+    if (children.empty())
+        return;
+    children.front()->update_deep();
+    auto* surface_ptr = dynamic_cast<surface_node*>(parent);
+    if (surface_ptr == nullptr)
+        return;
+    const double width = surface_ptr->content_size().w;
+    const double t0 = surface_ptr->global_to_local(kiv::tpoint<double> { 0, 1 }).x;
+    const double t1 = surface_ptr->global_to_local(kiv::tpoint<double> { width, 1 }).x;
+    auto [first, last] = regions_during(std::min(t0, t1), std::max(t0, t1));
+    // Copied: an update may rebuild the lane.
+    const std::vector<std::shared_ptr<kiv::node>> visible(first, last);
+    for (const auto& node : visible)
+        node->update_deep();
+}
+
+kiv::node* track_node::event_destination(const kiv::event& e) const
+{
+    if (!interactive() || children.empty())
+        return nullptr;
+    const double px = global_to_local(e.position).x;
+    const auto from = children.begin() + 1;
+    const auto after = std::partition_point(from, children.end(), [px](const auto& child) {
+        const auto b = child->bounds();
+        return std::min(b.x, b.x + b.w) < px;
+    });
+    const auto& candidate = after == from ? children.front() : *(after - 1);
+    const auto r = candidate->local_to_global(candidate->bounds());
+    const auto p = e.position;
+    if (p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h)
+        return candidate->event_destination(e);
+    auto* self = const_cast<track_node*>(this);
+    const auto own = local_to_global(stored_bounds);
+    if (kiv::is_pointer_event(e.type))
+        return p.x >= own.x && p.x < own.x + own.w && p.y >= own.y && p.y < own.y + own.h ? self : nullptr;
+    if (kiv::is_key_event(e.type))
+    {
+        const auto& over = stage_ptr->impl->mouse_over_nodes;
+        return std::find(over.begin(), over.end(), this) != over.end() ? self : nullptr;
+    }
+    return nullptr;
+}
+
+void track_node::on_mouse_enter(const kiv::event& e)
+{
+    e.handled = true;
+    const auto* owner = view();
+    if (owner == nullptr || owner->open_panel_index < 0)
+        surface().hover_lane(index_on_surface(*this));
 }
 
 surface_node& track_node::surface() const
@@ -119,6 +201,8 @@ void track_node::on_color_changed()
     fill_color = color.with_alpha(0x40);
     header().border_color = color;
     header().border_width = 1;
+    for (const auto& node : region_nodes())
+        node->on_track_color_changed();
 }
 
 void track_node::connect_default_midi_instrument_track_inputs()

@@ -3,6 +3,9 @@
 // children after it the region nodes of the track, sorted by start and not
 // overlapping. The lane names its track, gives it its default cables and
 // appends its inserts. Main thread only.
+#include "arrangement/region_splice.h"
+#include "model/interval.h"
+#include "model/metric_value.h"
 #include "ui_toolkit/node.h"
 
 #include <memory>
@@ -19,18 +22,40 @@ namespace event_surface {
 class arrangement_view;
 class surface_node;
 class RegionNode;
+class LoopNode;
+class track_node;
+
+namespace details {
+/// Names a region node by its lane and begin beat, for undo actions that
+/// outlive the node (every edit rebuilds a lane's nodes).
+struct RegionLocator
+{
+    surface_node* surface = nullptr;
+    track_node* lane = nullptr;
+    double begin = 0;
+};
+} // namespace details
+
+/// The node a locator names, when its lane is still on its surface; else null.
+std::shared_ptr<RegionNode> resolve(const details::RegionLocator& locator);
 
 class track_node : public kiv::node
 {
 public:
     using child_iterator = std::vector<std::shared_ptr<kiv::node>>::iterator;
+    using const_child_iterator = std::vector<std::shared_ptr<kiv::node>>::const_iterator;
 
     /// The lane of `track`, with its header as child 0.
     track_node(kiv::stage& stage, kiv::node* parent, Audio::Track& track);
     ~track_node() override;
 
-    /// Lays the lane and its header out on the lane's row.
+    /// Places the lane on its row of the surface and its header in the header column.
     void on_update() override;
+    /// The lane, its header and the region nodes within the window's width.
+    void update_deep() override;
+    /// One candidate child only: the region node left of the pointer, or the header.
+    kiv::node* event_destination(const kiv::event& e) const override;
+    void on_mouse_enter(const kiv::event& e) override;
 
     /// The surface the lane is on; the lane must be on one.
     surface_node& surface() const;
@@ -44,10 +69,39 @@ public:
     /// The region nodes from the first that ends after `a` up to, not
     /// including, the first that starts at or after `b`.
     std::pair<child_iterator, child_iterator> regions_during(double a, double b);
-    /// The region node under the beat, or null.
+    std::pair<const_child_iterator, const_child_iterator> regions_during(double a, double b) const;
+    /// The region node under the beat (begin <= beat < end), or null.
     RegionNode* region_at(double beat);
-    /// Places a new region on the lane, cutting the neighbours it overlaps.
-    void insert(std::shared_ptr<Score::Region> region);
+    /// The region node a locator names: this lane's, beginning exactly there; else null.
+    std::shared_ptr<RegionNode> locate(const details::RegionLocator& locator);
+    /// The region nodes in lane order.
+    std::vector<std::shared_ptr<RegionNode>> region_nodes() const;
+    /// The regions shown, in lane order (the lane's own objects).
+    region_list_t region_list() const;
+    /// Copies of the lane's regions, belonging to no track: the unit of region undo.
+    region_list_t snap_regions() const;
+    /// Makes `list` (in lane order, without overlaps) the track's regions and
+    /// rebuilds the region nodes from it. A rebuild that the selection did not
+    /// ask for leaves nothing selected.
+    void restore_regions(const region_list_t& list);
+    /// Places a new region on the lane: grows the song to hold it, cuts the
+    /// neighbours it overlaps, makes its name unique and links a play loop to
+    /// the record loop before it. The node made for it, or null when nothing
+    /// of it lies within the song.
+    RegionNode* insert(std::shared_ptr<Score::Region> region);
+    /// Leaves `span` empty, cutting what reaches into it.
+    void erase_time(const qv::interval<double>& span);
+    /// The record-loop node a loop node of this lane plays by name: the
+    /// nearest earlier region bearing it; null when there is none.
+    std::shared_ptr<LoopNode> rec_loop(LoopNode& loop);
+    std::shared_ptr<const LoopNode> rec_loop(const LoopNode& loop) const;
+    /// Recomputes the pitch range that MIDI loop views of the lane show.
+    void calculate_note_ranges();
+    /// The note value of the lane's grid.
+    Score::MetricValue grid_note_value() const noexcept { return { 1, 16 }; }
+
+    /// The pitches the lane's MIDI loop views show, low and high.
+    std::pair<int, int> note_range { 60, 72 };
 
     /// Undoable: locks every loop of the lane when one is unlocked, else unlocks them all.
     void toggle_lock();
@@ -80,6 +134,9 @@ public:
     Audio::Track& track;
 
 private:
+    child_iterator first_region() noexcept;
+    RegionNode& add_region_node(const std::shared_ptr<Score::Region>& region);
+
     kiv::text_node* nameField_ = nullptr;
 };
 

@@ -64,6 +64,10 @@ Midi::Looper& MidiTrackProcessor::looper() const
 
 void MidiTrackProcessor::prepareTakes()
 {
+    // Once its channel is gone the processor only waits in the graph for the
+    // next rebuild; its track, which the looper reads, may be gone already.
+    if (detached.load())
+        return;
     looper().prepareTakes();
 }
 

@@ -207,9 +207,13 @@ private:
         GdkDisplay* display = gdk_window_get_display(gdk);
         GdkCursor* native = nullptr;
         if (cursor.system_type)
-            native = gdk_cursor_new_from_name(display, *cursor.system_type == kiv::system_mouse_cursor_type::i_beam
-                                                           ? "text"
+        {
+            const auto type = *cursor.system_type;
+            native = gdk_cursor_new_from_name(display, type == kiv::system_mouse_cursor_type::i_beam ? "text"
+                                                       : type == kiv::system_mouse_cursor_type::resize_left_right
+                                                           ? "ew-resize"
                                                            : "default");
+        }
         else if (cursor.impl && !cursor.impl->pixels.representations.empty())
         {
             const auto& rep = cursor.impl->pixels.representations.front();

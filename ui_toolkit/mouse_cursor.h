@@ -8,7 +8,7 @@
 
 namespace kiv {
 
-enum class system_mouse_cursor_type : int { arrow = 0, i_beam = 1 };
+enum class system_mouse_cursor_type : int { arrow = 0, i_beam = 1, resize_left_right = 2 };
 
 /// What the window needs to make its cursor: a system type or pixels and a hot spot.
 struct mouse_cursor_impl_t

@@ -86,6 +86,10 @@ class Desktop:
 
     def _start_jack(self):
         self.jack_log = open(os.path.join(self.root, "jackd.log"), "w")
+        # JACK keeps the registry places of killed servers; free them, or a
+        # machine that saw eight killed test servers starts none.
+        if os.environ.get("VYR_JACK_RECLAIM"):
+            subprocess.run([os.environ["VYR_JACK_RECLAIM"]], check=True)
         self.jackd = subprocess.Popen(
             ["jackd", "--no-realtime", "--timeout", "10000", "--name", self.jack_name,
              "-d", "dummy", "-r", "48000", "-p", "256"],

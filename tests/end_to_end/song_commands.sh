@@ -14,6 +14,7 @@ trap 'rm -rf "$XDG_CONFIG_HOME" "$TMPDIR" "$songs"' EXIT
 jack_pid=""
 if ! compgen -G "/dev/snd/pcmC*" >/dev/null; then
   export JACK_DEFAULT_SERVER="vyr-song-commands-$$" JACK_NO_START_SERVER=1
+  "${VYR_JACK_RECLAIM:-true}"  # places of killed test servers would block this one
   jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
     >"$TMPDIR/jackd.log" 2>&1 &
   jack_pid=$!

@@ -15,6 +15,7 @@ trap 'rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
 jack_pid=""
 if ! compgen -G "/dev/snd/pcmC*" >/dev/null; then
   export JACK_DEFAULT_SERVER="vyr-end-to-end-$$" JACK_NO_START_SERVER=1
+  "${VYR_JACK_RECLAIM:-true}"  # places of killed test servers would block this one
   jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
     >"$TMPDIR/jackd.log" 2>&1 &
   jack_pid=$!
@@ -63,11 +64,12 @@ if [ "$geometry" != "1024x768" ]; then
   echo "the window is $geometry, not 1024x768"; kill "$pid"; exit 1
 fi
 # The stage clears to the song's dark background (or its darker grid band),
-# seen left of the lanes below the six tracks of the new song.
+# seen in the header column below the lanes, which the six tracks of the new
+# song fill down to the bottom ruler.
 # A loaded machine with a software renderer may take a few seconds for the first frame.
 song_background() {
   import -window "$wid" "$shot"
-  colour="$(convert "$shot" -format '%[fx:int(255*p{120,480}.r)],%[fx:int(255*p{120,480}.g)],%[fx:int(255*p{120,480}.b)]' info:)"
+  colour="$(convert "$shot" -format '%[fx:int(255*p{60,700}.r)],%[fx:int(255*p{60,700}.g)],%[fx:int(255*p{60,700}.b)]' info:)"
   IFS=, read -r red green blue <<<"$colour"
   [ "$red" -ge 10 ] && [ "$red" -le 45 ] && [ "$green" -ge 10 ] && [ "$green" -le 45 ] \
     && [ "$blue" -ge 10 ] && [ "$blue" -le 50 ] && [ "$blue" -gt "$red" ]

@@ -1,6 +1,7 @@
 #include "tests/support/jack_server.h"
 
 #include "tests/support/environment.h"
+#include "tests/support/jack_registry.h"
 
 #include <jack/jack.h>
 
@@ -82,6 +83,7 @@ jack_server::jack_server(int sample_rate, int period)
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
 
+    reclaim_dead_jack_servers();
     const std::string log = (sandbox() / (name_ + ".log")).string();
     const std::string rate = std::to_string(sample_rate);
     const std::string frames = std::to_string(period);
@@ -94,13 +96,16 @@ jack_server::jack_server(int sample_rate, int period)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // The server dies with the test program, even when the test is killed
-    // before it can stop it; only async-signal-safe calls after fork.
+    // The server stops with the test program, even when the test is killed
+    // before it can stop it; only async-signal-safe calls after fork. It is
+    // asked to stop, not killed: a killed server keeps its slot in JACK's
+    // machine-wide registry of eight servers, and once the slots are full no
+    // server starts until each stale one is reclaimed by its own name.
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0)
     {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127);
         const int input = ::open("/dev/null", O_RDONLY);
