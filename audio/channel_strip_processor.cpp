@@ -67,33 +67,30 @@ using bits8 = std::int32_t __attribute__((vector_size(32)));
     return static_cast<double>(l0) + l1 + l2 + l3;
 }
 
-/// The whole lanes of one or two channels: each sample scaled when its side
-/// scales (and stored), its magnitude added to its side's accumulator.
+/// Eight samples: scaled in place when the side scales, their magnitudes added to `sum`.
+template <bool scale>
+[[gnu::always_inline]] inline void addLanes(float* samples, float factor, lanes8& sum)
+{
+    lanes8 v;
+    std::memcpy(&v, samples, sizeof v);
+    if constexpr (scale)
+    {
+        v *= factor;
+        std::memcpy(samples, &v, sizeof v);
+    }
+    addMagnitudes(sum, v);
+}
+
+/// The whole lanes of one or two channels, both sides in the same pass.
 template <bool stereo, bool scaleLeft, bool scaleRight>
 [[gnu::always_inline]] inline void lanePass(float* left, float leftFactor, lanes8& accLeft, float* right,
                                             float rightFactor, lanes8& accRight, int whole)
 {
     for (int i = 0; i < whole; i += 8)
     {
-        lanes8 l;
-        std::memcpy(&l, left + i, sizeof l);
-        if constexpr (scaleLeft)
-        {
-            l *= leftFactor;
-            std::memcpy(left + i, &l, sizeof l);
-        }
-        addMagnitudes(accLeft, l);
+        addLanes<scaleLeft>(left + i, leftFactor, accLeft);
         if constexpr (stereo)
-        {
-            lanes8 r;
-            std::memcpy(&r, right + i, sizeof r);
-            if constexpr (scaleRight)
-            {
-                r *= rightFactor;
-                std::memcpy(right + i, &r, sizeof r);
-            }
-            addMagnitudes(accRight, r);
-        }
+            addLanes<scaleRight>(right + i, rightFactor, accRight);
     }
 }
 
