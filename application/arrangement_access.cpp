@@ -2,10 +2,8 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
+#include "arrangement/surface_node.h"
 #include "audio/transport.h"
-#include "ui_toolkit/color.h"
-#include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 namespace Application {
 
@@ -34,13 +32,12 @@ void stop_song_playback(event_surface::arrangement_view& view)
 
 void import_loops(event_surface::arrangement_view& view)
 {
-    // The surface's import dialog does not exist yet; say so rather than do nothing.
-    view.stage_ptr->impl->flash_message("Importing loops is not available yet", kiv::colors::white);
+    view.surface().onImportLoops();
 }
 
 void export_selected_loops(event_surface::arrangement_view& view)
 {
-    view.stage_ptr->impl->flash_message("Exporting loops is not available yet", kiv::colors::white);
+    view.surface().onExportSelectedLoops();
 }
 
 } // namespace Application

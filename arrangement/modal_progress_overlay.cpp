@@ -21,8 +21,10 @@ kiv::progress_bar& create_modal_progress_bar(kiv::node& root, const std::string&
 {
     const double pixel = panel_look::device_pixel(*root.stage_ptr);
     auto& overlay = root.add_child<kiv::node>();
-    overlay.z_index(100100);
+    overlay.z_index(modal_progress_z);
     overlay.fill_color = kiv::color(0x80000000u);
+    // The overlay takes every press, so nothing under it can be used meanwhile.
+    overlay.mouse_down = [](const kiv::event& e) { e.handled = true; };
 
     auto& box = overlay.add_child<kiv::node>();
     box.fill_color = kiv::color(0x80000000u);

@@ -13,6 +13,9 @@ class progress_bar;
 
 namespace event_surface {
 
+/// The overlay's z-index.
+inline constexpr double modal_progress_z = 100100;
+
 /// The overlay under `root` (the stage's root node); the caller adds the
 /// operations to the returned bar and starts it.
 kiv::progress_bar& create_modal_progress_bar(kiv::node& root, const std::string& label);

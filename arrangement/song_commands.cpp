@@ -115,40 +115,4 @@ void toggle_global_loop(arrangement_view& view, int)
 
 } // namespace commands
 
-void track_node::toggle_lock()
-{
-    auto* owner = view();
-    if (owner == nullptr)
-        return;
-    const auto regions = regions_of(track);
-    bool anyUnlocked = false;
-    for (const auto& region : regions)
-        if (const auto* loop = dynamic_cast<const Score::Loop*>(region.get()))
-            anyUnlocked = anyUnlocked || !loop->locked.load();
-    const std::string label = std::string(anyUnlocked ? "Lock/Seal Track " : "Unlock/Unseal Track ") + "\""
-                              + track.name() + "\"";
-    const auto setter = [weak = owner->weak_from_this(), id = track.id()](bool value) {
-        return [weak, id, value] {
-            auto held = weak.lock();
-            auto* v = dynamic_cast<arrangement_view*>(held.get());
-            if (v == nullptr)
-                return;
-            for (auto* t : v->surface().lane_tracks())
-                if (t->id() == id)
-                    for (const auto& region : regions_of(*t))
-                        if (auto* loop = dynamic_cast<Score::Loop*>(region.get()))
-                            loop->locked.exchange(value);
-        };
-    };
-    // Undo gives every loop the lock it had.
-    std::vector<std::pair<std::shared_ptr<Score::Loop>, bool>> previous;
-    for (const auto& region : regions)
-        if (auto loop = std::dynamic_pointer_cast<Score::Loop>(region))
-            previous.emplace_back(loop, loop->locked.load());
-    stage_ptr->perform_undo_action(label, setter(anyUnlocked), [previous] {
-        for (const auto& [loop, locked] : previous)
-            loop->locked.exchange(locked);
-    }, true);
-}
-
 } // namespace event_surface

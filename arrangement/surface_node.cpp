@@ -2,6 +2,7 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
+#include "arrangement/lane_order.h"
 #include "arrangement/region_look.h"
 #include "arrangement/selection_area.h"
 #include "arrangement/track_node.h"
@@ -251,68 +252,18 @@ void surface_node::edit_mode(EditMode mode)
 
 void surface_node::adjustSurfaceHeightToFitAllTracksIfNecessary()
 {
-    // Lanes keep their fixed height until the surface has its camera.
-}
-
-void surface_node::move_track_node(const Audio::Track& track, int index)
-{
-    const auto found = std::find_if(lanes_.begin(), lanes_.end(), [&](const track_node* l) { return &l->track == &track; });
-    if (found == lanes_.end() || index < 0)
+    const auto area = lane_area(content_size());
+    const int lanes = static_cast<int>(lanes_.size());
+    if (area.w <= 0 || area.h <= 0 || lanes == 0)
         return;
-    track_node* lane = *found;
-    index = std::min(index, static_cast<int>(lanes_.size()) - 1);
-    document.moveTrack(track, static_cast<std::size_t>(index));
-    // The lane takes the child place of the lane now at `index`.
-    auto held = kiv::node::remove_child(lane);
-    forget_lane_(lane);
-    int childIndex = static_cast<int>(children.size());
-    if (index < static_cast<int>(lanes_.size()))
-        childIndex = static_cast<int>(std::find_if(children.begin(), children.end(),
-                                                   [&](const auto& c) { return c.get() == lanes_[std::size_t(index)]; })
-                                      - children.begin());
-    insert_child_node(childIndex, std::move(held));
-    if (auto* owner = view())
-    {
-        owner->drop_all_track_panels();
-        owner->create_all_track_panels();
-    }
-    document.autosave();
-}
-
-track_node& surface_node::copy_track_node(const Audio::Track& track)
-{
-    auto& copy = document.add_track(std::make_unique<Audio::Track>(document, track));
-    copy.solo.store(track.solo.load());
-    copy.hoverAudition = track.hoverAudition;
-    auto& lane = view()->add_lane(copy);
-    document.autosave();
-    return lane;
-}
-
-void surface_node::delete_track(const track_node& lane)
-{
-    auto* owner = view();
-    if (owner == nullptr)
+    min_log_zoom.y = least_log_zoom_y(lanes, area.h);
+    if (min_log_zoom.y <= camera.log_zoom_y)
         return;
-    document.autosave();
-    Audio::Track& track = lane.track;
-    owner->solo.forget(track);
-    // The lane and the panels go before the track they show.
-    owner->drop_all_track_panels();
-    auto held = remove_child(const_cast<track_node*>(&lane));
-    held.reset();
-    auto taken = document.removeTrack(track);
-    if (taken != nullptr)
-        document.mixer->removeChannel(taken->channel());
-    taken.reset();
-    owner->create_all_track_panels();
-    owner->recompute_colors();
-    caret(caretLane_, caretBeat_);
-    if (hoverLane_ >= static_cast<int>(lanes_.size()))
-        hoverLane_ = static_cast<int>(lanes_.size()) - 1;
-    adjustSurfaceHeightToFitAllTracksIfNecessary();
-    document.autosave();
+    // Zoomed in to the least height at once, showing the last lanes.
+    camera.log_zoom_y = min_log_zoom.y;
+    const double content_h = std::exp(camera.log_zoom_y) * area.h;
+    const auto origin = viewport_origin(camera, { area.w, area.h });
+    pan(0, (content_h - area.h) - origin.y);
 }
-
 
 } // namespace event_surface

@@ -10,6 +10,7 @@
 #include "ui_toolkit/node.h"
 
 #include <boost/any.hpp>
+#include <boost/uuid/uuid.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@ namespace Audio { class Track; }
 namespace Score { class Region; }
 namespace kiv {
 class flow_layout;
+class progress_bar;
 class image_button;
 class image_toggle_button;
 class rotary_slider;
@@ -35,7 +37,6 @@ namespace event_surface {
 class arrangement_view;
 class track_node;
 class SelectionArea;
-class modal_progress_bar;
 
 /// A (lane, beat) point.
 using lane_beat_t = std::tuple<int, double>;
@@ -104,9 +105,20 @@ public:
 
     // -- track operations and snapshots ------------------------------------------
 
+    /// Appends a copy of the track (regions, processor, channel) as the last lane and returns it.
     track_node& copy_track_node(const Audio::Track& track);
+    /// Moves the track's lane and the track before the lane now at `index`
+    /// (clamped to 0..lanes); the caret stays on its track.
     void move_track_node(const Audio::Track& track, int index);
+    /// Removes the lane and deletes its track with its channel, out of the
+    /// audio thread's reach first; records no undo step.
     void delete_track(const track_node& lane);
+    /// A lane dragged from a header was dropped at lane `index` (0 to the lanes).
+    void trackDragEnd(track_node* lane, int index);
+    /// A lane drag was cancelled; with `remove_lane` its lifted lane is deleted.
+    void trackDragCancel(bool remove_lane);
+    /// The lane showing the track with this id, or null.
+    track_node* lane_of(const boost::uuids::uuid& track) const;
     /// Copies of the regions of lanes first to last - 1, by their tracks.
     sequence_snapshot_t snap_tracks(int first, int last) const;
     /// Copies of the regions of the given lanes (pointers or references), in their order.
@@ -121,9 +133,18 @@ public:
 
     // -- import and export -------------------------------------------------------
 
-    modal_progress_bar* importLoops(std::vector<std::string> paths, bool oneTrack);
+    /// Imports the files as tracks with loops behind a progress overlay: MIDI
+    /// files (by content) as instrument tracks, audio files each on a track
+    /// of its own or, with `oneTrack`, end to end on one track. Returns the
+    /// overlay's bar, or null when nothing was imported.
+    kiv::progress_bar* importLoops(std::vector<std::string> paths, bool oneTrack);
+    /// Asks for files to import.
     void onImportLoops();
+    /// Asks for a folder and writes the current takes of the selected loops into it.
     void onExportSelectedLoops();
+    /// The same for the given regions: nothing happens (no chooser) when none
+    /// of them is a loop whose record loop has a take.
+    void export_loops(std::vector<std::shared_ptr<Score::Region>> regions);
 
     Application::Document& document;
 
@@ -209,6 +230,8 @@ public:
 
 private:
     void forget_lane_(kiv::node* child);
+    /// Takes the keyboard focus when visible and interactive, unless it has it.
+    void take_focus_();
     /// Hover auditioning: the hovered lane's track is heard, where its track asks for it.
     void audition_hovered(int lane);
     void animateCamera();
@@ -239,6 +262,15 @@ private:
     void keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode pen);
     /// The transport's state in the previous frame; -1 before the first.
     int previous_transport_state = -1;
+
+    /// A lane lifted by a lane drag. No drag lifts one yet: the record stays empty.
+    struct lane_drag_t
+    {
+        bool copy = false;
+        int index = -1;
+        std::shared_ptr<track_node> lane;
+    };
+    lane_drag_t lane_drag_;
 
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;

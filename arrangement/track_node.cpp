@@ -4,6 +4,7 @@
 #include "arrangement/arrangement_view.h"
 #include "arrangement/region_node.h"
 #include "arrangement/surface_node.h"
+#include "arrangement/track_leader.h"
 #include "model/region.h"
 #include "audio/channel.h"
 #include "audio/insert.h"
@@ -19,11 +20,6 @@
 namespace event_surface {
 
 namespace {
-
-/// The header column's inset left and right of the header.
-constexpr double header_left = 6;
-constexpr double header_width = 233;
-constexpr double lane_gap = 2;
 
 int index_on_surface(const track_node& lane)
 {
@@ -45,17 +41,8 @@ std::string upper_case(const std::string& text)
 track_node::track_node(kiv::stage& stage, kiv::node* parent, Audio::Track& t) : kiv::node(stage, parent), track(t)
 {
     corner_radius = 3;
-    auto& header = add_child<kiv::node>();
-    header.corner_radius = 3;
-    header.fill_color = kiv::color(0xff2b333du);
-    nameField_ = &header.add_child<kiv::text_node>();
-    nameField_->font("Ubuntu Regular").size(13);
-    nameField_->alignment = 0;
-    nameField_->color = kiv::color(0xffd0d6de);
-    nameField_->text(track.name(), false);
-    header.transform_mode = kiv::transform_mode::absolute;
-    header.z_index(1000);
-    nameField_->transform_mode = kiv::transform_mode::absolute;
+    leader_ = &add_child<track_leader>();
+    nameField_ = leader_->name_label;
     transform_mode = kiv::transform_mode::matrix;
     std::vector<std::shared_ptr<RegionNode>> made;
     {
@@ -87,10 +74,8 @@ void track_node::on_update()
     const auto& song = surface_ptr->document;
     const double start = song.startBeats.load();
     set_bounds({ start, 0, song.endBeats.load() - start, 1 });
-    // The header stands in the header column on the lane's row, in window points.
-    const auto row = local_to_global(kiv::trect<double> { start, 0, 1, 1 });
-    header().set_bounds({ header_left, row.y, header_width, std::max(0.0, row.h - lane_gap) });
-    nameField_->set_bounds({ header_left + 10, row.y, header_width - 20, std::max(0.0, row.h - lane_gap) });
+    if (resize_state != nullptr)
+        region_resize_follow_();
     kiv::node::on_update();
 }
 
@@ -199,8 +184,7 @@ void track_node::on_color_changed()
 {
     const kiv::color color(track.color.load());
     fill_color = color.with_alpha(0x40);
-    header().border_color = color;
-    header().border_width = 1;
+    leader_->on_color_changed();
     for (const auto& node : region_nodes())
         node->on_track_color_changed();
 }

@@ -7,6 +7,7 @@
 #include "model/interval.h"
 #include "model/metric_value.h"
 #include "ui_toolkit/node.h"
+#include "ui_toolkit/undo_history.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ class arrangement_view;
 class surface_node;
 class RegionNode;
 class LoopNode;
+class track_leader;
 class track_node;
 
 namespace details {
@@ -33,6 +35,15 @@ struct RegionLocator
     surface_node* surface = nullptr;
     track_node* lane = nullptr;
     double begin = 0;
+};
+
+/// An edge resize under way: the lane's regions when it began (copies, in
+/// lane order), which of them is resized and which of its edges moves.
+struct resize_op_state_t
+{
+    region_list_t before;
+    int index = 0;
+    int right_edge = 0;
 };
 } // namespace details
 
@@ -56,6 +67,11 @@ public:
     /// One candidate child only: the region node left of the pointer, or the header.
     kiv::node* event_destination(const kiv::event& e) const override;
     void on_mouse_enter(const kiv::event& e) override;
+    /// A drag that begins in the edge zone of a region node in the upper three
+    /// quarters of the lane resizes that region; any other drag goes on to the surface.
+    void on_mouse_drag(const kiv::event& e) override;
+    /// Moves the grabbed edge to the beat under a window position and rebuilds the lane.
+    void region_resize_update(const kiv::tpoint<double>& position);
 
     /// The surface the lane is on; the lane must be on one.
     surface_node& surface() const;
@@ -100,6 +116,11 @@ public:
     /// The note value of the lane's grid.
     Score::MetricValue grid_note_value() const noexcept { return { 1, 16 }; }
 
+    /// Set while an edge resize is under way.
+    std::shared_ptr<details::resize_op_state_t> resize_state;
+    /// The undo group "Resize region", open while an edge resize is under way.
+    kiv::undo_group_t pending_undo_group;
+
     /// The pitches the lane's MIDI loop views show, low and high.
     std::pair<int, int> note_range { 60, 72 };
 
@@ -133,10 +154,20 @@ public:
 
     Audio::Track& track;
 
+    /// The header, child 0.
+    track_leader& leader() const noexcept { return *leader_; }
+
 private:
     child_iterator first_region() noexcept;
     RegionNode& add_region_node(const std::shared_ptr<Score::Region>& region);
+    /// Starts an edge resize when the press of a drag grabs an edge.
+    void region_resize_begin_(const kiv::event& e);
+    /// Per frame while resizing: the song end and the view follow the pointer, then the edge.
+    void region_resize_follow_();
+    /// Records the whole resize as one undo step.
+    void region_resize_end_();
 
+    track_leader* leader_ = nullptr;
     kiv::text_node* nameField_ = nullptr;
 };
 

@@ -101,47 +101,74 @@ def add_button(state):
 
 TRACK_TYPE_COLOURS = {"audio": BLUE, "instrument": "#a26cf0", "midi": GREEN, "command": YELLOW, "control": "#f08c3a"}
 
+# The track header draws its sprites in its own tint, which replaces their colour
+# and keeps only their coverage: these pictures tell their states apart by shape
+# and opacity alone, and a filled plate shows its glyph as a hole.
+
+
+def knocked_out(w, h, radius, colour, glyph):
+    """A filled rounded plate with the glyph (drawn in black) cut out of it."""
+    mask_id = "cut"
+    return (f'<defs><mask id="{mask_id}"><rect x="0" y="0" width="{w}" height="{h}" fill="#fff"/>{glyph}</mask></defs>'
+            f'<rect x="0" y="0" width="{w}" height="{h}" rx="{radius}" fill="{colour}" mask="url(#{mask_id})"/>')
+
+
+def outlined(w, h, radius, colour, opacity):
+    return (f'<rect x="0.75" y="0.75" width="{w - 1.5}" height="{h - 1.5}" rx="{radius}" fill="none" '
+            f'stroke="{colour}" stroke-opacity="{opacity}" stroke-width="1.5"/>')
+
+
+def track_type_glyph(kind, ink, back):
+    return {
+        "audio": f'<path d="M2 10 L5 10 L7 4 L10 16 L13 7 L15 10 L18 10" fill="none" stroke="{ink}" stroke-width="1.8"'
+                 ' stroke-linejoin="round"/>',
+        "instrument": f'<rect x="3" y="5" width="14" height="10" fill="{ink}"/>'
+                      f'<path d="M7 5 V11 M10 5 V11 M13 5 V11" stroke="{back}" stroke-width="1.5"/>',
+        "midi": f'<circle cx="10" cy="10" r="6" fill="none" stroke="{ink}" stroke-width="1.6"/>'
+                f'<circle cx="7" cy="9" r="1" fill="{ink}"/><circle cx="10" cy="7" r="1" fill="{ink}"/>'
+                f'<circle cx="13" cy="9" r="1" fill="{ink}"/>',
+        "command": f'<path d="M5 6 L10 10 L5 14 M11 14 H16" fill="none" stroke="{ink}" stroke-width="1.8"'
+                   ' stroke-linecap="round"/>',
+        "control": f'<path d="M3 15 C7 15 8 5 12 5 S15 9 17 9" fill="none" stroke="{ink}" stroke-width="1.8"/>',
+    }[kind]
+
 
 def track_type_icon(kind):
-    colour = TRACK_TYPE_COLOURS[kind]
-    shapes = {
-        "audio": '<path d="M2 10 L5 10 L7 4 L10 16 L13 7 L15 10 L18 10" fill="none" stroke="#fff" stroke-width="1.8"'
-                 ' stroke-linejoin="round"/>',
-        "instrument": '<rect x="3" y="5" width="14" height="10" fill="#fff"/>'
-                      '<path d="M7 5 V11 M10 5 V11 M13 5 V11" stroke="#202225" stroke-width="1.5"/>',
-        "midi": '<circle cx="10" cy="10" r="6" fill="none" stroke="#fff" stroke-width="1.6"/>'
-                '<circle cx="7" cy="9" r="1" fill="#fff"/><circle cx="10" cy="7" r="1" fill="#fff"/>'
-                '<circle cx="13" cy="9" r="1" fill="#fff"/>',
-        "command": '<path d="M5 6 L10 10 L5 14 M11 14 H16" fill="none" stroke="#fff" stroke-width="1.8"'
-                   ' stroke-linecap="round"/>',
-        "control": '<path d="M3 15 C7 15 8 5 12 5 S15 9 17 9" fill="none" stroke="#fff" stroke-width="1.8"/>',
-    }
-    return svg(20, 20, f'<rect x="0" y="0" width="20" height="20" rx="4" fill="{colour}"/>' + shapes[kind])
+    return svg(20, 20, knocked_out(20, 20, 4, TRACK_TYPE_COLOURS[kind], track_type_glyph(kind, "#000", "#fff")))
+
+
+def track_toggle_glyph(symbol, ink):
+    return {
+        "onoff": f'<path d="M7 6.5 A5 5 0 1 0 13 6.5" fill="none" stroke="{ink}" stroke-width="1.8"'
+                 f' stroke-linecap="round"/><path d="M10 4 V10" stroke="{ink}" stroke-width="1.8"'
+                 f' stroke-linecap="round"/>',
+        "solo": f'<path d="M13.5 6.5 C12 4.5 7 4.5 7 7.5 C7 10 13 9.5 13 12.5 C13 15.5 8 15.5 6.5 13.5"'
+                f' fill="none" stroke="{ink}" stroke-width="1.8" stroke-linecap="round"/>',
+        "audition": f'<path d="M5 8 H8 L12 5 V15 L8 12 H5 Z" fill="{ink}"/>'
+                    f'<path d="M14 8 Q15.5 10 14 12" fill="none" stroke="{ink}" stroke-width="1.4"/>',
+    }[symbol]
 
 
 def track_toggle(symbol, on_colour):
-    """The 20 x 20 toggles of a track header."""
+    """The 20 x 20 toggles of a track header: an outline when off, a plate with the glyph cut out when on."""
     def draw(state):
-        fills = {"inactive": PANEL, "pressed": PANEL_HOVER, "hover": PANEL_PRESSED, "active": on_colour}
-        fill = fills[state]
-        ink = "#ffffff" if state == "active" else GLYPH
-        shapes = {
-            "onoff": f'<path d="M7 6.5 A5 5 0 1 0 13 6.5" fill="none" stroke="{ink}" stroke-width="1.8"'
-                     f' stroke-linecap="round"/><path d="M10 4 V10" stroke="{ink}" stroke-width="1.8"'
-                     f' stroke-linecap="round"/>',
-            "solo": f'<path d="M13.5 6.5 C12 4.5 7 4.5 7 7.5 C7 10 13 9.5 13 12.5 C13 15.5 8 15.5 6.5 13.5"'
-                    f' fill="none" stroke="{ink}" stroke-width="1.8" stroke-linecap="round"/>',
-            "audition": f'<path d="M5 8 H8 L12 5 V15 L8 12 H5 Z" fill="{ink}"/>'
-                        f'<path d="M14 8 Q15.5 10 14 12" fill="none" stroke="{ink}" stroke-width="1.4"/>',
-        }
-        return svg(20, 20, plate(20, 20, fill, 4) + shapes[symbol])
+        if state == "active":
+            return svg(20, 20, knocked_out(20, 20, 4, on_colour, track_toggle_glyph(symbol, "#000")))
+        # "pressed" shows while the pointer hovers, "hover" while the button is held.
+        outline, glyph, wash = {"inactive": (0.45, 0.75, 0), "pressed": (0.9, 1.0, 0), "hover": (0.9, 1.0, 0.3)}[state]
+        body = outlined(20, 20, 4, GLYPH, outline)
+        if wash:
+            body += f'<rect x="0" y="0" width="20" height="20" rx="4" fill="{GLYPH}" fill-opacity="{wash}"/>'
+        body += f'<g opacity="{glyph}">{track_toggle_glyph(symbol, GLYPH)}</g>'
+        return svg(20, 20, body)
     return draw
 
 
 def track_menu(state):
-    fill = PANEL_HOVER if state == "hover" else PANEL
-    dots = "".join(f'<circle cx="{x}" cy="10" r="1.6" fill="{GLYPH}"/>' for x in (5.5, 10, 14.5))
-    return svg(20, 20, plate(20, 20, fill, 4) + dots)
+    opacity = 1.0 if state == "hover" else 0.75
+    dots = "".join(f'<circle cx="{x}" cy="10" r="1.8" fill="{GLYPH}" fill-opacity="{opacity}"/>' for x in (5.5, 10, 14.5))
+    ring = outlined(20, 20, 4, GLYPH, 0.9) if state == "hover" else ""
+    return svg(20, 20, ring + dots)
 
 
 def hover_audition(state):

@@ -1,0 +1,29 @@
+#pragma once
+// Exporting loops: which takes the chosen loops stand for, and writing them
+// into a folder with the user's answers and the reveal. Main thread.
+#include "arrangement/loop_export_names.h"
+#include "arrangement/loop_export_writer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kiv {
+class stage;
+}
+namespace Score {
+class Region;
+}
+
+namespace event_surface {
+
+/// The current take of each loop's record loop, with the record loop's
+/// track and name; automation regions and loops without a take are skipped.
+std::vector<loop_export_source> loop_export_sources(const std::vector<std::shared_ptr<Score::Region>>& regions);
+
+/// Writes the takes into `folder`, asking before replacing existing files,
+/// names the failures in one alert and reveals the last file written.
+loop_export_outcome export_loops_to_folder(kiv::stage& stage, const std::string& folder,
+                                           const std::vector<loop_export_source>& sources);
+
+} // namespace event_surface
