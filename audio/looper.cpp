@@ -368,7 +368,7 @@ bool Looper::sourceReleased_(const Block& block, const NoteSource& source) const
             if (song == nullptr)
                 return true;
             const auto& tracks = song->engine.sequencer.blockTracks();
-            return std::none_of(tracks.begin(), tracks.end(), [&](const Audio::Track* t) { return t->id() == input->track; });
+            return std::none_of(tracks.begin(), tracks.end(), [&](const Audio::Track* t) { return t->audio_id() == input->track; });
         }
         const auto& hardware = std::get<hardware_input_t>(*address);
         const Application::Document* song = track_.document();

@@ -139,7 +139,7 @@ void MidiTrackProcessor::processBlock_(double beginBeat, double endBeat, double,
         if (slot.sequence.load(std::memory_order_acquire) != read_ + 1)
             break;
         if (inputEvents.size() < inputEvents.capacity())
-            inputEvents.push_back({ Midi::channel_input_t { track_.id() }, 0, slot.message });
+            inputEvents.push_back({ Midi::channel_input_t { track_.audio_id() }, 0, slot.message });
         slot.sequence.store(read_ + static_cast<std::int64_t>(queueSlots), std::memory_order_release);
         ++read_;
     }

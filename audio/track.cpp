@@ -158,6 +158,7 @@ Track::Track(Type type, Application::Object* parent, Transport& transport)
     : DocumentChild(genRandomId(), defaultName, parent), regions(genRandomId(), "regions", this),
       document_(&songAbove(parent)), type_(checkedType(type))
 {
+    audioId_.publish(id());
     const GraphChanges changes(document_->engine.graph);
     ownedProcessor_ = createTrackProcessor(type_, transport, *this);
     processor_.store(ownedProcessor_.get());
@@ -177,6 +178,7 @@ Track::Track(const Application::Document& document, const Track& source)
       manualName(source.manualName), regions(genRandomId(), source.regions.name(), this),
       document_(const_cast<Application::Document*>(&document)), type_(source.type_)
 {
+    audioId_.publish(id());
     const GraphChanges changes(document_->engine.graph);
     ownedProcessor_ = createTrackProcessor(type_, *document_->transport, *this);
     processor_.store(ownedProcessor_.get());
@@ -274,12 +276,18 @@ Track::Track(const juce::XmlElement* element, Transport& transport)
       manualName(Utility::read_bool(*element, "manualName", true)), regions(&regionsElement(*element)),
       document_(&songAbove(parent())), type_(checkedType(Utility::read_int(*element, "trackType", 0)))
 {
+    audioId_.publish(id());
     ownedProcessor_ = createTrackProcessor(type_, transport, *this);
     processor_.store(ownedProcessor_.get());
     {
-        Score::RegionSequence::Locker locker(regions);
+        // Regions are read before the list is locked: reading registers their
+        // ids under the object table's lock, which is always taken first.
+        std::vector<std::shared_ptr<Score::Region>> read;
         for (const auto* regionElement : regionsElement(*element).getChildIterator())
-            locker.push_back(Score::read_region(*regionElement));
+            read.push_back(Score::read_region(*regionElement));
+        Score::RegionSequence::Locker locker(regions);
+        for (auto& region : read)
+            locker.push_back(std::move(region));
     }
     ownedProcessor_->audition.store(playsMidi(type_));
     color.store(juce::Colour::fromString(juce::String(Utility::read_text(*element, "color"))).getARGB());
@@ -288,6 +296,13 @@ Track::Track(const juce::XmlElement* element, Transport& transport)
     if (!hoverAudition)
         ownedProcessor_->audition.store(Utility::read_bool(*element, "audition", false));
     restore_state(*ownedProcessor_, Utility::read_text(*element, "processorState"));
+}
+
+Application::IdMap Track::registerNewIdsRec()
+{
+    auto renamed = DocumentChild::registerNewIdsRec();
+    audioId_.publish(id());
+    return renamed;
 }
 
 Track::~Track()

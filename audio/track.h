@@ -4,6 +4,7 @@
 // processor (a node of the main graph once its channel is wired) and its
 // mixer channel with the strip that carries power, volume and pan.
 #include "audio/midi_event.h"
+#include "audio/published_id.h"
 #include "model/automation_destination.h"
 #include "model/document_child.h"
 #include "model/metric_value.h"
@@ -102,6 +103,11 @@ public:
     /// ARGB, alpha in the top byte.
     std::atomic<std::uint32_t> color { opaqueWhite };
     /// The MIDI the processor produced this block, read by tracks cabled from this one. Audio thread.
+    /// The track's id as the audio thread reads it. Any thread.
+    Application::uuid audio_id() const noexcept { return audioId_.read(); }
+    /// Fresh ids for the track and its regions; republishes the audio thread's copy. Main thread.
+    Application::IdMap registerNewIdsRec() override;
+
     std::vector<Midi::event_with_address_t> outputEvents;
     /// The device block (the engine's sample count at its start) in which
     /// outputEvents were produced: events of an earlier block are not read
@@ -115,6 +121,7 @@ private:
     std::atomic<TrackProcessor*> processor_ { nullptr };
     std::atomic<ChannelStripProcessor*> strip_ { nullptr };
     std::unique_ptr<TrackProcessor> ownedProcessor_;
+    published_id audioId_;
 };
 
 /// Prints "audio", "instrument", "midi", "command" or "control"; throws

@@ -145,7 +145,7 @@ void TrackProcessor::publishMidiOutput_(const juce::MidiBuffer& midi)
         return;
     auto& counter = song->engine.sequencer.eventCounter;
     track_.outputEventsBlock = song->engine.sequencer.sampleCount;
-    const Midi::channel_input_t address { track_.id() };
+    const Midi::channel_input_t address { track_.audio_id() };
     for (const auto metadata : midi)
         published.push_back({ address, ++counter, Midi::Message::from_bytes(metadata.data, static_cast<std::size_t>(metadata.numBytes)) });
 }

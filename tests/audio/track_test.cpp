@@ -354,3 +354,16 @@ TEST_F(Tracks, RemovingMovingAndDeletingTracksKeepsTheEngineAway)
 }
 
 } // namespace
+
+TEST_F(Tracks, TheAudioThreadsIdFollowsTheTracksIdThroughFreshIds)
+{
+    Track& made = add(Track::midi);
+    EXPECT_EQ(made.audio_id(), made.id());
+    const auto before = made.id();
+    {
+        std::lock_guard lock(Application::Object::staticMutex_);
+        s.song->registerNewIdsRec();
+    }
+    EXPECT_NE(made.id(), before);
+    EXPECT_EQ(made.audio_id(), made.id());
+}

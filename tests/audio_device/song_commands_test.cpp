@@ -403,6 +403,8 @@ TEST_F(SongCommands, TheQuestionSavesLeavesOrKeepsTheSongForEveryCommand)
         else
             root->check_for_updates();
 
+        // A loaded machine may take longer than the menu's pause to run what it posted.
+        vyr::test::run_main_loop_until([&] { return !asked.empty(); }, std::chrono::seconds(10));
         ASSERT_FALSE(asked.empty()) << label;
         EXPECT_EQ(asked[0], "Song Changed: Song \"" + std::string(c.newSong ? "New Song" : "Saved")
                                 + "\" has changed. Would you like to save it?")
