@@ -153,6 +153,10 @@ void Application::PImpl::initialize()
     setAsideUnreadableSettings(storeOptions().getDefaultFile());
     properties_->setStorageParameters(storeOptions());
     auto& store = *properties_->getUserSettings();
+    // The library backs the user's store with an all-users store, which on
+    // this platform is a second copy of the very same file read at start-up:
+    // a removed key would keep answering its old value from that copy.
+    store.setFallbackPropertySet(nullptr);
     ::settings::glow_enabled = store.getBoolValue("neonGlow", false);
     ::settings::fps_limited = store.getBoolValue("fpsLimited", true);
 }

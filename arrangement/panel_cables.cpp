@@ -3,7 +3,7 @@
 // an add menu of everything the track can be cabled to.
 #include "arrangement/arrangement_view.h"
 #include "arrangement/cable_menu.h"
-#include "arrangement/panel_glyphs.h"
+#include "arrangement/panel_delete_button.h"
 #include "arrangement/panel_lookup.h"
 #include "arrangement/panel_section.h"
 #include "arrangement/panel_texts.h"
@@ -110,18 +110,7 @@ public:
         knob->mouse_exit = [this](const kiv::event&) { knob->border_color = colour; };
         knob->value = knob->get_value();
 
-        remove = &add_child<kiv::text_button>();
-        remove->transform_mode = kiv::transform_mode::relative;
-        remove->icon(kiv::icon { glyph::remove });
-        remove->font_size = 14;
-        remove->corner_radius = 6.5;
-        remove->border_width = 0;
-        remove->fill_colors(kiv::colors::transparent, kiv::colors::dark_grey, kiv::colors::black);
-        remove->border_colors(kiv::colors::transparent, kiv::colors::transparent, kiv::colors::transparent);
-        const kiv::color quiet = kiv::pressed_shade(kiv::colors::grey);
-        remove->text_colors(quiet, kiv::colors::red, kiv::hover_shade(colour));
-        remove->text_by_state[kiv::text_button::active] = kiv::pressed_shade(quiet);
-        remove->apply_look(kiv::text_button::normal);
+        remove = &add_delete_button(*this, colour);
         remove->on_click = [this] {
             visible = false;
             knob->set_value = [](double) {};

@@ -3,6 +3,7 @@
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
 #include "arrangement/insert_clipboard.h"
+#include "arrangement/panel_delete_button.h"
 #include "arrangement/panel_glyphs.h"
 #include "arrangement/panel_lookup.h"
 #include "arrangement/panel_section.h"
@@ -101,18 +102,7 @@ fx_list_item::fx_list_item(kiv::stage& stage, kiv::node* parent, Audio::Insert& 
     power_toggle->switch_to(insert.enabled.load() ? 3 : 0);
     power_toggle->on_toggle = [this](bool on) { power(on); };
 
-    delete_button = &add_child<kiv::text_button>();
-    delete_button->transform_mode = kiv::transform_mode::relative;
-    delete_button->icon(kiv::icon { glyph::remove });
-    delete_button->font_size = 14;
-    delete_button->corner_radius = 6.5;
-    delete_button->border_width = 0;
-    delete_button->fill_colors(kiv::colors::transparent, kiv::colors::dark_grey, kiv::colors::black);
-    delete_button->border_colors(kiv::colors::transparent, kiv::colors::transparent, kiv::colors::transparent);
-    const kiv::color quiet = kiv::pressed_shade(kiv::colors::grey);
-    delete_button->text_colors(quiet, kiv::colors::red, kiv::hover_shade(c));
-    delete_button->text_by_state[kiv::text_button::active] = kiv::pressed_shade(quiet);
-    delete_button->apply_look(kiv::text_button::normal);
+    delete_button = &add_delete_button(*this, c);
     delete_button->on_click = [this] { delete_later(); };
 
     corner_radius = radius;

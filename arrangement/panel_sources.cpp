@@ -4,7 +4,7 @@
 #include "arrangement/arrangement_view.h"
 #include "arrangement/cable_menu.h"
 #include "arrangement/midi_learn.h"
-#include "arrangement/panel_glyphs.h"
+#include "arrangement/panel_delete_button.h"
 #include "arrangement/panel_lookup.h"
 #include "arrangement/panel_section.h"
 #include "arrangement/track_panel_body.h"
@@ -79,18 +79,7 @@ public:
         const auto swallow = [](const kiv::event& e) { e.handled = true; };
         text->kiv::node::mouse_down = text->kiv::node::mouse_click = swallow;
 
-        remove = &add_child<kiv::text_button>();
-        remove->transform_mode = kiv::transform_mode::relative;
-        remove->icon(kiv::icon { glyph::remove });
-        remove->font_size = 14;
-        remove->corner_radius = 6.5;
-        remove->border_width = 0;
-        remove->fill_colors(kiv::colors::transparent, kiv::colors::dark_grey, kiv::colors::black);
-        remove->border_colors(kiv::colors::transparent, kiv::colors::transparent, kiv::colors::transparent);
-        const kiv::color quiet = kiv::pressed_shade(kiv::colors::grey);
-        remove->text_colors(quiet, kiv::colors::red, kiv::hover_shade(track_colour));
-        remove->text_by_state[kiv::text_button::active] = kiv::pressed_shade(quiet);
-        remove->apply_look(kiv::text_button::normal);
+        remove = &add_delete_button(*this, track_colour);
     }
 
     void set_bounds(const kiv::trect<double>& r) noexcept override

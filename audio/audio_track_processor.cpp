@@ -221,9 +221,12 @@ void AudioTrackProcessor::collectLoops_(const Block& block)
         entry = {};
     Score::RegionSequence::Locker locker(track_.regions);
     const auto& regions = locker.elements();
+    // A loop stays while its fade-out and its take's post-roll run, which
+    // reach a margin past its end and may go on into the next block.
     const auto range = [&](double upper) {
-        const auto first = std::partition_point(regions.begin(), regions.end(),
-                                                [&](const auto& region) { return region->time().end < block.begin; });
+        const auto first = std::partition_point(regions.begin(), regions.end(), [&](const auto& region) {
+            return region->time().end + block.margin < block.begin;
+        });
         const auto last = std::partition_point(first, regions.end(),
                                                [&](const auto& region) { return region->time().begin <= upper; });
         return std::pair { first, last };
@@ -358,7 +361,10 @@ void AudioTrackProcessor::recordLoop_(int i, Score::Loop& loop, double endBeat, 
     if (slot.stopped.load() || slot.clip == nullptr || slot.loop == nullptr)
         return;
     const double rate = Transport::defSampleRate.load();
-    const std::int64_t limit = slot.clip->padSamples
+    // The pre-roll, the loop and the post-roll: the player crossfades the
+    // post-roll into the pre-roll at every wrap, so without it a recorded
+    // loop would dip to half its level at each pass.
+    const std::int64_t limit = 2 * std::int64_t { slot.clip->padSamples }
         + std::llround(std::abs(slot.loop->time().length()) * 60.0 / tempo_ * rate);
     const auto k = static_cast<int>(std::min<std::int64_t>(n, limit - slot.position));
     if (k <= 0 || slot.position + k > StereoBuffer::capacity)

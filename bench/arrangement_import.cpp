@@ -11,11 +11,9 @@
 #include "tests/model/score_fixture.h"
 #include "tests/support/bench_main.h"
 #include "views/audio_loop_import.h"
+#include "bench/three_minute_wav.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
-
-#include <boost/filesystem/operations.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -24,51 +22,16 @@
 
 namespace {
 
-constexpr int rate = 44100;
-constexpr int seconds = 180;
 constexpr int files = 8;
 
-/// A 3-minute stereo 16-bit file with a click every half second over a tone, made once per run.
+/// A click every half second over a tone, made once per run.
 const std::string& songFile()
 {
-    static const std::string path = [] {
-        const auto folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("vyr-bench-%%%%%%%%");
-        boost::filesystem::create_directories(folder);
-        const auto file = (folder / "three_minutes.wav").string();
-        SF_INFO info {};
-        info.samplerate = rate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
-        std::vector<float> block(2 * 4096);
-        for (long frame = 0; frame < long(rate) * seconds; frame += 4096)
-        {
-            for (int i = 0; i < 4096; ++i)
-            {
-                const long f = frame + i;
-                const float click = (f % (rate / 2)) < 400 ? 0.6f * float(std::sin(0.14 * double(f))) : 0.0f;
-                block[std::size_t(2 * i)] = click + 0.2f * float(std::sin(0.0627 * double(f)));
-                block[std::size_t(2 * i + 1)] = click + 0.2f * float(std::sin(0.0311 * double(f)));
-            }
-            sf_writef_float(out, block.data(), 4096);
-        }
-        sf_close(out);
-        std::atexit([] { boost::filesystem::remove_all(boost::filesystem::path(songFile()).parent_path()); });
-        return file;
-    }();
-    return path;
-}
-
-void decodeAlone(const std::string& file)
-{
-    SF_INFO info {};
-    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
-    std::vector<float> block(std::size_t(1024 * info.channels));
-    float sum = 0;
-    while (const auto read = sf_readf_float(in, block.data(), 1024))
-        sum += block[std::size_t(read - 1)];
-    sf_close(in);
-    benchmark::DoNotOptimize(sum);
+    static const vyr::bench::three_minute_wav file([](long f) {
+        const float click = (f % (vyr::bench::wav_rate / 2)) < 400 ? 0.6f * float(std::sin(0.14 * double(f))) : 0.0f;
+        return std::pair { click + 0.2f * float(std::sin(0.0627 * double(f))), click + 0.2f * float(std::sin(0.0311 * double(f))) };
+    });
+    return file.path;
 }
 
 /// Decodes, fits and places one loop at the start of the track.
@@ -93,7 +56,7 @@ void ImportLoopAgainstLibsndfile(benchmark::State& state)
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
-        decodeAlone(file);
+        vyr::bench::decode_with_libsndfile(file);
         decoding += secondsSince(start);
         start = std::chrono::steady_clock::now();
         importLoop(song.song.clipRegistry, track, file);
@@ -121,7 +84,7 @@ void EightImportsAtOnceAgainstEightDecodes(benchmark::State& state)
         {
             std::vector<std::future<void>> work;
             for (int i = 0; i < files; ++i)
-                work.push_back(std::async(std::launch::async, [&] { decodeAlone(file); }));
+                work.push_back(std::async(std::launch::async, [&] { vyr::bench::decode_with_libsndfile(file); }));
         }
         decoding += secondsSince(start);
         start = std::chrono::steady_clock::now();

@@ -5,62 +5,22 @@
 #include "model/audio_clip.h"
 #include "model/clip_registry.h"
 #include "model/stereo_pool.h"
+#include "bench/three_minute_wav.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
-
-#include <boost/filesystem/operations.hpp>
 
 #include <chrono>
 #include <cmath>
-#include <vector>
 
 namespace {
 
-constexpr int rate = 44100;
-constexpr int seconds = 180;
-
-/// A 3-minute stereo 16-bit file of two tones, made once per run.
+/// Two tones, made once per run.
 const std::string& songFile()
 {
-    static const std::string path = [] {
-        const auto folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("vyr-bench-%%%%%%%%");
-        boost::filesystem::create_directories(folder);
-        const auto file = (folder / "three_minutes.wav").string();
-        SF_INFO info {};
-        info.samplerate = rate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
-        std::vector<float> block(2 * 4096);
-        for (long frame = 0; frame < long(rate) * seconds; frame += 4096)
-        {
-            for (int i = 0; i < 4096; ++i)
-            {
-                block[std::size_t(2 * i)] = 0.5f * float(std::sin(0.0627 * double(frame + i)));
-                block[std::size_t(2 * i + 1)] = 0.4f * float(std::sin(0.0311 * double(frame + i)));
-            }
-            sf_writef_float(out, block.data(), 4096);
-        }
-        sf_close(out);
-        std::atexit([] { boost::filesystem::remove_all(boost::filesystem::path(songFile()).parent_path()); });
-        return file;
-    }();
-    return path;
-}
-
-double decodeAlone(const std::string& file)
-{
-    const auto start = std::chrono::steady_clock::now();
-    SF_INFO info {};
-    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
-    std::vector<float> block(std::size_t(1024 * info.channels));
-    float sum = 0;
-    while (const auto read = sf_readf_float(in, block.data(), 1024))
-        sum += block[std::size_t(read - 1)];
-    sf_close(in);
-    benchmark::DoNotOptimize(sum);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    static const vyr::bench::three_minute_wav file([](long f) {
+        return std::pair { 0.5f * float(std::sin(0.0627 * double(f))), 0.4f * float(std::sin(0.0311 * double(f))) };
+    });
+    return file.path;
 }
 
 void ImportThreeMinuteWavAgainstLibsndfile(benchmark::State& state)
@@ -72,7 +32,7 @@ void ImportThreeMinuteWavAgainstLibsndfile(benchmark::State& state)
     double importing = 0;
     for (auto _ : state)
     {
-        decoding += decodeAlone(file);
+        decoding += vyr::bench::decode_with_libsndfile(file);
         const auto start = std::chrono::steady_clock::now();
         Audio::Clip clip(registry, 0);
         clip.importFile(file, nullptr);

@@ -12,11 +12,13 @@ namespace Utility {
 /// The deepest nesting any XML the application reads may have.
 inline constexpr std::size_t max_xml_depth = 256;
 
-/// Why the text may not be parsed: empty when its elements nest at most
-/// `limit` levels and it holds no document type declaration (our files have
-/// none, and a declared entity could hold elements this scan does not see).
-/// Where the text is malformed the depth may be overestimated, never
-/// underestimated. Any thread.
+/// Why the text may not be parsed: empty when it is well-formed as the
+/// reader reads it, its elements nest at most `limit` levels and it holds no
+/// document type declaration (our files have none, and a declared entity
+/// could hold elements this scan does not see). A malformed text is refused
+/// too: the reader goes on through it in ways of its own (a broken attribute
+/// ends its tag, an unknown entity swallows the text up to the next ';'), so
+/// only a well-formed one nests as measured. Any thread.
 std::string_view xml_refusal(std::string_view text, std::size_t limit = max_xml_depth) noexcept;
 
 } // namespace Utility

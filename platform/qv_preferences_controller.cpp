@@ -101,8 +101,9 @@ struct qv_handler_closure
             signal.sender = G_OBJECT(g_value_get_object(&params[0]));
         for (guint i = 1; i < count; ++i)
             signal.args.push_back(&params[i]);
-        const auto& [name, handler] = self->controller->handlers_[self->handler];
-        qv_guarded(name.c_str(), [&] { handler(signal); });
+        // Named members, not a structured binding: clang cannot capture one in a lambda.
+        const auto& entry = self->controller->handlers_[self->handler];
+        qv_guarded(entry.first.c_str(), [&] { entry.second(signal); });
         if (result != nullptr && G_VALUE_HOLDS_BOOLEAN(result))
             g_value_set_boolean(result, FALSE);
     }

@@ -348,6 +348,13 @@ TEST(DeepXml, CommentsCdataQuotesAndDeclarationsAreMeasuredAsTheReaderReadsThem)
         { "<a x='/'>" + deep + "</a>", false },
         { "<a <!-- \" -->>" + deep + "</a>", false },
         { "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>", false },
+        // The reader ends a tag at a broken attribute and reads on as content.
+        { "<r><c e=n\"" + deep + "\"/></r>", false },
+        { "<r><c \"x\"" + deep + "\"/></r>", false },
+        // An unknown entity swallows the text up to the next ';', end tags and all.
+        { "<r>" + [] { std::string s; for (int i = 0; i < 300; ++i) s += "<a>&x</a>;"; return s; }() + "</r>", false },
+        { "<?xml version=\"1.0\"?>\n<r t=\"&amp;&#38;&#x26;&QUOT;\" u = 'v'>caf\xc3\xa9 &lt;<!-- c --><?p?><s/></r>",
+          true },
     };
     for (const auto& [text, accepted] : texts)
         EXPECT_EQ(Utility::xml_refusal(text).empty(), accepted) << text.substr(0, 60);

@@ -85,6 +85,20 @@ TEST_F(ApplicationFixture, StartUpTakesTheDisplaySwitchesFromTheSettings)
     Application::settings::user().removeValue("fpsLimited");
 }
 
+TEST_F(ApplicationFixture, AValueRemovedAfterARestartIsGoneAndStaysGone)
+{
+    Application::settings::save_string("pluginList", "<KNOWNPLUGINS/>");
+    Application::Application::destroy();
+    Application::Application::get().pimpl().initialize();
+    Application::settings::user().removeValue("pluginList");
+    EXPECT_EQ(Application::settings::load_string("pluginList"), "");
+    Application::settings::save_string("windowRect", "0 0 800 600");
+    Application::Application::destroy();
+    Application::Application::get().pimpl().initialize();
+    EXPECT_EQ(Application::settings::load_string("pluginList"), "");
+    EXPECT_EQ(Application::settings::load_string("windowRect"), "0 0 800 600");
+}
+
 TEST(TempFolders, EachInstanceOwnsItsStartupFolderAndOnlyThoseOfEndedInstancesAreWiped)
 {
     const auto root = Application::temp_folders::user_root();

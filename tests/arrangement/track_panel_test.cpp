@@ -363,6 +363,18 @@ TEST_F(TrackPanel, RenamesAreUndoableWithTheirByUserFlags)
     again.text("", true);
     EXPECT_EQ(stage().undo_position(), after);
     EXPECT_EQ(again.text_value, "After");
+
+    // A committed name equal to the track's is still a step, and makes the name the user's.
+    audio.lane.name("After", false);
+    vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
+    auto& same = *v.panel_of(t)->body().name_text;
+    same.text("Typed over", false);
+    const auto before = stage().undo_position();
+    same.text("After", true);
+    vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stage().undo_position(), before + 1);
+    EXPECT_EQ(t.name(), "After");
+    EXPECT_TRUE(t.manualName);
 }
 
 TEST_F(TrackPanel, RenameStepsOutliveTheirLane)

@@ -65,8 +65,8 @@ TEST_F(AudioRecording, ATakeHoldsThePreRollAndTheLoopAndPlaysBackInPlace)
         const std::int64_t first = std::max<std::int64_t>(0, c.startAfterPreRoll);
         // Offset: the frames of pre-roll that were missed, in beats at 120 bpm and 44.1 kHz.
         EXPECT_NEAR(take->offset.load(), -first * 2.0 / 44100.0, 1e-9);
-        // The take runs for its pre-roll and the loop's length from its first frame on.
-        ASSERT_EQ(take->frames(), pad + 44100);
+        // The take runs from its first frame through the pre-roll and the loop to the end of its post-roll.
+        ASSERT_EQ(take->frames(), pad + 44100 + pad - first);
         for (int j = 0; j < take->frames(); j += 7)
             ASSERT_EQ(take->buffer->sample(0, j), code(preRoll + first + j)) << j;
 

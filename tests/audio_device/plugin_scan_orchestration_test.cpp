@@ -76,6 +76,9 @@ TEST_F(ScanOrchestration, NewFilesAreScannedOnceAndFailedOnesAgainOnlyAfterClear
         dirs.createNewChildElement("pluginDir")->setAttribute("path", juce::String(path));
     dirs.createNewChildElement("anyName")->setAttribute("path", juce::String(empty.string()));
     Application::settings::user().setValue("storedPluginDirs", &dirs);
+    // Whatever an earlier start of this process stored is not this test's.
+    Application::settings::user().removeValue("failedPlugins");
+    Application::settings::user().removeValue("pluginList");
 
     vyr::test::jack_server server;
     ASSERT_TRUE(server.ready()) << "jackd did not start";

@@ -12,6 +12,7 @@
 #include "arrangement/arrangement_view.h"
 #include "audio/context.h"
 #include "audio/patchbay.h"
+#include "audio/plain_processor.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/text_button.h"
@@ -51,30 +52,18 @@ private:
 };
 
 /// Counts the graph's blocks, and those it is asked to run while a song switch has the engine off the device.
-class probe_processor final : public juce::AudioProcessor
+class probe_processor final : public Audio::PlainProcessor<juce::AudioProcessor>
 {
 public:
     const juce::String getName() const override { return "probe"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override
     {
         blocks.fetch_add(1);
         if (Application::engine_detachment::active())
             whileDetached.fetch_add(1);
     }
-    double getTailLengthSeconds() const override { return 0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     std::atomic<int> blocks { 0 };
     std::atomic<int> whileDetached { 0 };

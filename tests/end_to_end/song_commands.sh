@@ -11,25 +11,12 @@ export XDG_CONFIG_HOME="$(mktemp -d)" TMPDIR="$(mktemp -d)" GSETTINGS_BACKEND=me
 songs="$(mktemp -d)"
 trap 'rm -rf "$XDG_CONFIG_HOME" "$TMPDIR" "$songs"' EXIT
 
-jack_pid=""
-if ! compgen -G "/dev/snd/pcmC*" >/dev/null; then
-  export JACK_DEFAULT_SERVER="vyr-song-commands-$$" JACK_NO_START_SERVER=1
-  "${VYR_JACK_RECLAIM:-true}"  # places of killed test servers would block this one
-  jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
-    >"$TMPDIR/jackd.log" 2>&1 &
-  jack_pid=$!
-  for _ in $(seq 150); do
-    jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | grep -q '^system:playback_1$' && break
-    sleep 0.1
-  done
-  if ! jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | grep -q '^system:playback_1$'; then
-    echo "the JACK server did not start:"; cat "$TMPDIR/jackd.log"; kill "$jack_pid"; exit 1
-  fi
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/private_jack.sh"
+start_private_jack vyr-song-commands
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  if [ -n "$jack_pid" ]; then kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null || true; fi
+  stop_private_jack
   rm -rf "$XDG_CONFIG_HOME" "$TMPDIR" "$songs"
 }
 trap cleanup EXIT

@@ -10,25 +10,9 @@ export XDG_CONFIG_HOME="$(mktemp -d)" TMPDIR="$(mktemp -d)" GSETTINGS_BACKEND=me
 shot="$TMPDIR/shot.png"
 trap 'rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
 
-# The application needs an audio output: without a sound card it gets a
-# private JACK server with the dummy backend, as ./run gives one.
-jack_pid=""
-if ! compgen -G "/dev/snd/pcmC*" >/dev/null; then
-  export JACK_DEFAULT_SERVER="vyr-end-to-end-$$" JACK_NO_START_SERVER=1
-  "${VYR_JACK_RECLAIM:-true}"  # places of killed test servers would block this one
-  jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
-    >"$TMPDIR/jackd.log" 2>&1 &
-  jack_pid=$!
-  # The server takes clients a moment before its playback ports exist.
-  for _ in $(seq 150); do
-    jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | grep -q '^system:playback_1$' && break
-    sleep 0.1
-  done
-  if ! jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | grep -q '^system:playback_1$'; then
-    echo "the JACK server did not start:"; cat "$TMPDIR/jackd.log"; kill "$jack_pid"; exit 1
-  fi
-fi
-trap 'if [ -n "$jack_pid" ]; then kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null; fi; rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/private_jack.sh"
+start_private_jack vyr-end-to-end
+trap 'stop_private_jack; rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
 
 # LeakSanitizer's tracer can crash while it stops the threads of a process that
 # the GL driver and GTK have filled with threads, failing a clean run; the
