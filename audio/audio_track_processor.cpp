@@ -212,6 +212,11 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
 // audio thread
 void AudioTrackProcessor::collectLoops_(const Block& block)
 {
+    const double reach = block.end + block.margin;
+    // Read before the list: a change made during the search leaves a newer count behind.
+    const std::uint64_t version = track_.regions.version();
+    if (version == loopsVersion_ && loopsWindow_.holds(block.begin, block.end, reach))
+        return;
     for (auto& entry : loops_)
         entry = {};
     Score::RegionSequence::Locker locker(track_.regions);
@@ -228,7 +233,7 @@ void AudioTrackProcessor::collectLoops_(const Block& block)
     };
     auto [first, last] = range(block.end);
     if (first == last)
-        std::tie(first, last) = range(block.end + block.margin);
+        std::tie(first, last) = range(reach);
     std::size_t i = 0;
     for (auto it = first; it != last && i < loops_.size(); ++it)
     {
@@ -241,6 +246,8 @@ void AudioTrackProcessor::collectLoops_(const Block& block)
             entry.take = std::dynamic_pointer_cast<Clip>(entry.recordLoop->current_take());
         entry.loop = std::move(loop);
     }
+    loopsWindow_ = RegionWindow::around(regions, block.begin, block.end, reach);
+    loopsVersion_ = version;
 }
 
 // audio thread

@@ -6,6 +6,7 @@
 // transport records, passes the input through while the track is
 // auditioned, fed by other tracks or recording, and reacts to stops, jumps
 // and panics.
+#include "audio/region_window.h"
 #include "audio/rubberband_loop_player.h"
 #include "audio/take_supply.h"
 #include "model/audio_clip.h"
@@ -98,6 +99,8 @@ private:
         double frames(double beats) const;
     };
 
+    /// Finds the loops under the block, unless the region list is unchanged
+    /// and the block still lies within the window of the last search.
     void collectLoops_(const Block& block);
     void record_(const Block& block);
     void render_(const Block& block, juce::AudioBuffer<float>& out);
@@ -114,6 +117,9 @@ private:
 
     double lastEndBeat_ = 0.0;
     std::array<Entry, 2> loops_;
+    /// The region list's version and the window for which loops_ stands.
+    std::uint64_t loopsVersion_ = 0;
+    RegionWindow loopsWindow_;
     std::array<WriteState, 2> writeStates_;
     std::array<std::unique_ptr<ReadState>, loopPlayers> readStates_;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;

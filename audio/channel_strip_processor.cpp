@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <immintrin.h>
+#include <cstdint>
+#include <cstring>
 
 namespace Audio {
 
@@ -41,31 +42,101 @@ float smoothed(float old, double sum, int n)
     return (level != 0.0f && std::abs(level) < levelFloor) ? 0.0f : level;
 }
 
-/// The sum of the absolute values, eight lanes at a time.
-double absoluteSum(const float* samples, int n)
+/// Eight floats; on a target without such registers the compiler splits them.
+using lanes8 = float __attribute__((vector_size(32)));
+using bits8 = std::int32_t __attribute__((vector_size(32)));
+
+/// Adds the absolute values of `v` to `sum`, lane by lane. (Vectors pass by
+/// reference: by value their calling convention would depend on the target.)
+[[gnu::always_inline]] inline void addMagnitudes(lanes8& sum, const lanes8& v)
 {
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 low = _mm_setzero_ps();
-    __m128 high = _mm_setzero_ps();
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        low = _mm_add_ps(low, _mm_and_ps(_mm_loadu_ps(samples + i), magnitude));
-        high = _mm_add_ps(high, _mm_and_ps(_mm_loadu_ps(samples + i + 4), magnitude));
-    }
-    float partial[4];
-    _mm_storeu_ps(partial, _mm_add_ps(low, high));
-    double sum = static_cast<double>(partial[0]) + partial[1] + partial[2] + partial[3];
-    for (; i < n; ++i)
-        sum += std::abs(samples[i]);
-    return sum;
+    bits8 b;
+    std::memcpy(&b, &v, sizeof b);
+    b &= 0x7fffffff;
+    lanes8 m;
+    std::memcpy(&m, &b, sizeof m);
+    sum += m;
 }
 
-/// Scales a block; a factor of exactly 1 (0 dB, centred) leaves it as it is.
-void scale(float* samples, float factor, int n)
+/// Lane i of the accumulator holds the samples i, i + 8, i + 16, ... summed in
+/// that order; the lanes are folded as (i + i+4), then into a double in lane
+/// order, and the tail is added in double precision.
+[[gnu::always_inline]] inline double folded(const lanes8& sum)
 {
-    if (factor != 1.0f)
-        juce::FloatVectorOperations::multiply(samples, factor, n);
+    const float l0 = sum[0] + sum[4], l1 = sum[1] + sum[5], l2 = sum[2] + sum[6], l3 = sum[3] + sum[7];
+    return static_cast<double>(l0) + l1 + l2 + l3;
+}
+
+/// Eight samples: scaled in place when the side scales, their magnitudes added to `sum`.
+template <bool scale>
+[[gnu::always_inline]] inline void addLanes(float* samples, float factor, lanes8& sum)
+{
+    lanes8 v;
+    std::memcpy(&v, samples, sizeof v);
+    if constexpr (scale)
+    {
+        v *= factor;
+        std::memcpy(samples, &v, sizeof v);
+    }
+    addMagnitudes(sum, v);
+}
+
+/// The whole lanes of one or two channels, both sides in the same pass.
+template <bool stereo, bool scaleLeft, bool scaleRight>
+[[gnu::always_inline]] inline void lanePass(float* left, float leftFactor, lanes8& accLeft, float* right,
+                                            float rightFactor, lanes8& accRight, int whole)
+{
+    for (int i = 0; i < whole; i += 8)
+    {
+        addLanes<scaleLeft>(left + i, leftFactor, accLeft);
+        if constexpr (stereo)
+            addLanes<scaleRight>(right + i, rightFactor, accRight);
+    }
+}
+
+/// Scales up to two channels by their factors (a factor of exactly 1, 0 dB
+/// centred, leaves a channel as it is) and sums each one's absolute values,
+/// eight lanes at a time. Both channels share one pass, so that the two sums'
+/// chains of additions run side by side. Processors with AVX2 take the eight
+/// lanes in one register, others in two: the sums are the same to the bit.
+/// Audio thread.
+__attribute__((target_clones("avx2", "default"))) void scaleAndSum(float* left, float leftFactor, double& leftSum,
+                                                                   float* right, float rightFactor, double& rightSum,
+                                                                   int n)
+{
+    const bool scaleLeft = leftFactor != 1.0f;
+    const bool scaleRight = right != nullptr && rightFactor != 1.0f;
+    const int whole = n - n % 8;
+    lanes8 accLeft {}, accRight {};
+    if (right == nullptr)
+    {
+        if (scaleLeft)
+            lanePass<false, true, false>(left, leftFactor, accLeft, right, rightFactor, accRight, whole);
+        else
+            lanePass<false, false, false>(left, leftFactor, accLeft, right, rightFactor, accRight, whole);
+    }
+    else if (scaleLeft && scaleRight)
+        lanePass<true, true, true>(left, leftFactor, accLeft, right, rightFactor, accRight, whole);
+    else if (scaleLeft)
+        lanePass<true, true, false>(left, leftFactor, accLeft, right, rightFactor, accRight, whole);
+    else if (scaleRight)
+        lanePass<true, false, true>(left, leftFactor, accLeft, right, rightFactor, accRight, whole);
+    else
+        lanePass<true, false, false>(left, leftFactor, accLeft, right, rightFactor, accRight, whole);
+    leftSum = folded(accLeft);
+    rightSum = folded(accRight);
+    for (int i = whole; i < n; ++i)
+    {
+        if (scaleLeft)
+            left[i] *= leftFactor;
+        leftSum += std::abs(left[i]);
+        if (right != nullptr)
+        {
+            if (scaleRight)
+                right[i] *= rightFactor;
+            rightSum += std::abs(right[i]);
+        }
+    }
 }
 
 void zero(juce::AudioBuffer<float>& audio)
@@ -262,24 +333,17 @@ void ChannelStripProcessor::processAudio_(juce::AudioBuffer<float>& audio, juce:
     {
         audio.setNotClear();
         float* samples = audio.getWritePointer(0);
-        if (steady)
-            scale(samples, static_cast<float>(gain), n);
-        else
+        if (!steady)
             for (int i = 0; i < n; ++i)
                 samples[i] = static_cast<float>(samples[i] * (lastVolume_ + i * gainStep));
-        sumLeft = absoluteSum(samples, n);
+        scaleAndSum(samples, steady ? static_cast<float>(gain) : 1.0f, sumLeft, nullptr, 1.0f, sumRight, n);
     }
     else if (cableType == CableType::stereo && channels >= 2)
     {
         audio.setNotClear();
         float* left = audio.getWritePointer(0);
         float* right = audio.getWritePointer(1);
-        if (steady)
-        {
-            scale(left, static_cast<float>(2.0 * gain * (1.0 - panning)), n);
-            scale(right, static_cast<float>(2.0 * gain * panning), n);
-        }
-        else
+        if (!steady)
             for (int i = 0; i < n; ++i)
             {
                 const double g = lastVolume_ + i * gainStep;
@@ -287,8 +351,8 @@ void ChannelStripProcessor::processAudio_(juce::AudioBuffer<float>& audio, juce:
                 left[i] = static_cast<float>(left[i] * 2.0 * g * (1.0 - p));
                 right[i] = static_cast<float>(right[i] * 2.0 * g * p);
             }
-        sumLeft = absoluteSum(left, n);
-        sumRight = absoluteSum(right, n);
+        scaleAndSum(left, steady ? static_cast<float>(2.0 * gain * (1.0 - panning)) : 1.0f, sumLeft, right,
+                    steady ? static_cast<float>(2.0 * gain * panning) : 1.0f, sumRight, n);
     }
 
     if (std::isfinite(sumLeft + sumRight))

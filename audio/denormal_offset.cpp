@@ -7,17 +7,19 @@ namespace Audio {
 
 namespace {
 
-using floats = float __attribute__((vector_size(16)));
-using lanes = std::int32_t __attribute__((vector_size(16)));
+using floats = float __attribute__((vector_size(32)));
+using lanes = std::int32_t __attribute__((vector_size(32)));
 
 /// Even lanes take the sum, odd lanes keep the sample.
-constexpr lanes evenLanes { -1, 0, -1, 0 };
-constexpr floats offset { denormalOffset, 0.0f, denormalOffset, 0.0f };
+constexpr lanes evenLanes { -1, 0, -1, 0, -1, 0, -1, 0 };
+constexpr floats offset { denormalOffset, 0.0f, denormalOffset, 0.0f, denormalOffset, 0.0f, denormalOffset, 0.0f };
 
-void addToEvenSamples(float* samples, int limit)
+/// Processors with AVX2 take eight samples in one register, others four at a
+/// time: each sample's result is the same either way.
+__attribute__((target_clones("avx2", "default"))) void addToEvenSamples(float* samples, int limit)
 {
     int i = 0;
-    for (; i + 4 <= limit; i += 4)
+    for (; i + 8 <= limit; i += 8)
     {
         floats v;
         std::memcpy(&v, samples + i, sizeof v);

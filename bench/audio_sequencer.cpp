@@ -1,7 +1,9 @@
-// The device callback's cost per block at 48 kHz and 256 frames with 64
-// tracks, beside a bare audio-library graph of pass-through nodes driven the
-// same way through the library's own processor player, in the same run;
-// and 64 tracks each playing a short loop beside such a graph.
+// The device callback's cost per block at 48 kHz and 256 frames with 64 idle
+// tracks and with 64 tracks each playing a short loop, each timed block by
+// block beside a bare audio-library graph of pass-through nodes with as many
+// nodes and connections, driven the same way through the library's own
+// processor player, in the same run. The timings are noisy on a shared
+// machine: run with --benchmark_repetitions and read the medians.
 #include "audio/channel.h"
 #include "audio/mixer.h"
 #include "audio/graph_changes.h"
@@ -18,11 +20,95 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+// Under `valgrind --tool=callgrind --instr-atstart=no` only the timed blocks are profiled.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 namespace {
 
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 constexpr int tracks = 64;
+
+/// A bare graph: input, pass-through nodes side by side, output, played by
+/// the library's processor player from the same kind of device. `nodes`
+/// counts the input and output nodes; the connections go input to node and
+/// node to output, channel by channel, node after node, until there are
+/// `connections` of them.
+struct BareGraphPlayer
+{
+    BareGraphPlayer(int nodes, int connections) : device(rate, block, 2, 2), input(2, block), output(2, block)
+    {
+        graph.setPlayConfigDetails(2, 2, rate, block);
+        using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+        const auto in = graph.addNode(std::make_unique<IO>(IO::audioInputNode))->nodeID;
+        const auto out = graph.addNode(std::make_unique<IO>(IO::audioOutputNode))->nodeID;
+        int wired = 0;
+        for (int i = 2; i < nodes; ++i)
+        {
+            const auto node = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
+            for (int c = 0; c < 2; ++c)
+                if (wired < connections && graph.addConnection({ { in, c }, { node, c } }))
+                    ++wired;
+            for (int c = 0; c < 2; ++c)
+                if (wired < connections && graph.addConnection({ { node, c }, { out, c } }))
+                    ++wired;
+        }
+        player.audioDeviceAboutToStart(&device);
+        player.setProcessor(&graph);
+        input.clear();
+        for (int i = 0; i < 4; ++i)
+            run();
+    }
+    explicit BareGraphPlayer(int passThroughs) : BareGraphPlayer(passThroughs + 2, 4 * passThroughs) {}
+    ~BareGraphPlayer() { player.setProcessor(nullptr); }
+
+    void run()
+    {
+        const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
+        float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
+        player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
+        benchmark::DoNotOptimize(outputs[0][0]);
+    }
+
+    vyr::test::offline_device device;
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorPlayer player;
+    juce::AudioBuffer<float> input, output;
+};
+
+/// Times the engine's blocks and those of a bare graph of the engine graph's
+/// node and connection count alternately, in one loop, and reports the ratio.
+void sideBySide(benchmark::State& state, vyr::test::offline_song& s)
+{
+    const int nodes = s.context.graph.getNumNodes();
+    const int connections = static_cast<int>(s.context.graph.getConnections().size());
+    BareGraphPlayer bare(nodes, connections);
+    using Clock = std::chrono::steady_clock;
+    double engine = 0.0, graph = 0.0;
+    CALLGRIND_START_INSTRUMENTATION;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(s.block(block).getReadPointer(0));
+        engine += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        bare.run();
+        graph += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    const double blocks = static_cast<double>(state.iterations());
+    state.counters["engine us"] = 1e6 * engine / blocks;
+    state.counters["bare graph us"] = 1e6 * graph / blocks;
+    state.counters["vs bare graph"] = engine / graph;
+    state.counters["load"] = engine / (blocks * block / rate);
+    state.counters["graph nodes"] = nodes;
+    state.counters["connections"] = connections;
+}
 
 /// 64 idle audio tracks, each cabled to the master, the transport playing.
 void EngineWith64IdleTracks(benchmark::State& state)
@@ -40,52 +126,9 @@ void EngineWith64IdleTracks(benchmark::State& state)
     }
     s.post(Audio::TransportCommand::Play);
     s.blocks(4);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.block(block).getReadPointer(0));
-    state.counters["graph nodes"] = s.context.graph.getNumNodes();
+    sideBySide(state, s);
 }
 BENCHMARK(EngineWith64IdleTracks)->Unit(benchmark::kMicrosecond);
-
-/// A bare graph: input, `nodes` pass-through nodes side by side, output,
-/// played by the library's processor player from the same kind of device.
-struct BareGraphPlayer
-{
-    explicit BareGraphPlayer(int nodes) : device(rate, block, 2, 2), input(2, block), output(2, block)
-    {
-        graph.setPlayConfigDetails(2, 2, rate, block);
-        using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
-        const auto in = graph.addNode(std::make_unique<IO>(IO::audioInputNode))->nodeID;
-        const auto out = graph.addNode(std::make_unique<IO>(IO::audioOutputNode))->nodeID;
-        for (int i = 0; i < nodes; ++i)
-        {
-            const auto node = graph.addNode(std::make_unique<vyr::test::pass_through>())->nodeID;
-            for (int c = 0; c < 2; ++c)
-            {
-                graph.addConnection({ { in, c }, { node, c } });
-                graph.addConnection({ { node, c }, { out, c } });
-            }
-        }
-        player.audioDeviceAboutToStart(&device);
-        player.setProcessor(&graph);
-        input.clear();
-        for (int i = 0; i < 4; ++i)
-            run();
-    }
-    ~BareGraphPlayer() { player.setProcessor(nullptr); }
-
-    void run()
-    {
-        const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
-        float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
-        player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
-        benchmark::DoNotOptimize(outputs[0][0]);
-    }
-
-    vyr::test::offline_device device;
-    juce::AudioProcessorGraph graph;
-    juce::AudioProcessorPlayer player;
-    juce::AudioBuffer<float> input, output;
-};
 
 void BareGraph(benchmark::State& state)
 {
@@ -98,8 +141,7 @@ void BareGraph(benchmark::State& state)
 // transport and the hardware nodes).
 BENCHMARK(BareGraph)->Arg(tracks)->Arg(tracks * 4 + 4)->Unit(benchmark::kMicrosecond);
 
-/// 64 tracks each looping a one-beat take, against a bare graph of as many
-/// pass-through nodes, both timed block by block in the same run.
+/// 64 tracks each looping a one-beat take.
 void EngineWith64PlayingTracks(benchmark::State& state)
 {
     vyr::test::audio_track_song s(rate, block);
@@ -127,20 +169,7 @@ void EngineWith64PlayingTracks(benchmark::State& state)
     s.transport().position = s.sample(2.0);
     s.post(Audio::TransportCommand::Play);
     s.blocks(8);
-    BareGraphPlayer bare(tracks);
-    using Clock = std::chrono::steady_clock;
-    double engine = 0.0, graph = 0.0;
-    for (auto _ : state)
-    {
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(s.block(block).getReadPointer(0));
-        engine += std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
-        bare.run();
-        graph += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    state.counters["vs bare graph"] = engine / graph;
-    state.counters["load"] = engine / (static_cast<double>(state.iterations()) * block / rate);
+    sideBySide(state, s);
 }
 BENCHMARK(EngineWith64PlayingTracks)->Unit(benchmark::kMicrosecond);
 

@@ -153,6 +153,7 @@ void Loop::performance(std::shared_ptr<Clip> clip)
     // Clips that leave the history are released after the lock: releasing
     // the last holder of a clip frees its media.
     std::array<std::shared_ptr<Clip>, keptTakes + 1> released;
+    const TakesChanged notify { *this };
     std::unique_lock lock(takeMutex_);
     if (!clip)
     {
@@ -185,6 +186,7 @@ void Loop::performance(std::shared_ptr<Clip> clip)
 
 std::shared_ptr<Clip> Loop::record_take(std::shared_ptr<Clip> clip)
 {
+    const TakesChanged notify { *this };
     std::lock_guard lock(takeMutex_);
     if (!clip || (takeCount_ > 0 && takes_[0] == clip))
         return nullptr;
@@ -209,6 +211,7 @@ std::shared_ptr<Clip> Loop::record_take(std::shared_ptr<Clip> clip)
 
 std::shared_ptr<Clip> Loop::discard_take(const std::shared_ptr<Clip>& clip)
 {
+    const TakesChanged notify { *this };
     std::lock_guard lock(takeMutex_);
     if (!clip || takeCount_ == 0 || takes_[0] != clip)
         return nullptr;

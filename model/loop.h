@@ -94,6 +94,13 @@ public:
     std::atomic<std::int32_t> pitchChgSemis;
 
 private:
+    /// Reports a change of the take history once the history's lock is released.
+    struct TakesChanged
+    {
+        Loop& loop;
+        ~TakesChanged() { loop.changed_(); }
+    };
+
     void clearTakes_();
     /// This loop when it sounds its own takes, else null.
     std::shared_ptr<Loop> searchSelf_();

@@ -66,6 +66,7 @@ void Object::setName(std::string name)
         return;
     }
     name_ = parent_->uniqueName(this, std::move(name));
+    parent_->childRenamed_(*this);
     nameChanged_();
 }
 

@@ -88,6 +88,8 @@ public:
     static Object* root;
 
 protected:
+    /// After `child`, whose parent this is, took its new name; the base does nothing.
+    virtual void childRenamed_(Object&) {}
     /// Only for subclasses that adopt a parent after construction.
     void setParent_(Object* parent) noexcept { parent_ = parent; }
 

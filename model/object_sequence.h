@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,9 +49,14 @@ public:
             T& added = *sequence_.elements_.back();
             added.setParent_(&sequence_);
             added.setName(std::string(added.name()));
+            sequence_.changed();
         }
         /// Empties the list, releasing the last element first.
-        void clear() { sequence_.clear_(); }
+        void clear()
+        {
+            sequence_.clear_();
+            sequence_.changed();
+        }
 
         ObjectSequence& sequence() noexcept { return sequence_; }
 
@@ -63,6 +70,14 @@ public:
     ~ObjectSequence() override { clear_(); }
 
     int type() const override { return Application::ObjectType::sequence; }
+
+    /// Counts the changes of what readers derive from the list: its members
+    /// and their order, and whatever an element reports through changed()
+    /// (a region's span and takes). Bumped after the change, so a reader that
+    /// saw a count and then read the list holds at least that state. Any
+    /// thread; the audio thread reads it without taking the list's lock.
+    std::uint64_t version() const noexcept { return version_.load(std::memory_order_acquire); }
+    void changed() noexcept { version_.fetch_add(1, std::memory_order_release); }
 
     std::unique_ptr<juce::XmlElement> write() const override
     {
@@ -108,6 +123,9 @@ public:
         return detail::unique_sequence_name(child, name, members);
     }
 
+protected:
+    void childRenamed_(Object&) override { changed(); }
+
 private:
     void clear_()
     {
@@ -117,6 +135,7 @@ private:
 
     std::vector<std::shared_ptr<T>> elements_;
     mutable Mutex mutex_;
+    std::atomic<std::uint64_t> version_ { 0 };
 };
 
 } // namespace Score

@@ -52,6 +52,13 @@ void Region::time(const qv::interval<double>& span)
 {
     begin_.store(span.begin);
     end_.store(span.end);
+    changed_();
+}
+
+void Region::changed_() noexcept
+{
+    if (auto* list = dynamic_cast<RegionSequence*>(parent()))
+        list->changed();
 }
 
 std::unique_ptr<juce::XmlElement> Region::write() const

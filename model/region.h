@@ -63,6 +63,11 @@ public:
 
     Type regionType() const noexcept { return type_; }
 
+protected:
+    /// Tells the region list holding the region that something its readers
+    /// derive from it changed (see ObjectSequence::version). Any thread.
+    void changed_() noexcept;
+
 private:
     // The audio thread reads the span while the main thread edits it.
     std::atomic<double> begin_;

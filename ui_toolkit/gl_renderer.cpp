@@ -142,22 +142,9 @@ void renderer::init_gl_()
         p.buffers.emplace_back(GL_ARRAY_BUFFER, vertices);
         glBindBuffer(GL_ARRAY_BUFFER, vertices);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer_bytes), nullptr, GL_STREAM_DRAW);
+        point_attributes_(i, 0);
         for (const attribute& a : l.attributes)
         {
-            const auto* offset = reinterpret_cast<const void*>(a.offset);
-            switch (a.kind)
-            {
-            case attribute_kind::floats:
-                glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, l.stride, offset);
-                break;
-            case attribute_kind::colour:
-                // The colour word's bytes are blue, green, red, alpha in memory.
-                glVertexAttribPointer(a.location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l.stride, offset);
-                break;
-            case attribute_kind::integer:
-                glVertexAttribIPointer(a.location, a.components, GL_INT, l.stride, offset);
-                break;
-            }
             glEnableVertexAttribArray(a.location);
             glVertexAttribDivisor(a.location, instanced ? 1 : 0);
         }
@@ -170,6 +157,47 @@ void renderer::init_gl_()
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(buffer_bytes), nullptr, GL_STREAM_DRAW);
         }
     }
+    glBindVertexArray(0);
+    has_base_instance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+    base_instance_ = has_base_instance_;
+    glGetError();
+}
+
+void renderer::point_attributes_(std::size_t alternative, std::uint64_t first)
+{
+    const layout& l = layouts()[alternative];
+    const auto& p = params_[alternative];
+    glBindVertexArray(p.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, p.buffers[0].second);
+    const std::uint64_t start = first * std::uint64_t(l.stride);
+    for (const attribute& a : l.attributes)
+    {
+        const auto* offset = reinterpret_cast<const void*>(start + a.offset);
+        switch (a.kind)
+        {
+        case attribute_kind::floats:
+            glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, l.stride, offset);
+            break;
+        case attribute_kind::colour:
+            // The colour word's bytes are blue, green, red, alpha in memory.
+            glVertexAttribPointer(a.location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l.stride, offset);
+            break;
+        case attribute_kind::integer:
+            glVertexAttribIPointer(a.location, a.components, GL_INT, l.stride, offset);
+            break;
+        }
+    }
+}
+
+void renderer::draw_from_base_instance(bool on)
+{
+    if (!live_ || on == base_instance_ || (on && !has_base_instance_))
+        return;
+    context_->make_current();
+    base_instance_ = on;
+    // Drawing through base instances reads every kind's records from the buffer's start.
+    for (std::size_t i = 0; i < triangles_index; ++i)
+        point_attributes_(i, 0);
     glBindVertexArray(0);
     glGetError();
 }

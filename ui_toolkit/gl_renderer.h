@@ -1,8 +1,9 @@
 #pragma once
 // The OpenGL 3.2 core renderer of the stage. Every op kind of the render
 // passes has its own program and is drawn as instanced four-vertex strips:
-// an op vector is uploaded from the frame arena byte for byte as per-instance
-// vertex data. Triangle lists are drawn indexed, clip rectangles become the
+// once a frame, all op vectors of one kind are copied from the frame arena
+// byte for byte, in pass order, into that kind's buffer as per-instance vertex
+// data, and each pass draws its stretch of it. Triangle lists are drawn indexed, clip rectangles become the
 // scissor box, and waveform rows are copied into an 8192 x 256 texture.
 // OpenGL errors and shader failures are read and ignored: drawing goes on.
 // Main thread only, with the context current; the GL objects are released by
@@ -66,6 +67,8 @@ struct draw_counters
     std::uint64_t draws = 0;
     std::uint64_t program_binds = 0;
     std::uint64_t instances = 0;
+    /// Uploads of op records into a kind's buffer (at most one per kind and frame).
+    std::uint64_t uploads = 0;
 };
 
 /// The program base name of each pass alternative; empty for the markers.
@@ -103,9 +106,21 @@ public:
     const draw_counters& counters() const noexcept { return counters_; }
     const opengl_scissors& scissors() const noexcept { return scissors_; }
 
+    /// Whether a pass's draw starts at its records through a base instance
+    /// (OpenGL 4.2 or GL_ARB_base_instance) rather than by pointing the
+    /// attributes at them, as it must on older drivers. Both draw the same
+    /// pixels; the choice is offered so tests can compare them, and it is
+    /// only switched on where the driver has base instances.
+    bool draws_from_base_instance() const noexcept { return base_instance_; }
+    void draw_from_base_instance(bool on);
+
 private:
     void init_gl_();
     void bind_program_(std::size_t alternative);
+    /// Copies every op vector of the frame into its kind's buffer.
+    void upload_ops_(const render::pass_list& passes);
+    /// Points the alternative's attributes at its record `first` in its buffer.
+    void point_attributes_(std::size_t alternative, std::uint64_t first);
     template <class Op>
     void draw_ops_(std::size_t alternative, const render::arena_vector<Op>& ops);
     void draw_triangles_(const render::pass::triangles& pass);
@@ -124,6 +139,10 @@ private:
     struct uniforms uniforms_;
     std::array<op::params, pass_kinds> params_ {};
     std::array<op::state, pass_kinds> states_ {};
+    /// Per kind, the records of this frame's passes drawn so far: where the next pass's records begin.
+    std::array<std::uint64_t, pass_kinds> drawn_ {};
+    bool has_base_instance_ = false;
+    bool base_instance_ = false;
     opengl_scissors scissors_;
     std::uint32_t font_atlas_texture_ = 0;
     std::uint32_t image_atlas_texture_ = 0;

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kiv::gpu::opengl {
 namespace {
@@ -28,6 +29,20 @@ constexpr std::size_t index_in(const std::variant<Ts...>*) noexcept
 
 template <class T>
 constexpr std::size_t alternative_of = index_in<T>(static_cast<const render::pass_t*>(nullptr));
+
+/// Calls f(alternative, ops) for every pass that is an op vector (kinds 0 to 9), in order.
+template <class F>
+void for_each_op_vector(const render::pass_list& passes, F&& f)
+{
+    for (const auto& pass : passes)
+        std::visit(
+            [&](const auto& p) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (alternative_of<P> < triangles_index)
+                    f(alternative_of<P>, p);
+            },
+            pass);
+}
 
 } // namespace
 
@@ -63,25 +78,73 @@ void renderer::orphan_and_fill_(std::size_t alternative, std::uint32_t target, s
     states_[alternative].last_upload = bytes;
 }
 
+void renderer::upload_ops_(const render::pass_list& passes)
+{
+    std::array<std::uint64_t, pass_kinds> bytes {};
+    for_each_op_vector(passes, [&](std::size_t alternative, const auto& ops) {
+        bytes[alternative] += ops.size() * sizeof(ops[0]);
+    });
+    // Every kind's buffer gets fresh storage of the frame's size, so that one
+    // the GPU still reads is never waited for, and is written through a mapping.
+    std::array<std::uint8_t*, pass_kinds> cursor {};
+    std::array<std::uint64_t, pass_kinds> written {};
+    for (std::size_t i = 0; i < triangles_index; ++i)
+    {
+        if (bytes[i] == 0)
+            continue;
+        glBindBuffer(GL_ARRAY_BUFFER, params_[i].buffers[0].second);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes[i]), nullptr, GL_STREAM_DRAW);
+        cursor[i] = static_cast<std::uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes[i]),
+                                                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+        states_[i].last_upload = bytes[i];
+        ++counters_.uploads;
+    }
+    for_each_op_vector(passes, [&](std::size_t alternative, const auto& ops) {
+        const std::uint64_t n = ops.size() * sizeof(ops[0]);
+        if (n == 0)
+            return;
+        if (cursor[alternative] != nullptr)
+            std::memcpy(cursor[alternative] + written[alternative], ops.data(), n);
+        else
+        {
+            // A buffer that could not be mapped takes each pass's records as they come.
+            glBindBuffer(GL_ARRAY_BUFFER, params_[alternative].buffers[0].second);
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(written[alternative]), GLsizeiptr(n), ops.data());
+        }
+        written[alternative] += n;
+    });
+    for (std::size_t i = 0; i < triangles_index; ++i)
+        if (cursor[i] != nullptr)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, params_[i].buffers[0].second);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        }
+    drawn_ = {};
+}
+
 template <class Op>
 void renderer::draw_ops_(std::size_t alternative, const render::arena_vector<Op>& ops)
 {
     const auto& p = params_[alternative];
     const std::size_t limit = buffer_bytes / sizeof(Op);
+    std::uint64_t& first = drawn_[alternative];
     for (std::size_t at = 0; at < ops.size();)
     {
         const std::size_t n = std::min(ops.size() - at, limit);
-        orphan_and_fill_(alternative, GL_ARRAY_BUFFER, p.buffers[0].second, n * sizeof(Op), ops.data() + at);
-        glBindVertexArray(p.vertex_array);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        for (const auto& [target, buffer] : p.buffers)
-            glBindBuffer(target, buffer);
+        if (base_instance_)
+            glBindVertexArray(p.vertex_array);
+        else
+            point_attributes_(alternative, first + at);
         bind_program_(alternative);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(n));
+        if (base_instance_)
+            glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, GLsizei(n), GLuint(first + at));
+        else
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(n));
         ++counters_.draws;
         counters_.instances += n;
         at += n;
     }
+    first += ops.size();
 }
 
 void renderer::draw_triangles_(const render::pass::triangles& pass)
@@ -150,6 +213,7 @@ void renderer::render(const render::pass_list& passes)
     scissors_.view_size = {float(view_size_.w), float(view_size_.h)};
     scissors_.px_per_pt = {float(uniforms_.view_size_px.w / std::max(view_size_.w, 1e-9)),
                            float(uniforms_.view_size_px.h / std::max(view_size_.h, 1e-9))};
+    upload_ops_(passes);
     for (const auto& pass : passes)
     {
         std::visit(

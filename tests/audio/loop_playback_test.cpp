@@ -110,3 +110,42 @@ TEST(LoopPlayback, TranspositionShiftsThePitchBySemitones)
 }
 
 } // namespace
+
+// The engine keeps what it found on the lane while nothing there changes:
+// every kind of edit made while the song plays must still be heard at once.
+TEST(LoopPlayback, EditsOfTheLaneWhilePlayingAreHeardAtOnce)
+{
+    audio_track_song s;
+    const int beats = 16 * 22050;
+    const auto level = [&](float value) { return s.take(44100.0, 120.0, 0, beats, [value](int) { return value; }); };
+    // A loop playing a take of its own, then a play loop linked by name to a record loop before it.
+    auto own = s.loop(0.0, 12.0, Region::PlayLoop, false);
+    own->performance(level(0.25f));
+    auto source = s.loop(20.0, 22.0, Region::RecordLoop, false);
+    source->setName("Other");
+    source->performance(level(0.125f));
+    auto linked = s.loop(22.0, 40.0, Region::PlayLoop, false, true, "Source");
+
+    const auto heard = [&](double beats) { return s.at(s.sample(beats)); };
+    s.play(0, s.sample(3.0));
+    EXPECT_NEAR(heard(2.5), 0.25f, 1e-6f);
+    own->performance(level(0.5f));
+    s.run_until(s.sample(5.0));
+    EXPECT_NEAR(heard(4.5), 0.5f, 1e-6f) << "a new current take";
+    own->time({ 0.0, 6.0 });
+    s.run_until(s.sample(7.0));
+    EXPECT_NEAR(heard(6.5), 0.0f, 1e-6f) << "the loop was shortened under the play head";
+    auto added = std::static_pointer_cast<Score::Loop>(
+        Region::make_region(&s.track.regions, { 6.0, 12.0 }, Region::PlayLoop, {}, 0.0, true, false, false, 0));
+    added->performance(level(0.75f));
+    s.track.insert_region(added);
+    s.run_until(s.sample(9.0));
+    EXPECT_NEAR(heard(8.5), 0.75f, 1e-6f) << "a loop added under the play head";
+
+    s.stop();
+    s.play(s.sample(23.0), s.sample(25.0));
+    EXPECT_NEAR(heard(24.5), 0.0f, 1e-6f) << "no record loop is named Source";
+    source->setName("Source");
+    s.run_until(s.sample(27.0));
+    EXPECT_NEAR(heard(26.5), 0.125f, 1e-6f) << "the renamed record loop feeds the play loop";
+}

@@ -187,3 +187,33 @@ TEST(StripMidi, VelocitiesScaleByTheVolumeAndUnityIsTheIdentity)
 }
 
 } // namespace
+
+TEST(StripMeters, EachChannelIsScaledAndMeteredToItsLastSample)
+{
+    StripRig stereo(CableType::stereo);
+    stereo.strip.setParameterValue(ChannelStripProcessor::panParameter, 0.25f);
+    stereo.strip.setParameterValue(ChannelStripProcessor::volumeParameter, 0.8f);
+    stereo.block(0.0f); // the ramps settle: the next block is scaled by steady factors
+    const double gain = stereo.strip.volume.load();
+    const float factors[] = { static_cast<float>(2.0 * gain * 0.75), static_cast<float>(2.0 * gain * 0.25) };
+    // Neither a whole number of eight-sample lanes nor alike on the two sides.
+    const int samples = 1003;
+    stereo.audio.setSize(2, samples, false, false, true);
+    const auto input = [](int c, int i) { return c == 0 ? 0.001f * static_cast<float>(i % 101) : -0.1f * static_cast<float>(i % 7); };
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            stereo.audio.setSample(c, i, input(c, i));
+    stereo.strip.processBlock(stereo.audio, stereo.midi);
+    const float levels[] = { stereo.strip.levelLeft.load(), stereo.strip.levelRight.load() };
+    for (int c = 0; c < 2; ++c)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < samples; ++i)
+        {
+            const float expected = input(c, i) * factors[c];
+            ASSERT_EQ(stereo.audio.getSample(c, i), expected) << "channel " << c << " sample " << i;
+            sum += std::abs(expected);
+        }
+        EXPECT_NEAR(levels[c], sum / 10240.0, 1e-5 * sum / 10240.0) << "channel " << c;
+    }
+}

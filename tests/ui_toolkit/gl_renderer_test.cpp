@@ -11,6 +11,7 @@
 #include "ui_toolkit/render_inplace.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/text_node.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/gil.hpp>
@@ -297,8 +298,8 @@ TEST_F(offscreen_renderer, batches_programs_and_limits)
         const auto before = renderer_.counters();
         draw(list);
         const auto after = renderer_.counters();
-        return std::array<std::uint64_t, 3> {after.draws - before.draws, after.program_binds - before.program_binds,
-                                             after.instances - before.instances};
+        return std::array<std::uint64_t, 4> {after.draws - before.draws, after.program_binds - before.program_binds,
+                                             after.instances - before.instances, after.uploads - before.uploads};
     };
     // One more record than a buffer holds takes a second draw.
     auto big = count_draws([&](render::pass_list& list) {
@@ -308,6 +309,7 @@ TEST_F(offscreen_renderer, batches_programs_and_limits)
     });
     EXPECT_EQ(big[0], 2u);
     EXPECT_EQ(big[2], 209716u);
+    EXPECT_EQ(big[3], 1u) << "both draws read one upload";
 
     // Two passes of one program bind it once; another program in between binds again.
     auto binds = count_draws([&](render::pass_list& list) {
@@ -320,6 +322,7 @@ TEST_F(offscreen_renderer, batches_programs_and_limits)
     });
     EXPECT_EQ(binds[0], 5u) << "the empty vector draws nothing";
     EXPECT_EQ(binds[1], 4u);
+    EXPECT_EQ(binds[3], 3u) << "one upload per kind that has records";
 
     auto triangles = [&](std::size_t vertices, std::size_t indices) {
         return count_draws([&](render::pass_list& list) {
@@ -380,6 +383,61 @@ TEST_F(offscreen_renderer, a_frame_of_the_stage_and_a_released_renderer)
     EXPECT_FALSE(glIsTexture(1));
     renderer_.render_sync();
     renderer_.waveform_data(0, 0, 1, pixels_.data());
+}
+
+// Many passes of the same few kinds, interleaved, so that every draw reads its
+// records from the right place in its kind's buffer; the order matters where
+// translucent boxes overlap, glows add up and clips nest.
+TEST_F(offscreen_renderer, a_busy_frame_of_interleaved_passes)
+{
+    auto& root = *stage_.impl->root(std::make_shared<node>(stage_, nullptr));
+    stage_.impl->content_resized({W, H});
+    root.set_bounds({0, 0, W, H});
+    for (int i = 0; i < 40; ++i)
+    {
+        auto& box = root.add_child<node>();
+        box.set_bounds({double(i % 8) * 23 + 3, double(i / 8) * 27 + 4, 30, 24});
+        box.fill_color = color(0x9f2f8fe8u + std::uint32_t(i % 5) * 0x1a0000u - std::uint32_t(i % 3) * 0x30u);
+        box.border_color = i % 2 == 0 ? white : color(0xc0ffa000);
+        box.border_width = 1 + i % 3;
+        box.corner_radius = double(2 + i % 6);
+        if (i % 4 == 0)
+        {
+            auto& label = root.add_child<text_node>();
+            label.set_bounds({double(i % 8) * 23 + 5, double(i / 8) * 27 + 6, 60, 14});
+            label.text("Lane " + std::to_string(i));
+            label.color = i % 8 == 0 ? white : color(0xff101010);
+        }
+    }
+    stage_.impl->update();
+    auto list = stage_.impl->render_passes();
+    ASSERT_GT(list.size(), 100u);
+    list.emplace_back(render::pass::clip_rect_begin {20, 20, 150, 100});
+    auto horz = render::make_ops<render::op::glow_horz_rect>(arena());
+    auto vert = render::make_ops<render::op::glow_vert_rect>(arena());
+    auto rings = render::make_ops<render::op::glow_circle>(arena());
+    render::inplace::glow_rect_horz_ops(horz, {40, 40, 100, 60}, blue, 12, 8, 0);
+    render::inplace::glow_rect_vert_ops(vert, {40, 40, 100, 60}, blue, 12, 8, 0);
+    render::inplace::glow_rect_corner_ops(rings, {40, 40, 100, 60}, blue, 12, 8, 0);
+    list.emplace_back(std::move(horz));
+    list.emplace_back(std::move(vert));
+    list.emplace_back(std::move(rings));
+    list.emplace_back(render::pass::clip_rect_begin {60, 10, 60, 130});
+    add<render::op::fill_rect>(list, {{0, 60, 200, 20, color(0x80ff0000)}, {70, 0, 10, 150, color(0x6000ff00)}});
+    add<render::op::fill_circle>(list, {{80, 50, 40, 40, 100, 70, color(0xa0ffffff), 20}});
+    list.emplace_back(render::pass::clip_rect_end {});
+    add<render::op::fill_rect>(list, {{10, 100, 180, 8, color(0x90ffff00)}});
+    list.emplace_back(render::pass::clip_rect_end {});
+    add<render::op::fill_rect>(list, {{0, 140, 200, 10, green}});
+    draw(list, color(0xff303030));
+    expect_golden("busy_interleaved_frame");
+    // Drivers without base instances point the attributes at each pass's records instead.
+    const bool base_instance = renderer_.draws_from_base_instance();
+    renderer_.draw_from_base_instance(!base_instance);
+    draw(list, color(0xff303030));
+    expect_golden("busy_interleaved_frame");
+    renderer_.draw_from_base_instance(base_instance);
+    EXPECT_EQ(renderer_.draws_from_base_instance(), base_instance);
 }
 
 TEST(gl_scissors, boxes_in_pixels_with_the_origin_at_the_bottom)
