@@ -1,6 +1,7 @@
 #include "audio/channel_strip_processor.h"
 
 #include "application/document.h"
+#include "audio/cpu_clones.h"
 #include "audio/sequencer.h"
 #include "audio/track.h"
 
@@ -100,9 +101,9 @@ template <bool stereo, bool scaleLeft, bool scaleRight>
 /// chains of additions run side by side. Processors with AVX2 take the eight
 /// lanes in one register, others in two: the sums are the same to the bit.
 /// Audio thread.
-__attribute__((target_clones("avx2", "default"))) void scaleAndSum(float* left, float leftFactor, double& leftSum,
-                                                                   float* right, float rightFactor, double& rightSum,
-                                                                   int n)
+VYR_CPU_CLONES void scaleAndSum(float* left, float leftFactor, double& leftSum,
+                    float* right, float rightFactor, double& rightSum,
+                    int n)
 {
     const bool scaleLeft = leftFactor != 1.0f;
     const bool scaleRight = right != nullptr && rightFactor != 1.0f;

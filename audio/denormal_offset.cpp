@@ -1,5 +1,7 @@
 #include "audio/denormal_offset.h"
 
+#include "audio/cpu_clones.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -16,7 +18,7 @@ constexpr floats offset { denormalOffset, 0.0f, denormalOffset, 0.0f, denormalOf
 
 /// Processors with AVX2 take eight samples in one register, others four at a
 /// time: each sample's result is the same either way.
-__attribute__((target_clones("avx2", "default"))) void addToEvenSamples(float* samples, int limit)
+VYR_CPU_CLONES void addToEvenSamples(float* samples, int limit)
 {
     int i = 0;
     for (; i + 8 <= limit; i += 8)
