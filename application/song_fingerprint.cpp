@@ -2,9 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-#include <string_view>
-
 namespace Application {
 
 namespace {
@@ -13,9 +10,9 @@ constexpr std::uint64_t fnvPrime = 1099511628211ull;
 
 void mix(std::uint64_t& hash, const juce::String& text)
 {
-    // Each text hashed whole (with its length, so "ab"+"c" differs from
-    // "a"+"bc"), words rather than bytes: a song's project is large.
-    hash = (hash ^ std::hash<std::string_view> {}(std::string_view(text.toRawUTF8()))) * fnvPrime;
+    for (auto* at = text.toRawUTF8(); *at != 0; ++at)
+        hash = (hash ^ static_cast<unsigned char>(*at)) * fnvPrime;
+    hash = (hash ^ 0xffu) * fnvPrime; // ends the text, so "ab"+"c" differs from "a"+"bc"
 }
 
 /// A track with hover auditioning has its audition flag set by whichever lane
