@@ -149,6 +149,10 @@ struct NativePreferences : vyr::test::preferences_engine
         gtk_window_set_default_size(window, 900, 600);
         gtk_widget_show_all(GTK_WIDGET(window));
         ASSERT_TRUE(vyr::test::run_main_loop_until([this] { return allocation(view->widget()).width == 900; }));
+        // Showing the view reloads its first pane twice, 50 ms apart: start once both ran
+        // (a loaded machine may take longer than that), and a little after, so that a third
+        // would be seen.
+        ASSERT_TRUE(vyr::test::run_main_loop_until([this] { return view->reloads.size() >= 2; }));
         vyr::test::run_main_loop_for(std::chrono::milliseconds(120));
     }
     void TearDown() override
