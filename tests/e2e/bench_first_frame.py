@@ -33,13 +33,13 @@ def load_average():
 
 
 def first_frame(desktop, title_pattern, *command):
-    """Milliseconds from the start to the window's appearance, map and first frame."""
+    """Milliseconds from the start to the window's map and its first frame, and the load average."""
     result = subprocess.run([FIRST_FRAME, title_pattern, *command], env=desktop.env(), capture_output=True,
                             text=True, cwd=desktop.home, timeout=300)
     if result.returncode != 0:
         raise RuntimeError(f"{command[0]}: {result.stderr.strip()}")
     figures = dict(zip(result.stdout.split()[0::2], (float(v) for v in result.stdout.split()[1::2])))
-    return figures["first_frame_ms"], load_average()
+    return figures["mapped_ms"], figures["first_frame_ms"], load_average()
 
 
 def headless_load_ms(desktop, package):
@@ -51,13 +51,15 @@ def headless_load_ms(desktop, package):
     median = re.search(r"LoadGivenPackage_median\s+([0-9.]+) ms", result.stdout)
     if median is None:
         raise RuntimeError(f"no median in the benchmark's output:\n{result.stdout}\n{result.stderr}")
-    return float(median.group(1)), load_average()
+    return None, float(median.group(1)), load_average()
 
 
 def report(name, samples):
-    times = [t for t, _ in samples]
-    loads = [l for _, l in samples]
-    print(f"{name:<44} median {statistics.median(times):8.1f} ms  (min {min(times):.1f}, max {max(times):.1f};"
+    mapped = [m for m, _, _ in samples if m is not None]
+    times = [t for _, t, _ in samples]
+    loads = [l for _, _, l in samples]
+    shown = f"; mapped at {statistics.median(mapped):.1f} ms" if mapped else ""
+    print(f"{name:<44} median {statistics.median(times):8.1f} ms  (min {min(times):.1f}, max {max(times):.1f}{shown};"
           f" load average {min(loads):.1f}-{max(loads):.1f})")
     sys.stdout.flush()
 
