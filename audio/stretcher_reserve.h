@@ -2,9 +2,10 @@
 // Building a real-time stretcher takes a millisecond or more, and a song of
 // many audio tracks builds hundreds of them while it opens. Each loop player
 // holds two: a one-channel stretcher for takes whose channels are the same
-// (mono sources, at half the cost) and a two-channel one for stereo takes. A reserve builds
-// them ahead, in parallel on the worker threads, while the song is read; the
-// loop players made meanwhile take theirs from it instead of building one.
+// (mono sources, at half the cost) and a two-channel one for stereo takes.
+// A reserve builds them ahead, in parallel on the worker threads, while the
+// song is read; the loop players made meanwhile take theirs from it instead
+// of building them.
 // Nothing here runs on the audio thread.
 #include <cstddef>
 #include <future>
