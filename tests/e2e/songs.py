@@ -2,9 +2,10 @@
 what lands on disk."""
 import glob
 import os
+import unittest
 import xml.etree.ElementTree as ElementTree
 
-from harness import wait_until
+from harness import Desktop, wait_until
 
 TITLE = "Brevant VYR2: "
 
@@ -64,3 +65,35 @@ def save_again(app, package):
     app.key("ctrl+s")
     wait_until("the project file to be rewritten", lambda: mtime_ns(project) != before)
     return project
+
+
+def canonical_song(path):
+    """The project as canonical XML, without what a reopening may change: the
+    document's name and the transport's position."""
+    root = ElementTree.parse(path).getroot()
+    root.attrib.pop("name", None)
+    for transport in root.iter("transport"):
+        transport.attrib.pop("position", None)
+    return ElementTree.canonicalize(ElementTree.tostring(root, encoding="unicode"), strip_text=True)
+
+
+class SongCase(unittest.TestCase):
+    """A case with its own desktop, starting the application on songs."""
+
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def start(self, *args, title):
+        """Starts the application (on a package, when given) and waits for its
+        window and for the first start's plug-in scan."""
+        app = self.desktop.start_app(*args)
+        self.addCleanup(app.close)
+        app.wait_window(TITLE + title)
+        self.desktop.wait_plugin_scan()
+        return app
+
+    def quit_without_question(self, app):
+        app.key("ctrl+q")
+        self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
+        self.assertEqual([w for w in app.windows() if app.title(w).startswith("Song")], [])

@@ -9,9 +9,9 @@ import unittest
 
 import numpy
 
-from harness import Desktop, wait_until
+from harness import wait_until
 from soak_song import add_looping_clips
-from songs import TITLE, save_through_dialog, track_names, project_file
+from songs import SongCase, save_through_dialog, track_names, project_file
 from sound import JackProbe, app_outputs, peak, read_channels
 
 PLAY_SECONDS = float(os.environ.get("VYR_E2E_SOAK_SECONDS", "600"))
@@ -20,18 +20,7 @@ TRACKS = 32
 SAMPLE_EVERY = 10.0
 
 
-class Soak(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-
-    def start(self, *args, title):
-        app = self.desktop.start_app(*args)
-        self.addCleanup(app.close)
-        app.wait_window(TITLE + title)
-        self.desktop.wait_plugin_scan()
-        return app
-
+class Soak(SongCase):
     def build_song(self):
         app = self.start(title="New Song")
         for _ in range(TRACKS):
