@@ -98,22 +98,7 @@ class RecordTake(SongCase):
                 self.assertAlmostEqual(float(numpy.abs(channel).max()), 0.5, delta=0.02)
 
         saved = {name: read_channels(path) for name, path in media(package).items() if name.endswith(".wav")}
-        with open(project, "rb") as file:
-            reference = os.path.join(self.desktop.root, "first project.vyr")
-            with open(reference, "wb") as copy:
-                copy.write(file.read())
-        # The lane under the pointer auditions, and the song keeps which.
-        app.hover(*AUDIO_LANE)
-        before_quit = app.drawn_screenshot(os.path.join(self.desktop.root, "before-quit.png"))
-        self.quit_without_question(app)
-        self.assertFalse(os.path.exists(os.path.join(package, "autosave.xml")), os.listdir(package))
-        self.assertIsNotNone(self.desktop.setting("windowRect"))
-
-        app = self.start(package, title="Take")
-        app.hover(*AUDIO_LANE)
-        after_reopen = app.drawn_screenshot(os.path.join(self.desktop.root, "after-reopen.png"))
-        self.assertEqual(differing_pixels(before_quit, after_reopen, [CARET_AT_THE_START]), 0,
-                         f"the reopened song looks different: {before_quit} against {after_reopen}")
+        app, reference = self.quit_and_reopen_unchanged(app, package, AUDIO_LANE)
         save_again(app, package)
         self.assertEqual(canonical_song(project_file(package)), canonical_song(reference))
         again = {name: read_channels(path) for name, path in media(package).items() if name.endswith(".wav")}

@@ -7,7 +7,6 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from harness import wait_until
-from pictures import CARET_AT_THE_START, differing_pixels
 from songs import (SongCase, TITLE, canonical_song, project_file, save_again, save_through_dialog, track_names,
                    type_path_into_chooser)
 
@@ -31,22 +30,7 @@ class SongFiles(SongCase):
         self.assertEqual(len(tracks), len(DEFAULT_TRACKS) + 2, tracks)
         for name in DEFAULT_TRACKS:
             self.assertIn(name, tracks)
-        with open(first, "rb") as saved:
-            first_bytes = saved.read()
-        before_quit = app.drawn_screenshot(os.path.join(self.desktop.root, "before-quit.png"))
-
-        self.quit_without_question(app)
-        self.assertFalse(os.path.exists(os.path.join(package, "autosave.xml")), os.listdir(package))
-        self.assertIsNotNone(self.desktop.setting("windowRect"))
-
-        app = self.start(package, title="Workflow")
-        app.hover(*FIRST_LANE)
-        after_reopen = app.drawn_screenshot(os.path.join(self.desktop.root, "after-reopen.png"))
-        self.assertEqual(differing_pixels(before_quit, after_reopen, [CARET_AT_THE_START]), 0,
-                         f"the reopened song looks different: {before_quit} against {after_reopen}")
-        reference = os.path.join(self.desktop.root, "first project.vyr")
-        with open(reference, "wb") as copy:
-            copy.write(first_bytes)
+        app, reference = self.quit_and_reopen_unchanged(app, package, FIRST_LANE)
         save_again(app, package)
         self.assertEqual(canonical_song(project_file(package)), canonical_song(reference))
         self.quit_without_question(app)
