@@ -215,9 +215,14 @@ void arrangement_view::remove_cable(Audio::Cable& cable)
 
 void arrangement_view::recompute_colors()
 {
+    // Panels take their fill and their strip's colours from the track when they are
+    // built, so a changed colour rebuilds them too.
     if (recompute_track_colors(*document_, surface().lane_tracks()))
         for (auto* lane : surface().lanes())
+        {
             lane->on_color_changed();
+            refresh_panel(lane->track);
+        }
 }
 
 void arrangement_view::focus_(kiv::node& n)

@@ -4,6 +4,7 @@
 #include "arrangement/arrangement_view.h"
 #include "arrangement/cable_menu.h"
 #include "arrangement/panel_delete_button.h"
+#include "arrangement/panel_row.h"
 #include "arrangement/panel_lookup.h"
 #include "arrangement/panel_section.h"
 #include "arrangement/panel_texts.h"
@@ -58,12 +59,12 @@ std::string kind_of(const Audio::Cable& cable, const Audio::Track& track, bool i
 } // namespace
 
 /// One cable of a section.
-class cable_list_item final : public kiv::node
+class cable_list_item final : public panel_row
 {
 public:
     cable_list_item(kiv::stage& stage, kiv::node* parent, Audio::Cable& c, track_node& l, kiv::image picture,
                     std::string other_name, arrangement_view* v)
-        : kiv::node(stage, parent), track(l), cable(c), view(v)
+        : panel_row(stage, parent), track(l), cable(c), view(v)
     {
         const bool complete = cable.source != nullptr && cable.destination != nullptr;
         colour = complete ? kiv::color(l.track.color.load()) : kiv::colors::grey;
@@ -134,16 +135,6 @@ public:
         name->set_bounds({ left, 0, knob_x - left, h });
     }
 
-    void on_mouse_enter(const kiv::event& e) override
-    {
-        border_width = 1.0 / stage_ptr->impl->backing_scale_factor();
-        e.handled = true;
-    }
-    void on_mouse_exit(const kiv::event& e) override
-    {
-        border_width = 0;
-        e.handled = true;
-    }
     void on_mouse_down(const kiv::event& e) override { e.handled = true; }
     void on_mouse_drag(const kiv::event& e) override { e.handled = true; }
     void on_mouse_click(const kiv::event& e) override

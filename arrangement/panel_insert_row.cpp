@@ -47,7 +47,7 @@ int slot_of(const Audio::Track& track, const Audio::Insert& insert)
 
 fx_list_item::fx_list_item(kiv::stage& stage, kiv::node* parent, Audio::Insert& i, kiv::color c, arrangement_view& v,
                            Audio::Track& t, std::string name, plugin_filter f)
-    : kiv::node(stage, parent), view(v), insert(i), track(t), color(c), filter(std::move(f)), track_name_(t.name())
+    : panel_row(stage, parent), view(v), insert(i), track(t), color(c), filter(std::move(f)), track_name_(t.name())
 {
     fill_color = kiv::colors::transparent;
     border_width = 0;
@@ -141,15 +141,8 @@ void fx_list_item::set_bounds(const kiv::trect<double>& r) noexcept
 
 void fx_list_item::on_mouse_enter(const kiv::event& e)
 {
-    border_width = 1.0 / stage_ptr->impl->backing_scale_factor();
     border_color = state_color_();
-    e.handled = true;
-}
-
-void fx_list_item::on_mouse_exit(const kiv::event& e)
-{
-    border_width = 0;
-    e.handled = true;
+    panel_row::on_mouse_enter(e);
 }
 
 void fx_list_item::on_mouse_down(const kiv::event& e)

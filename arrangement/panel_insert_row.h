@@ -5,7 +5,7 @@
 // themselves: every change goes through the arrangement view, which rebuilds
 // the panel, so the handlers hold ids and never rows. Main thread only.
 #include "arrangement/plugin_filters.h"
-#include "ui_toolkit/node.h"
+#include "arrangement/panel_row.h"
 
 #include <string>
 
@@ -23,7 +23,7 @@ namespace event_surface {
 
 class arrangement_view;
 
-class fx_list_item final : public kiv::node
+class fx_list_item final : public panel_row
 {
 public:
     static constexpr double row_height = 28;
@@ -34,7 +34,6 @@ public:
 
     void set_bounds(const kiv::trect<double>& r) noexcept override;
     void on_mouse_enter(const kiv::event& e) override;
-    void on_mouse_exit(const kiv::event& e) override;
     void on_mouse_down(const kiv::event& e) override;
     void on_drag_cancel(const kiv::event& e) override;
     /// "Copy", "Delete" (rows of the effects list only) and "Paste" (into slot 0).

@@ -32,13 +32,15 @@ kiv::render::pass_list name_band_passes(kiv::dyn_arena& arena, const name_band_l
     const auto rect = [&](double x, double y, double w, double h, kiv::color c) {
         rects.push_back({ float(x), float(y), float(w), float(h), c });
     };
-    const auto disc = [&](double cx, double cy) {
-        discs.push_back({ float(cx - radius), float(cy - radius), float(2 * radius), float(2 * radius), float(cx),
-                          float(cy), f, float(radius) });
+    // Each corner's disc and ring are drawn only in the corner's square (x, y, radius,
+    // radius), the part of the corner the band's rectangles leave open: a whole circle
+    // would reach past the 30-point band into the panel below it.
+    const auto disc = [&](double x, double y, double cx, double cy) {
+        discs.push_back({ float(x), float(y), float(radius), float(radius), float(cx), float(cy), f, float(radius) });
     };
-    const auto ring = [&](double cx, double cy) {
-        rings.push_back({ float(cx - radius - 1), float(cy - radius - 1), float(2 * radius + 2), float(2 * radius + 2),
-                          float(cx), float(cy), v, float(radius), 2.0f });
+    const auto ring = [&](double x, double y, double cx, double cy) {
+        rings.push_back({ float(x), float(y), float(radius), float(radius), float(cx), float(cy), v, float(radius),
+                          2.0f });
     };
 
     rect(X, Y + header, W, look.border_width, look.border);
@@ -66,16 +68,17 @@ kiv::render::pass_list name_band_passes(kiv::dyn_arena& arena, const name_band_l
         rect(X + W - 2, B - header, 2, header - radius, v);
     }
 
-    disc(X + radius, Y + radius);
-    disc(X + W - radius, Y + radius);
-    disc(X + radius, B - radius);
-    disc(X + W - radius, B - radius);
+    const double right = X + W - radius, top = Y, low = B - radius;
+    disc(X, top, X + radius, Y + radius);
+    disc(right, top, X + W - radius, Y + radius);
+    disc(X, low, X + radius, B - radius);
+    disc(right, low, X + W - radius, B - radius);
     if (hl)
     {
-        ring(X + radius, Y + radius);
-        ring(X + W - radius, Y + radius);
-        ring(X + radius, B - radius);
-        ring(X + W - radius, B - radius);
+        ring(X, top, X + radius, Y + radius);
+        ring(right, top, X + W - radius, Y + radius);
+        ring(X, low, X + radius, B - radius);
+        ring(right, low, X + W - radius, B - radius);
     }
 
     auto passes = make_pass_list(arena);

@@ -5,6 +5,7 @@
 #include "arrangement/cable_menu.h"
 #include "arrangement/midi_learn.h"
 #include "arrangement/panel_delete_button.h"
+#include "arrangement/panel_row.h"
 #include "arrangement/panel_lookup.h"
 #include "arrangement/panel_section.h"
 #include "arrangement/track_panel_body.h"
@@ -57,12 +58,12 @@ std::string source_name(const Audio::AutomationTrackProcessor::FilterEntry& entr
 } // namespace
 
 /// One learned source: its input's name and its message, and a delete button.
-class auto_c_list_item final : public kiv::node
+class auto_c_list_item final : public panel_row
 {
 public:
     auto_c_list_item(kiv::stage& stage, kiv::node* parent, const std::string& text_value, kiv::color c,
                      kiv::color track_colour)
-        : kiv::node(stage, parent), colour(c)
+        : panel_row(stage, parent), colour(c)
     {
         corner_radius = radius;
         border_color = c;
@@ -87,16 +88,6 @@ public:
         kiv::node::set_bounds(r);
         remove->set_bounds({ r.w - 13 - radius, 9, 13, 13 });
         text->set_bounds({ 0, 0, r.w - 13 - radius, r.h });
-    }
-    void on_mouse_enter(const kiv::event& e) override
-    {
-        border_width = 1.0 / stage_ptr->impl->backing_scale_factor();
-        e.handled = true;
-    }
-    void on_mouse_exit(const kiv::event& e) override
-    {
-        border_width = 0;
-        e.handled = true;
     }
     void on_mouse_down(const kiv::event& e) override { e.handled = true; }
     void on_mouse_drag(const kiv::event& e) override { e.handled = true; }

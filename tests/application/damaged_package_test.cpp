@@ -16,20 +16,6 @@ namespace {
 namespace fs = boost::filesystem;
 using namespace vyr::test;
 
-/// Copies a folder and everything below it.
-void copyFolder(const fs::path& from, const fs::path& to)
-{
-    fs::create_directories(to);
-    for (const auto& entry : fs::recursive_directory_iterator(from))
-    {
-        const auto target = to / fs::relative(entry.path(), from);
-        if (fs::is_directory(entry.status()))
-            fs::create_directories(target);
-        else
-            fs::copy_file(entry.path(), target);
-    }
-}
-
 /// The media files of a package with their bytes.
 std::map<std::string, std::string> mediaOf(const fs::path& package)
 {
@@ -137,7 +123,7 @@ protected:
         Song copy = pristine;
         copy.folder = package("Damaged");
         copy.project = Application::song_package::project_file(copy.folder);
-        copyFolder(pristine.folder, copy.folder);
+        copy_folder(pristine.folder, copy.folder);
         damage(copy);
         return copy;
     }

@@ -15,19 +15,6 @@ class SavedBytes : public song_files
 
 const char* const fixtureName = "songs/Fixture.vyr";
 
-void copyFolder(const fs::path& from, const fs::path& to)
-{
-    fs::create_directories(to);
-    for (const auto& entry : fs::recursive_directory_iterator(from))
-    {
-        const auto target = to / fs::relative(entry.path(), from);
-        if (fs::is_directory(entry.status()))
-            fs::create_directories(target);
-        else
-            fs::copy_file(entry.path(), target);
-    }
-}
-
 TEST_F(SavedBytes, AFixtureSongOpenedAndSavedAgainKeepsEveryFileByteForByte)
 {
     if (std::getenv("VYR_UPDATE_SONG_FIXTURE") != nullptr)
@@ -44,7 +31,7 @@ TEST_F(SavedBytes, AFixtureSongOpenedAndSavedAgainKeepsEveryFileByteForByte)
     const auto original = fixture(fixtureName);
     ASSERT_TRUE(fs::is_regular_file(Application::song_package::project_file(original)));
     const auto copy = fresh_folder("saved-bytes") / "Fixture.vyr";
-    copyFolder(original, copy);
+    copy_folder(original, copy);
     song.reset();
 
     auto opened = open(copy);

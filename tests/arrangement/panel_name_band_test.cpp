@@ -48,4 +48,26 @@ TEST(NameBand, ShapesAndHighlightLines)
     EXPECT_EQ(std::get<kiv::render::arena_vector<kiv::render::op::stroke_circle>>(lit[2]).size(), 4u);
 }
 
+// The corner circles round the bands' outer corners only: each is drawn in the corner
+// square the band's rectangles leave open, never below the header or above the footer.
+TEST(NameBand, CornerCirclesStayInsideTheirBands)
+{
+    kiv::dyn_arena arena;
+    auto look = name_band_colors(kiv::color(0xff3366ccu), kiv::color(0xff222222u), kiv::color(0xff555555u), true, true);
+    look.body = { 100, 50, 245, 700 };
+    look.bottom = 750;
+    const auto passes = name_band_passes(arena, look);
+    const auto check = [&](float x, float y, float w, float h, float cx, float cy) {
+        const bool in_header = y >= 50.0f && y + h <= 50.0f + 20.0f;
+        const bool in_footer = y >= 750.0f - 20.0f && y + h <= 750.0f;
+        EXPECT_TRUE(in_header || in_footer) << "quad y " << y << " height " << h;
+        EXPECT_TRUE(x >= 100.0f && x + w <= 345.0f) << "quad x " << x << " width " << w;
+        EXPECT_TRUE(cx >= x && cx <= x + w && cy >= y && cy <= y + h) << "the centre is a corner of its square";
+    };
+    for (const auto& d : std::get<kiv::render::arena_vector<kiv::render::op::fill_circle>>(passes[1]))
+        check(d.x, d.y, d.w, d.h, d.cx, d.cy);
+    for (const auto& r : std::get<kiv::render::arena_vector<kiv::render::op::stroke_circle>>(passes[2]))
+        check(r.x, r.y, r.w, r.h, r.cx, r.cy);
+}
+
 } // namespace

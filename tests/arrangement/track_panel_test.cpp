@@ -126,6 +126,25 @@ TEST_F(TrackPanel, TheFrameOfEveryTrackType)
     }
 }
 
+// The body's fill is built from the track's colour; a track whose colour changes
+// (the song's default tracks when the view fills, every track when one is added)
+// gets a panel in its new colour.
+TEST_F(TrackPanel, PanelsFollowTheirTracksNewColours)
+{
+    show();
+    const auto check = [&](const char* when) {
+        for (auto* lane : view->surface().lanes())
+        {
+            const kiv::color track(lane->track.color.load());
+            const kiv::color fill = view->panel_of(lane->track)->body().fill_color;
+            EXPECT_NEAR(fill.hue(), track.hue(), 0.01) << lane->track.name() << ", " << when;
+        }
+    };
+    check("after the view filled");
+    add(Track::audio);
+    check("after a track was added");
+}
+
 TEST_F(TrackPanel, EmptySectionsAndListsHaveTheirLeastHeights)
 {
     show();

@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 #include "platform/stage_window.h"
 #include "tests/support/environment.h"
+#include "tests/support/window_driver.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/stage.h"
@@ -15,7 +16,6 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,10 +31,8 @@ class StageInput : public testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr || !platform::open_display())
-            GTEST_SKIP() << "no X display";
-        if (g_find_program_in_path("xdotool") == nullptr)
-            GTEST_SKIP() << "no xdotool";
+        if (const auto why = vyr::test::why_no_window_driving(); !why.empty())
+            GTEST_SKIP() << why;
         const auto r = [](const char* f) { return qv::resource_folder() / f; };
         s = std::make_unique<stage>(r("font_db.dat"), r("font_atlas.png"), r("image_atlas.json"),
                                     r("image_atlas.png"));
@@ -67,47 +65,22 @@ protected:
 
         s->show([this] { s->impl->window->set_title("stage input test"); });
         ASSERT_TRUE(run_main_loop_until([this] { return platform::frame_counts(*s).frames >= 2; }));
-        auto* area = static_cast<GtkWidget*>(platform::content_view(*s));
-        GtkWidget* top = gtk_widget_get_toplevel(area);
-        gdk_window_get_origin(gtk_widget_get_window(top), &origin_x, &origin_y);
-        int dx = 0, dy = 0;
-        gtk_widget_translate_coordinates(area, top, 0, 0, &dx, &dy);
-        origin_x += dx;
-        origin_y += dy;
+        driver.emplace(*s);
     }
 
     void TearDown() override { s.reset(); }
 
-    // Runs xdotool commands, each a line of arguments, while the main loop goes on.
-    void drive(const std::string& commands)
-    {
-        const std::string script = "xdotool " + commands;
-        const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
-        GPid pid = 0;
-        GError* error = nullptr;
-        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
-                                  &error));
-        bool done = false;
-        g_child_watch_add(pid, [](GPid p, gint, gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            g_spawn_close_pid(p);
-        }, &done);
-        ASSERT_TRUE(run_main_loop_until([&] { return done; }, std::chrono::seconds(20)));
-    }
+    void drive(const std::string& commands) { ASSERT_TRUE(driver->run(commands, std::chrono::seconds(20))); }
 
     // "mousemove" arguments for a point of the content.
-    std::string over(int x, int y) const
-    {
-        return "mousemove " + std::to_string(origin_x + x) + " " + std::to_string(origin_y + y);
-    }
+    std::string over(int x, int y) const { return driver->over(x, y); }
 
     std::unique_ptr<stage> s;
     node* root = nullptr;
     scroll_area* list = nullptr;
     std::vector<std::string> log;
     std::optional<bool> popup_result;
-    int origin_x = 0, origin_y = 0;
+    std::optional<vyr::test::window_driver> driver;
 };
 
 TEST_F(StageInput, typed_shortcuts_fire_exactly_their_items)

@@ -8,17 +8,16 @@
 #include "arrangement/surface_node.h"
 #include "arrangement/track_leader.h"
 #include "arrangement/track_node.h"
-#include "platform/gtk_session.h"
 #include "platform/stage_window.h"
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/window_driver.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,21 +31,13 @@ class TrackHeaderWindow : public testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr || !platform::open_display())
-            GTEST_SKIP() << "no X display";
-        if (g_find_program_in_path("xdotool") == nullptr)
-            GTEST_SKIP() << "no xdotool";
+        if (const auto why = vyr::test::why_no_window_driving(); !why.empty())
+            GTEST_SKIP() << why;
         app().pimpl().initialize();
         stage().show([] {});
         ASSERT_TRUE(run_main_loop_until([this] { return platform::frame_counts(stage()).frames >= 2; }));
         root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
-        auto* area = static_cast<GtkWidget*>(platform::content_view(stage()));
-        GtkWidget* top = gtk_widget_get_toplevel(area);
-        gdk_window_get_origin(gtk_widget_get_window(top), &origin_x, &origin_y);
-        int dx = 0, dy = 0;
-        gtk_widget_translate_coordinates(area, top, 0, 0, &dx, &dy);
-        origin_x += dx;
-        origin_y += dy;
+        driver.emplace(stage());
     }
     void TearDown() override
     {
@@ -88,26 +79,9 @@ protected:
         return { r.x + 8, r.y + r.h / 2 };
     }
 
-    void drive(const std::string& commands)
-    {
-        const std::string script = "xdotool " + commands;
-        const char* argv[] = { "sh", "-c", script.c_str(), nullptr };
-        GPid pid = 0;
-        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
-                                  nullptr));
-        bool done = false;
-        g_child_watch_add(pid, [](GPid p, gint, gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            g_spawn_close_pid(p);
-        }, &done);
-        ASSERT_TRUE(run_main_loop_until([&] { return done; }, std::chrono::seconds(30)));
-    }
+    void drive(const std::string& commands) { ASSERT_TRUE(driver->run(commands)); }
 
-    std::string over(kiv::tpoint<double> p) const
-    {
-        return "mousemove " + std::to_string(origin_x + int(p.x)) + " " + std::to_string(origin_y + int(p.y));
-    }
+    std::string over(kiv::tpoint<double> p) const { return driver->over(p.x, p.y); }
 
     /// Presses on a point, moves down by `dy` in small steps, and releases there.
     std::string drag_down(kiv::tpoint<double> from, double dy, const std::string& before_release = "") const
@@ -121,7 +95,7 @@ protected:
     vyr::test::offline_engine_root engine;
     kiv::node* root = nullptr;
     event_surface::arrangement_view* view = nullptr;
-    int origin_x = 0, origin_y = 0;
+    std::optional<vyr::test::window_driver> driver;
 };
 
 TEST_F(TrackHeaderWindow, ADraggedHeaderMovesItsTrackOneRowDownWhileThePointerMoves)

@@ -58,6 +58,19 @@ fs::path fresh_folder(const std::string& hint)
     return folder;
 }
 
+void copy_folder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const auto& entry : fs::recursive_directory_iterator(from))
+    {
+        const auto target = to / fs::relative(entry.path(), from);
+        if (fs::is_directory(entry.status()))
+            fs::create_directories(target);
+        else
+            fs::copy_file(entry.path(), target);
+    }
+}
+
 fs::path fixture(const std::string& relative)
 {
     return fs::path(VYR_FIXTURES_DIR) / relative;

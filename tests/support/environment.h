@@ -28,6 +28,9 @@ boost::filesystem::path sandbox();
 /// A new empty folder inside the sandbox.
 boost::filesystem::path fresh_folder(const std::string& hint);
 
+/// Copies a folder and everything below it to `to`, which is created.
+void copy_folder(const boost::filesystem::path& from, const boost::filesystem::path& to);
+
 /// A file of the shared fixtures folder.
 boost::filesystem::path fixture(const std::string& relative);
 
