@@ -157,9 +157,11 @@ TEST_F(TrackPanel, EmptySectionsAndListsHaveTheirLeastHeights)
     auto& control = add(Track::control).body();
     // The sources section of a track that learned nothing holds an empty list.
     EXPECT_DOUBLE_EQ(static_cast<labeled_section*>(control.sources_section)->stored_bounds.h, 40 + 42);
-    labeled_section& bare = body.content().add_child<labeled_section>("Bare", kiv::colors::grey);
-    body.instrument_section = &bare;
-    body.set_bounds(body.stored_bounds);
+    // Adding a track recoloured the tracks, which rebuilt the first panel's body.
+    auto& rebuilt = p.body();
+    labeled_section& bare = rebuilt.content().add_child<labeled_section>("Bare", kiv::colors::grey);
+    rebuilt.instrument_section = &bare;
+    rebuilt.set_bounds(rebuilt.stored_bounds);
     EXPECT_DOUBLE_EQ(bare.stored_bounds.h, 77) << "a section with nothing inside";
 }
 
