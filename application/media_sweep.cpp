@@ -1,5 +1,6 @@
 #include "application/media_sweep.h"
 
+#include "model/folder_files.h"
 #include "model/guid.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -18,7 +19,7 @@ constexpr std::array<const char*, 5> mediaSuffixes { ".wav", ".mid", ".thumb", "
 
 } // namespace
 
-std::optional<uuid> media_file_clip(const std::string& fileName)
+std::optional<uuid> media_file_clip(std::string_view fileName)
 {
     if (fileName.size() <= idDigits)
         return std::nullopt;
@@ -29,7 +30,7 @@ std::optional<uuid> media_file_clip(const std::string& fileName)
     const auto suffix = fileName.substr(idDigits);
     for (const char* known : mediaSuffixes)
         if (suffix == known)
-            return qv::guid::fromString(id);
+            return qv::guid::fromString(std::string(id));
     return std::nullopt;
 }
 
@@ -41,14 +42,16 @@ std::vector<fs::path> unused_media(const fs::path& folder, const ClipIds& used)
         const auto media = folder / kind;
         if (!fs::is_directory(media))
             continue;
-        for (const auto& entry : fs::directory_iterator(media))
-        {
-            if (!fs::is_regular_file(entry.symlink_status()))
-                continue;
-            const auto clip = media_file_clip(entry.path().filename().string());
-            if (clip && used.count(*clip) == 0)
-                unused.push_back(entry.path());
-        }
+        boost::system::error_code error;
+        Utility::for_each_regular_file(
+            media,
+            [&](std::string_view name) {
+                if (const auto clip = media_file_clip(name); clip && used.count(*clip) == 0)
+                    unused.push_back(media / std::string(name));
+            },
+            error);
+        if (error)
+            throw fs::filesystem_error("Unable to list the media of the song", media, error);
     }
     return unused;
 }

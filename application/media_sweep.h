@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -19,7 +20,7 @@ using ClipIds = std::unordered_set<uuid, UuidHash>;
 
 /// The clip id a media file is named by, when the name is exactly an id and
 /// one of ".wav", ".mid", ".thumb", ".minmax.thumb" and ".rms.thumb".
-std::optional<uuid> media_file_clip(const std::string& fileName);
+std::optional<uuid> media_file_clip(std::string_view fileName);
 
 /// The media files in the package's "audio" and "midi" folders named by a
 /// clip that is not in `used`. Deletes nothing. Throws

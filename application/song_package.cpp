@@ -1,6 +1,7 @@
 #include "application/song_package.h"
 
 #include "model/atomic_file.h"
+#include "model/folder_files.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <juce_core/juce_core.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -86,9 +89,9 @@ void rotate_backups(const fs::path& folder)
         copy_over(autosave, newest);
 }
 
-bool is_write_temporary(const std::string& fileName)
+bool is_write_temporary(std::string_view fileName)
 {
-    static const std::string suffix = ".tmp";
+    constexpr std::string_view suffix = ".tmp";
     constexpr std::size_t hexDigits = 16;
     const auto size = fileName.size();
     if (size < 1 + 1 + 1 + hexDigits + suffix.size() || fileName[0] != '.'
@@ -110,14 +113,20 @@ void remove_stale_temporaries(const fs::path& folder) noexcept
         boost::system::error_code error;
         if (!fs::is_directory(fs::symlink_status(place, error)))
             continue;
-        for (fs::directory_iterator entry(place, error), end; !error && entry != end; entry.increment(error))
+        std::vector<fs::path> stale; // removed once listed, not while the listing runs
+        Utility::for_each_regular_file(
+            place,
+            [&](std::string_view name) {
+                if (is_write_temporary(name))
+                    stale.push_back(place / std::string(name));
+            },
+            error);
+        for (const auto& file : stale)
         {
-            boost::system::error_code entryError;
-            if (is_write_temporary(entry->path().filename().string())
-                && fs::is_regular_file(entry->symlink_status(entryError)))
-                fs::remove(entry->path(), entryError);
-            if (entryError)
-                std::cerr << "Unable to remove " << entry->path().string() << ": " << entryError.message() << '\n';
+            boost::system::error_code removeError;
+            fs::remove(file, removeError);
+            if (removeError)
+                std::cerr << "Unable to remove " << file.string() << ": " << removeError.message() << '\n';
         }
     }
 }

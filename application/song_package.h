@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace juce { class XmlElement; }
@@ -52,7 +53,7 @@ void rotate_backups(const boost::filesystem::path& folder);
 
 /// True for the name of a temporary file of the atomic writer,
 /// ".<name>.<16 hexadecimal digits>.tmp", and nothing else.
-bool is_write_temporary(const std::string& fileName);
+bool is_write_temporary(std::string_view fileName);
 
 /// Removes what interrupted writes left in the package: files named as the
 /// writer's temporaries directly in the folder and in its "audio" and

@@ -133,14 +133,15 @@ void copy_file_atomically(const boost::filesystem::path& from, const boost::file
     write_file_atomically(to, read_whole_file(from));
 }
 
-bool write_file_if_changed(const boost::filesystem::path& target, const std::function<void(juce::OutputStream&)>& body)
+ContentWritten write_file_if_changed(const boost::filesystem::path& target,
+                                     const std::function<void(juce::OutputStream&)>& body)
 {
     juce::MemoryOutputStream content;
     body(content);
     const auto key = written_files::content_key(content.getData(), content.getDataSize());
     // A file this process wrote or compared with the same content, untouched since, is not read back.
     if (written_files::unchanged(target, key))
-        return false;
+        return { false, key };
     const juce::File file(juce::String(target.string()));
     if (file.existsAsFile() && file.getSize() == static_cast<juce::int64>(content.getDataSize()))
     {
@@ -149,7 +150,7 @@ bool write_file_if_changed(const boost::filesystem::path& target, const std::fun
             && std::memcmp(onDisk.getData(), content.getData(), content.getDataSize()) == 0)
         {
             written_files::remember(target, key);
-            return false;
+            return { false, key };
         }
     }
     write_file_atomically(target, [&](juce::OutputStream& stream) {
@@ -157,7 +158,7 @@ bool write_file_if_changed(const boost::filesystem::path& target, const std::fun
             throw failure(target, "the disk may be full");
     });
     written_files::remember(target, key);
-    return true;
+    return { true, key };
 }
 
 } // namespace Utility

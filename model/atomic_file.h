@@ -35,9 +35,16 @@ std::vector<std::uint8_t> read_whole_file(const boost::filesystem::path& file);
 /// Copies a file over another the same way: the target is either its old
 /// content or a whole copy. Throws std::runtime_error when it fails.
 void copy_file_atomically(const boost::filesystem::path& from, const boost::filesystem::path& to);
+/// What write_file_if_changed did: whether it wrote, and the written_files
+/// content key of what the target holds now.
+struct ContentWritten
+{
+    bool wrote;
+    std::uint64_t key;
+};
 /// Writes the target through `body` the same way unless it already holds
 /// exactly that content (media files, rewritten at every save, rarely change).
-/// Returns whether it wrote.
-bool write_file_if_changed(const boost::filesystem::path& target, const std::function<void(juce::OutputStream&)>& body);
+ContentWritten write_file_if_changed(const boost::filesystem::path& target,
+                                     const std::function<void(juce::OutputStream&)>& body);
 
 } // namespace Utility

@@ -224,15 +224,22 @@ void Clip::write_media(boost::filesystem::path songFolder) const
             Utility::written_files::remember(wav, key);
         }
     }
-    // The waveforms change only while a take records; a save leaves written ones alone.
-    const auto writeThumbnail = [&](const char* suffix, const std::vector<std::uint8_t>& bytes) {
-        Utility::write_file_if_changed(mediaPath_(songFolder, suffix), [&](juce::OutputStream& out) {
+    // The waveforms change only while a take records; a save leaves written
+    // ones alone, and does not even serialise a waveform it wrote unchanged.
+    const auto writeThumbnail = [&](const char* suffix, const auto& thumbnail, Utility::MediaStamp& stamp) {
+        const auto file = mediaPath_(songFolder, suffix);
+        auto version = thumbnail.version();
+        if (stamp.current(file, version))
+            return;
+        const auto bytes = thumbnail_bytes(thumbnail);
+        const auto written = Utility::write_file_if_changed(file, [&](juce::OutputStream& out) {
             if (!bytes.empty() && !out.write(bytes.data(), bytes.size()))
                 throw std::runtime_error("Unable to write the waveform of a clip: the disk may be full");
         });
+        stamp.record(file, std::move(version), written.key);
     };
-    writeThumbnail(".minmax.thumb", thumbnail_bytes(minMaxThumbnail));
-    writeThumbnail(".rms.thumb", thumbnail_bytes(rmsThumbnail));
+    writeThumbnail(".minmax.thumb", minMaxThumbnail, minMaxWritten_);
+    writeThumbnail(".rms.thumb", rmsThumbnail, rmsWritten_);
 }
 
 void Clip::exportFile(const std::string& path) const

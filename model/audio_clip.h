@@ -4,6 +4,7 @@
 // around recorded audio, and its two waveform thumbnails.
 #include "model/audio_file_decoder.h"
 #include "model/clip.h"
+#include "model/media_stamp.h"
 #include "model/shared_thumbnail.h"
 
 #include <memory>
@@ -65,6 +66,10 @@ public:
 private:
     /// The clip's file `suffix` in the song folder's "audio" folder.
     boost::filesystem::path mediaPath_(const boost::filesystem::path& songFolder, const char* suffix) const;
+
+    /// What the thumbnail files were last written from (write_media).
+    mutable Utility::MediaStamp minMaxWritten_;
+    mutable Utility::MediaStamp rmsWritten_;
 };
 
 /// "my loop 01" for my_loop_01.wav: the file name without its last

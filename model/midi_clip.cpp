@@ -136,7 +136,7 @@ void Clip::loadEvents_(const std::vector<FileTrack>& tracks)
     for (const auto& track : tracks)
         for (const auto& event : track)
             sequence_.insert(event);
-    lastModified_ = std::chrono::system_clock::now();
+    changed_();
 }
 
 juce::File Clip::sequenceFile() const
@@ -177,7 +177,7 @@ bool Clip::try_insert_live(TimedMessage&& event)
         spare_.clear();
     }
     sequence_.insert(std::move(event));
-    lastModified_ = std::chrono::system_clock::now();
+    changed_();
     return true;
 }
 
@@ -212,6 +212,12 @@ std::chrono::system_clock::time_point Clip::lastModified() const
     return lastModified_;
 }
 
+std::uint64_t Clip::change_count() const
+{
+    std::lock_guard lock(mutex_);
+    return changes_;
+}
+
 void Clip::exportFile(const std::string& path) const
 {
     write_midi_file(path, events());
@@ -230,7 +236,12 @@ void Clip::write_media(boost::filesystem::path songFolder) const
     boost::system::error_code error;
     if (songFolder == media_folder() && lastModified() == readStamp_ && boost::filesystem::is_regular_file(file, error))
         return;
-    write_midi_file(file, events());
+    // Counted before the events are copied: a change in between leaves the
+    // file newer than its stamp, so the next save compares it again.
+    Utility::MediaStamp::Version version { change_count() };
+    if (written_.current(file, version))
+        return;
+    written_.record(file, std::move(version), write_midi_file(file, events()));
 }
 
 std::unique_ptr<juce::XmlElement> Clip::write() const
@@ -267,7 +278,7 @@ void Clip::importMidiFileTrack(const std::string& path, int track, std::atomic<d
     media_read_({}); // the events are the imported file's now, to be written as new
     std::lock_guard lock(mutex_);
     sequence_ = std::move(merged);
-    lastModified_ = std::chrono::system_clock::now();
+    changed_();
 }
 
 void Clip::importFile(const std::string& path, std::atomic<double>*)

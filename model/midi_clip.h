@@ -4,6 +4,7 @@
 // the audio thread without waiting for it). Written as a standard MIDI file in the song's "midi"
 // folder; imported from one track of a MIDI file.
 #include "model/clip.h"
+#include "model/media_stamp.h"
 #include "model/midi_file.h"
 
 #include <juce_core/juce_core.h>
@@ -84,7 +85,7 @@ public:
     decltype(auto) edit_events(F&& f)
     {
         std::lock_guard lock(mutex_);
-        lastModified_ = std::chrono::system_clock::now();
+        changed_();
         return f(sequence_);
     }
     /// Runs f(const EventSequence&) under the clip's mutex (views, saving).
@@ -120,8 +121,16 @@ public:
 
     /// When the events last changed.
     std::chrono::system_clock::time_point lastModified() const;
+    /// How many times the events changed: a new count for every change.
+    std::uint64_t change_count() const;
 
 private:
+    /// Marks the events changed; under mutex_.
+    void changed_() noexcept
+    {
+        lastModified_ = std::chrono::system_clock::now();
+        ++changes_;
+    }
     /// Replaces the events with the tracks' events (loading the media file).
     void loadEvents_(const std::vector<FileTrack>& tracks);
 
@@ -130,8 +139,11 @@ private:
     EventSequence spare_;
     mutable std::mutex mutex_;
     std::chrono::system_clock::time_point lastModified_;
+    std::uint64_t changes_ = 0;
     /// lastModified_ as the events were read from the song's file.
     std::chrono::system_clock::time_point readStamp_ {};
+    /// What the MIDI file was last written from (write_media).
+    mutable Utility::MediaStamp written_;
 };
 
 } // namespace Midi

@@ -88,7 +88,7 @@ std::optional<std::vector<FileTrack>> read_midi_data(const void* data, std::size
     return readStream(stream);
 }
 
-void write_midi_file(const boost::filesystem::path& file, const EventSequence& events)
+std::uint64_t write_midi_file(const boost::filesystem::path& file, const EventSequence& events)
 {
     juce::MidiMessageSequence sequence;
     for (const auto& event : events)
@@ -104,10 +104,11 @@ void write_midi_file(const boost::filesystem::path& file, const EventSequence& e
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote(ticksPerBeat);
     midi.addTrack(sequence);
-    Utility::write_file_if_changed(file, [&](juce::OutputStream& out) {
+    const auto written = Utility::write_file_if_changed(file, [&](juce::OutputStream& out) {
         if (!midi.writeTo(out, 1))
             throw std::runtime_error("Unable to write " + file.string() + ": the disk may be full");
     });
+    return written.key;
 }
 
 } // namespace Midi

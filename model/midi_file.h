@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ std::optional<std::vector<FileTrack>> read_midi_data(const void* data, std::size
 
 /// Writes the events as a format 1 file of one track at 480 ticks per beat,
 /// with running status and an end-of-track event; ticks are rounded to the
-/// nearest, halves to even. Throws std::runtime_error when it cannot.
-void write_midi_file(const boost::filesystem::path& file, const EventSequence& events);
+/// nearest, halves to even; a file that holds those bytes already is left
+/// alone. Returns the written_files content key of the bytes. Throws
+/// std::runtime_error when it cannot.
+std::uint64_t write_midi_file(const boost::filesystem::path& file, const EventSequence& events);
 
 } // namespace Midi

@@ -19,6 +19,11 @@
 
 namespace Audio {
 
+namespace thumbnail_detail {
+/// Numbers the contents of thumbnail levels (see ThumbnailLevel::lineage).
+inline std::atomic<std::uint64_t> lineages { 0 };
+} // namespace thumbnail_detail
+
 /// One level of a thumbnail: entries appended by one writer, read by any number of readers.
 template <class T>
 class ThumbnailLevel
@@ -49,6 +54,11 @@ public:
 
     /// Entries that readers may read.
     std::size_t size() const noexcept { return count_.load(std::memory_order_acquire); }
+    /// A number no other content of a level had: it changes whenever the
+    /// entries are replaced (assigned, cleared, moved away) rather than
+    /// appended to, and travels with them when they move to another level.
+    /// With size(), it tells whether the level holds what it held before.
+    std::uint64_t lineage() const noexcept { return lineage_; }
     bool empty() const noexcept { return size() == 0; }
     /// Entry i, for i below size().
     const T& operator[](std::size_t i) const noexcept
@@ -184,8 +194,14 @@ private:
         capacity_ += entries;
     }
 
+    static std::uint64_t newLineage_() noexcept
+    {
+        return thumbnail_detail::lineages.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+
     void take_(ThumbnailLevel& other) noexcept
     {
+        lineage_ = std::exchange(other.lineage_, newLineage_());
         for (std::size_t b = 0; b < other.blockCount_; ++b)
             blocks_[b].store(other.blocks_[b].exchange(nullptr));
         blockCount_ = std::exchange(other.blockCount_, 0);
@@ -203,6 +219,7 @@ private:
 
     void release_() noexcept
     {
+        lineage_ = newLineage_();
         count_.store(0, std::memory_order_release);
         for (std::size_t b = 0; b < blockCount_; ++b)
             ::operator delete(blocks_[b].exchange(nullptr));
@@ -230,6 +247,7 @@ private:
     std::size_t written_ = 0;
     T last_ {};
     T previous_ {};
+    std::uint64_t lineage_ = newLineage_();
 };
 
 /// A waveform pyramid: level k holds one entry per 8 × 2^k mono samples.
@@ -269,6 +287,23 @@ struct SharedThumbnail
         samples.store(other.samples.load());
         levels = other.levels;
         return *this;
+    }
+
+    /// Numbers that change whenever the content does (the samples, and each
+    /// level's lineage and size), read before the content: a file written
+    /// from the thumbnail after reading them holds at least that version.
+    std::vector<std::uint64_t> version() const
+    {
+        std::vector<std::uint64_t> numbers;
+        numbers.reserve(2 + 2 * levels.size());
+        numbers.push_back(static_cast<std::uint64_t>(samples.load()));
+        numbers.push_back(levels.size());
+        for (const auto& level : levels)
+        {
+            numbers.push_back(level.lineage());
+            numbers.push_back(level.size());
+        }
+        return numbers;
     }
 
     /// Mono samples turned into level-0 entries.

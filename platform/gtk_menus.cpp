@@ -178,7 +178,10 @@ void build_level(kiv::stage& stage, GtkMenuShell* shell, const std::vector<kiv::
         }
         else
         {
-            GtkWidget* title = label_in(item.text, main_menu ? nullptr : "Ubuntu");
+            // Inside a menu a submenu's title lines up with the leaves' labels; on the
+            // menu bar it is a bare label.
+            GtkWidget* title = GTK_IS_MENU_BAR(shell) ? label_in(item.text, main_menu ? nullptr : "Ubuntu")
+                                                      : row_of(stage, item, main_menu);
             gtk_container_add(GTK_CONTAINER(entry), title);
             GtkWidget* submenu = gtk_menu_new();
             build_level(stage, GTK_MENU_SHELL(submenu), item.children, choose, main_menu, on_submenu);

@@ -1,6 +1,7 @@
 #include "model/audio_clip.h"
 #include "model/clip_wav.h"
 #include "model/guid.h"
+#include "model/thumbnail_file.h"
 #include "model/thumbnail_processor.h"
 #include "model/stereo_pool.h"
 #include "tests/model/media_tools.h"
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace fs = boost::filesystem;
 
@@ -243,6 +247,65 @@ TEST_F(AudioClipTest, MediaAreWrittenOnceAndReadBySox)
     for (const auto& entry : fs::directory_iterator(song / "audio"))
         files += entry.path().filename().string()[0] == '.' ? 100 : 1;
     EXPECT_EQ(files, 3);
+}
+
+TEST_F(AudioClipTest, EveryWriteLeavesTheWaveformFilesHoldingTheWaveformsAsTheyAreNow)
+{
+    constexpr int frames = 4000;
+    const auto clip = filledClip(s, frames);
+    clip->sample_rate = 48000;
+    const auto song = vyr::test::fresh_folder("song");
+    fs::create_directories(song / "audio");
+    const auto id = qv::guid::toString(clip->id());
+    const auto minMaxFile = song / "audio" / (id + ".minmax.thumb");
+    const auto rmsFile = song / "audio" / (id + ".rms.thumb");
+    const auto inode = [](const fs::path& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t {};
+    };
+    const auto feed = [&](float gain, int count) {
+        juce::AudioBuffer<float> block(2, count);
+        for (int f = 0; f < count; ++f)
+            block.setSample(0, f, gain * float(f % 50) / 50.0f), block.setSample(1, f, -gain * 0.5f);
+        Audio::ThumbnailProcessor(&clip->minMaxThumbnail, &clip->rmsThumbnail).addBlock(block, count);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool rewritten;
+    };
+    const Step steps[] {
+        { "first write", [] {}, true },
+        { "unchanged", [] {}, false },
+        { "recording went on", [&] { feed(1.0f, 800); }, true },
+        { "rebuilt from other audio to the same sizes",
+          [&] {
+              const auto sizes = clip->minMaxThumbnail.levels[0].size();
+              clip->minMaxThumbnail.clear(), clip->rmsThumbnail.clear();
+              clip->minMaxThumbnail.init(frames + 800, true), clip->rmsThumbnail.init(frames + 800, false);
+              feed(0.5f, frames + 800);
+              ASSERT_EQ(clip->minMaxThumbnail.levels[0].size(), sizes);
+          },
+          true },
+        { "replaced behind the program's back",
+          [&] {
+              // As an editor saves: a new file (so a new inode) of the same size renamed over it.
+              const auto other = song / "other";
+              vyr::test::write_bytes(other, std::vector<unsigned char>(fs::file_size(rmsFile), 7));
+              fs::rename(other, rmsFile);
+          },
+          true },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        const auto before = std::make_pair(inode(minMaxFile), inode(rmsFile)); // a rewrite renames a new file over it
+        clip->write_media(song);
+        EXPECT_EQ(vyr::test::read_bytes(minMaxFile), Audio::thumbnail_bytes(clip->minMaxThumbnail)) << step.what;
+        EXPECT_EQ(vyr::test::read_bytes(rmsFile), Audio::thumbnail_bytes(clip->rmsThumbnail)) << step.what;
+        EXPECT_EQ(std::make_pair(inode(minMaxFile), inode(rmsFile)) != before, step.rewritten) << step.what;
+    }
 }
 
 TEST_F(AudioClipTest, WritingIntoAMissingFolderIsReported)

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace fs = boost::filesystem;
 
@@ -225,6 +228,55 @@ TEST_F(MidiClipTest, MediaFileIsReadWithTheClip)
     fs::remove(file.getFullPathName().toStdString());
     Midi::Clip missing(element.get());
     EXPECT_TRUE(missing.events().empty());
+}
+
+TEST_F(MidiClipTest, EveryWriteLeavesTheFileHoldingTheEventsAsTheyAreNow)
+{
+    s.song.set_folder(vyr::test::fresh_folder("song"));
+    fs::create_directories(s.song.folder() / "midi");
+    auto c = clip();
+    c->provide_room(8);
+    const auto file = s.song.folder() / "midi" / (qv::guid::toString(c->id()) + ".mid");
+    const auto inode = [](const fs::path& at) {
+        struct stat info {};
+        return ::stat(at.c_str(), &info) == 0 ? info.st_ino : ino_t {};
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool rewritten;
+    };
+    const Step steps[] {
+        { "first write", [&] { c->edit_events([](Midi::EventSequence& e) { e.insert({ 0.0, on(60) }), e.insert({ 1.0, off(60) }); }); }, true },
+        { "unchanged", [] {}, false },
+        { "a pitch changed, the same size",
+          [&] {
+              c->edit_events([](Midi::EventSequence& e) {
+                  e.clear();
+                  e.insert({ 0.0, on(62) }), e.insert({ 1.0, off(62) });
+              });
+          },
+          true },
+        { "an event recorded live", [&] { ASSERT_TRUE(c->try_insert_live({ 2.0, on(64) })); }, true },
+        { "replaced behind the program's back",
+          [&] {
+              const auto other = s.song.folder() / "other";
+              vyr::test::write_bytes(other, std::vector<unsigned char>(fs::file_size(file), 7));
+              fs::rename(other, file);
+          },
+          true },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        const auto before = inode(file); // a rewrite renames a new file over it
+        c->write_media(s.song.folder());
+        const auto expected = folder / "expected.mid";
+        Midi::write_midi_file(expected, c->events());
+        EXPECT_EQ(vyr::test::read_bytes(file), vyr::test::read_bytes(expected)) << step.what;
+        EXPECT_EQ(inode(file) != before, step.rewritten) << step.what;
+    }
 }
 
 TEST_F(MidiClipTest, NotesByPitchPairOnsWithOffs)

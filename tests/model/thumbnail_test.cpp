@@ -255,4 +255,53 @@ TEST(Thumbnail, AWholeBufferIsBuiltChunkByChunk)
     EXPECT_EQ(minMax.levels[0][8193], (MinMax { 127, 0 }));
 }
 
+TEST(Thumbnail, ItsVersionChangesWithEveryChangeOfItsContent)
+{
+    // Each case ends with levels of the sizes they began with, or with a
+    // copy of the same entries: only the version can tell the difference.
+    const std::vector<float> quiet(64, 0.25f), loud(64, 0.75f);
+    struct Case
+    {
+        const char* what;
+        void (*change)(MinMaxThumbnail&, const std::vector<float>& other);
+        bool changes;
+    };
+    const Case cases[] {
+        { "nothing", [](MinMaxThumbnail&, const std::vector<float>&) {}, false },
+        { "read without change", [](MinMaxThumbnail& t, const std::vector<float>&) { (void)Audio::thumbnail_bytes(t); }, false },
+        { "an entry appended", [](MinMaxThumbnail& t, const std::vector<float>&) { t.levels[0].push_back({ 1, 1 }); }, true },
+        { "entries assigned", [](MinMaxThumbnail& t, const std::vector<float>&) { t.levels[0].assign(t.levels[0].to_vector()); }, true },
+        { "rebuilt from other samples",
+          [](MinMaxThumbnail& t, const std::vector<float>& other) {
+              t.clear();
+              t.init(4096, true);
+              ThumbnailProcessor(&t).addBlock(other.data(), other.data(), static_cast<int>(other.size()));
+          },
+          true },
+        { "copied from another", [](MinMaxThumbnail& t, const std::vector<float>& other) { t = built(other).minMax; }, true },
+        { "levels swapped with another",
+          [](MinMaxThumbnail& t, const std::vector<float>& other) {
+              auto b = built(other);
+              std::swap(t.levels, b.minMax.levels);
+          },
+          true },
+        { "read from its own bytes",
+          [](MinMaxThumbnail& t, const std::vector<float>&) { ASSERT_TRUE(Audio::read_thumbnail(t, Audio::thumbnail_bytes(t))); },
+          true },
+    };
+    for (const auto& c : cases)
+    {
+        auto b = built(quiet);
+        const auto before = b.minMax.version();
+        c.change(b.minMax, loud);
+        EXPECT_EQ(b.minMax.version() != before, c.changes) << c.what;
+    }
+    // A level moved elsewhere keeps its version there: the entries are the same.
+    auto b = built(quiet);
+    const auto lineage = b.minMax.levels[0].lineage();
+    const auto moved = std::move(b.minMax.levels[0]);
+    EXPECT_EQ(moved.lineage(), lineage);
+    EXPECT_NE(b.minMax.levels[0].lineage(), lineage);
+}
+
 } // namespace
