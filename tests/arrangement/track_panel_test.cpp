@@ -157,7 +157,7 @@ TEST_F(TrackPanel, EmptySectionsAndListsHaveTheirLeastHeights)
     auto& control = add(Track::control).body();
     // The sources section of a track that learned nothing holds an empty list.
     EXPECT_DOUBLE_EQ(static_cast<labeled_section*>(control.sources_section)->stored_bounds.h, 40 + 42);
-    // Adding a track recoloured the tracks, which rebuilt the first panel's body.
+    // The new track recoloured the others, which rebuilt their panels' bodies.
     auto& rebuilt = p.body();
     labeled_section& bare = rebuilt.content().add_child<labeled_section>("Bare", kiv::colors::grey);
     rebuilt.instrument_section = &bare;
