@@ -98,6 +98,7 @@ arrangement_view::~arrangement_view()
 void arrangement_view::init_ui()
 {
     interactive_flag = true;
+    install_drop_hook_();
     compose_screen_();
     if (document_->is_new())
         build_default_tracks_();

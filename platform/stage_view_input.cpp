@@ -28,11 +28,25 @@ kiv::event pointer_event(kiv::event_type type, double x, double y, guint state)
     return e;
 }
 
-kiv::event drag_event(kiv::event_type type, gint x, gint y)
+// XDND messages carry no key state, so GTK's current event has none during a
+// drag from another program: the keys held are asked of the X server, whose
+// modifier state stands even while the drag source holds the keyboard.
+guint held_modifier_state(GtkWidget* widget)
 {
     GdkModifierType state {};
-    gtk_get_current_event_state(&state);
-    kiv::event e = pointer_event(type, x, y, state);
+    if (gtk_get_current_event_state(&state))
+        return state;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (window != nullptr && pointer != nullptr)
+        gdk_window_get_device_position(window, pointer, nullptr, nullptr, &state);
+    return state;
+}
+
+kiv::event drag_event(GtkWidget* widget, kiv::event_type type, gint x, gint y)
+{
+    kiv::event e = pointer_event(type, x, y, held_modifier_state(widget));
     e.phase = kiv::event_phase::changed;
     return e;
 }
@@ -252,13 +266,13 @@ struct view_input_callbacks
         return FALSE;
     }
 
-    static gboolean drag_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer data)
+    static gboolean drag_motion(GtkWidget* area, GdkDragContext*, gint x, gint y, guint, gpointer data)
     {
         auto& self = *static_cast<self_t*>(data);
         flush_drag_exit(self);
         const auto type = self.drag_inside ? kiv::event_type::drag_move : kiv::event_type::drag_enter;
         self.drag_inside = true;
-        self.route(drag_event(type, x, y));
+        self.route(drag_event(area, type, x, y));
         return TRUE;
     }
 
@@ -276,7 +290,7 @@ struct view_input_callbacks
         auto& self = *static_cast<self_t*>(data);
         self.pending_drag_exit = 0;
         self.drag_inside = false;
-        kiv::event e = drag_event(kiv::event_type::drag_exit, 0, 0);
+        kiv::event e = drag_event(self.area, kiv::event_type::drag_exit, 0, 0);
         e.position = self.pointer;
         self.route(e);
         return G_SOURCE_REMOVE;
@@ -301,15 +315,16 @@ struct view_input_callbacks
         return TRUE;
     }
 
-    static void data_received(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection,
+    static void data_received(GtkWidget* area, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection,
                               guint, guint time, gpointer data)
     {
         auto& self = *static_cast<self_t*>(data);
         self.drag_inside = false;
         self.pointer = {double(x), double(y)};
         const auto paths = file_paths(selection);
+        const auto modifiers = modifiers_from_gdk(held_modifier_state(area));
         bool taken = false;
-        guarded(self.stage, [&] { taken = self.stage.impl->drop_files({double(x), double(y)}, paths); });
+        guarded(self.stage, [&] { taken = self.stage.impl->drop_files({double(x), double(y)}, paths, modifiers); });
         gtk_drag_finish(context, taken, FALSE, time);
     }
 };
@@ -341,7 +356,11 @@ stage_view_input::stage_view_input(kiv::stage& stage, GtkWidget* area) : stage(s
 
     const GtkTargetEntry targets[] = {{const_cast<gchar*>("qv.kiv.json"), 0, 0},
                                       {const_cast<gchar*>("text/uri-list"), 0, 1}};
-    gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, targets, 2, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_LINK));
+    // A file manager offers only a move while Shift is held, and Shift asks for one
+    // track: moves are taken too. The files are only read, and the finish never
+    // asks the source to delete them.
+    gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, targets, 2,
+                      GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
     connect("drag-motion", G_CALLBACK(cb::drag_motion));
     connect("drag-leave", G_CALLBACK(cb::drag_leave));
     connect("drag-drop", G_CALLBACK(cb::drag_drop));

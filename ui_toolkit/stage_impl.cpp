@@ -301,7 +301,7 @@ std::pair<std::string, nlohmann::json> stage_impl::clipboard_contents(clipboard_
     return {"unknown", nullptr};
 }
 
-bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& paths)
+bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& paths, std::uint32_t modifiers)
 {
     pasteboard_content dropped;
     dropped.file_names = paths;
@@ -310,6 +310,7 @@ bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& p
     e.type = event_type::drag_drop;
     e.position = at;
     e.phase = event_phase::changed;
+    e.modifiers = modifiers;
     const bool taken = route(e);
     clipboard->set_drag({});
     return taken;

@@ -143,9 +143,10 @@ public:
     /// The (type, payload) on a pasteboard: "file", "string", the envelope's type or "unknown".
     std::pair<std::string, nlohmann::json> clipboard_contents(clipboard_type which) const;
 
-    /// Files dropped on the window at `at`: routes drag_drop while the drag pasteboard
-    /// carries their paths. True when a node handled the drop.
-    bool drop_files(tpoint<double> at, const std::vector<std::string>& paths);
+    /// Files dropped on the window at `at` with the modifier keys held then: routes
+    /// drag_drop while the drag pasteboard carries their paths. True when a node
+    /// handled the drop.
+    bool drop_files(tpoint<double> at, const std::vector<std::string>& paths, std::uint32_t modifiers = 0);
     /// The node a pointer event at `at` would target: layers from the top, each
     /// front to back.
     node* node_at(tpoint<double> at) const;

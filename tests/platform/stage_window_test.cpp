@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sys/wait.h>
 
 using namespace kiv;
 using vyr::test::run_main_loop_for;
@@ -326,7 +327,7 @@ TEST_F(StageWindow, file_choosers_hand_back_paths_or_cancel)
     EXPECT_FALSE(single_called);
 }
 
-TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_it)
+TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_it_with_the_keys_held)
 {
     if (g_find_program_in_path("xdotool") == nullptr)
         GTEST_SKIP() << "no xdotool";
@@ -334,6 +335,7 @@ TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_i
     auto& lane = root->add_child<node>();
     lane.set_bounds({300, 250, 300, 200});
     std::vector<std::string> dropped;
+    std::uint32_t modifiers = 0;
     std::vector<event_type> steps;
     lane.drag_enter = [&](const event& e) {
         steps.push_back(e.type);
@@ -344,36 +346,54 @@ TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_i
     lane.drag_drop = [&](const event& e) {
         steps.push_back(e.type);
         dropped = s->impl->clipboard_contents(clipboard_type::drag).second.get<std::vector<std::string>>();
+        modifiers = e.modifiers;
         e.handled = true;
     };
     const auto folder = vyr::test::fresh_folder("drop");
     const auto kick = (folder / "kick drum.wav").string();
+    const auto snare = (folder / "snare.wav").string();
     std::ofstream(kick) << "x";
+    std::ofstream(snare) << "x";
 
-    GPid source = 0;
-    const char* source_argv[] = {VYR_DRAG_SOURCE, kick.c_str(), nullptr};
-    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(source_argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                              &source, nullptr));
-    // XDND needs intermediate motion and pauses.
-    const char* drive[] = {"sh", "-c",
-                           "xdotool search --sync --name '^vyr drag source$' >/dev/null; sleep 0.5; "
-                           "xdotool mousemove 50 50 sleep 0.3 mousedown 1 sleep 0.3 mousemove 60 60 sleep 0.2 "
-                           "mousemove 200 200 sleep 0.2 mousemove 500 450 sleep 0.2 mousemove 510 460 sleep 0.3 "
-                           "mouseup 1",
-                           nullptr};
-    GPid driver = 0;
-    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(drive), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                              &driver, nullptr));
-    const bool arrived = run_main_loop_until([&] { return !dropped.empty(); }, std::chrono::seconds(15));
-    kill(source, SIGTERM);
-    g_spawn_close_pid(source);
-    g_spawn_close_pid(driver);
-    ASSERT_TRUE(arrived);
-    EXPECT_EQ(dropped, (std::vector<std::string> {kick}));
-    // Entered once, then moved over, and dropped without a leave in between.
-    ASSERT_GE(steps.size(), 2u);
-    EXPECT_EQ(steps.front(), event_type::drag_enter);
-    EXPECT_EQ(steps.back(), event_type::drag_drop);
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), event_type::drag_enter), 1);
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), event_type::drag_exit), 0);
+    // Shift held from the middle of the drag: a file manager then offers only a move.
+    for (const bool shift : {false, true})
+    {
+        SCOPED_TRACE(shift ? "with Shift" : "without keys");
+        dropped.clear();
+        steps.clear();
+        GPid source = 0;
+        const char* source_argv[] = {VYR_DRAG_SOURCE, kick.c_str(), snare.c_str(), nullptr};
+        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(source_argv), nullptr, G_SPAWN_DEFAULT, nullptr,
+                                  nullptr, &source, nullptr));
+        // XDND needs intermediate motion and pauses.
+        const std::string script =
+            std::string("xdotool search --sync --name '^vyr drag source$' >/dev/null; sleep 0.5; "
+                        "xdotool mousemove 50 50 sleep 0.3 mousedown 1 sleep 0.3 mousemove 60 60 sleep 0.2 ")
+            + (shift ? "keydown shift sleep 0.2 " : "")
+            + "mousemove 200 200 sleep 0.2 mousemove 500 450 sleep 0.2 mousemove 510 460 sleep 0.3 mouseup 1"
+            + (shift ? " sleep 0.3 keyup shift" : "");
+        const char* drive[] = {"sh", "-c", script.c_str(), nullptr};
+        GPid driver = 0;
+        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(drive), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+                                  &driver, nullptr));
+        const bool arrived = run_main_loop_until([&] { return !dropped.empty(); }, std::chrono::seconds(15));
+        kill(source, SIGTERM);
+        g_spawn_close_pid(source);
+        // The driver's last key-up must come before the next round.
+        if (!arrived)
+            kill(driver, SIGTERM);
+        int status = 0;
+        waitpid(driver, &status, 0);
+        g_spawn_close_pid(driver);
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(dropped, (std::vector<std::string> {kick, snare}));
+        EXPECT_EQ((modifiers & kiv::modifier::shift) != 0, shift);
+        // Entered once, then moved over, and dropped without a leave in between.
+        ASSERT_GE(steps.size(), 2u);
+        EXPECT_EQ(steps.front(), event_type::drag_enter);
+        EXPECT_EQ(steps.back(), event_type::drag_drop);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), event_type::drag_enter), 1);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), event_type::drag_exit), 0);
+    }
 }

@@ -1,6 +1,6 @@
 // A second program for drag-and-drop tests: a small window at the top-left
 // corner of the screen that drags the files named on its command line as
-// text/uri-list. Exits after the drag ends, or after 20 s.
+// text/uri-list, as a file manager does. Exits after the drag ends, or after 20 s.
 #include <gtk/gtk.h>
 
 #include <string>
@@ -37,7 +37,9 @@ int main(int argc, char** argv)
     GtkWidget* box = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), box);
     const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-    gtk_drag_source_set(box, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
+    // The actions a file manager offers: held Shift leaves only the move.
+    gtk_drag_source_set(box, GDK_BUTTON1_MASK, targets, 1,
+                        GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
     g_signal_connect(box, "drag-data-get", G_CALLBACK(provide), nullptr);
     g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) {
                          g_timeout_add(200, +[](gpointer) -> gboolean {
