@@ -468,7 +468,14 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     const Score::Loop& loop = *entry.loop;
     const Clip& take = *entry.take;
     ReadState& state = *readStates_[static_cast<std::size_t>(s)];
-    juce::AudioBuffer<float>& buffer = loopBuffers_[static_cast<std::size_t>(s)];
+    // The first loop into a still empty stereo output plays straight into it:
+    // adding it to the cleared output would be a copy of it.
+    const bool direct = s == 0 && out.hasBeenCleared() && out.getNumChannels() == 2;
+    juce::AudioBuffer<float>& buffer = direct ? out : loopBuffers_[static_cast<std::size_t>(s)];
+    const auto mix = [&] {
+        if (!direct)
+            add_stereo(out, 0, buffer, block.n);
+    };
     const bool follow = entry.recordLoop->tempoAdjust.load();
     const bool adjusted = loop.tempoAdjust.load();
     const double takeTempo = take.tempo > 0.0 ? take.tempo : tempo_;
@@ -527,7 +534,7 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     if (meets(span.begin - f, span.begin + f, block.begin, block.end))
     {
         ramp(span.begin - f, span.begin + f, true);
-        add_stereo(out, 0, buffer, block.n);
+        mix();
         // Its fade-in over, the second loop is the first from the next block on.
         if (s == 1 && span.begin + f < block.end)
             std::swap(readStates_[0], readStates_[1]);
@@ -536,7 +543,7 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     if (meets(span.end - f, span.end + f, block.begin, block.end))
     {
         ramp(span.end - f, span.end + f, false);
-        add_stereo(out, 0, buffer, block.n);
+        mix();
         if (span.end + f <= block.end)
         {
             release_(state.clip);
@@ -544,7 +551,7 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
         }
         return;
     }
-    add_stereo(out, 0, buffer, block.n);
+    mix();
 }
 
 // audio thread
