@@ -1,11 +1,12 @@
 #include "audio/rubberband_loop_player.h"
 
-#include "audio/stretcher_reserve.h"
+#include "model/stereo_buffer.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Audio {
 
@@ -17,7 +18,8 @@ constexpr double unitSpeed = 1e-6;
 
 RubberbandLoopPlayer::RubberbandLoopPlayer(int maxBlock)
     : ResampleLoopPlayer(maxBlock),
-      stretcher_(StretcherReserve::take())
+      stretchers_(StretcherReserve::take()),
+      stretcher_(stretchers_.stereo.get())
 {
 }
 
@@ -32,9 +34,20 @@ void RubberbandLoopPlayer::resize(int maxBlock)
 void RubberbandLoopPlayer::set(std::shared_ptr<StereoBuffer> buffer, double rate, qv::interval<int> samples,
                                int fadeLength, std::int64_t position, bool stretch, bool looped)
 {
+    const bool mono = buffer != nullptr && buffer->channelsIdentical();
     ResampleLoopPlayer::set(std::move(buffer), rate, samples, fadeLength, position, false, looped);
     stretch_ = stretch;
+    use_(mono);
+}
+
+// audio thread
+void RubberbandLoopPlayer::use_(bool mono)
+{
+    mono_ = mono;
+    stretcher_ = mono ? stretchers_.mono.get() : stretchers_.stereo.get();
     stretcher_->reset();
+    stretcher_->setTimeRatio(timeRatio_);
+    stretcher_->setPitchScale(pitchScale_);
     primed_ = false;
     toDrop_ = 0;
 }
@@ -56,6 +69,12 @@ void RubberbandLoopPlayer::feed_(double speed, int semitones)
         resample_(0, chunk_, chunkFrames);
     else
         source_.processBlock(0, chunk_, chunkFrames, speed, semitones);
+    // A take written since it was set may no longer be the same on both
+    // channels: the stereo stretcher takes over rather than lose one.
+    if (mono_ && std::memcmp(chunk_.getReadPointer(0), chunk_.getReadPointer(1), sizeof(float) * chunkFrames) != 0)
+        use_(false);
+    if (!primed_)
+        prime_();
     const float* const channels[2] = { chunk_.getReadPointer(0), chunk_.getReadPointer(1) };
     stretcher_->process(channels, chunkFrames, false);
 }
@@ -63,8 +82,8 @@ void RubberbandLoopPlayer::feed_(double speed, int semitones)
 // audio thread
 void RubberbandLoopPlayer::prime_()
 {
-    chunk_.clear();
-    const float* const channels[2] = { chunk_.getReadPointer(0), chunk_.getReadPointer(1) };
+    static constexpr float silence[chunkFrames] {};
+    const float* const channels[2] = { silence, silence };
     for (auto pad = static_cast<std::int64_t>(stretcher_->getPreferredStartPad()); pad > 0; pad -= chunkFrames)
         stretcher_->process(channels, static_cast<std::size_t>(std::min<std::int64_t>(pad, chunkFrames)), false);
     toDrop_ = static_cast<std::int64_t>(stretcher_->getStartDelay());
@@ -102,7 +121,11 @@ void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, d
         if (toDrop_ > 0)
             toDrop_ -= k;
         else
+        {
+            if (mono_)
+                juce::FloatVectorOperations::copy(channels[1], channels[0], k);
             got += k;
+        }
     }
     if (got < n)
         for (int c = 0; c < 2; ++c)

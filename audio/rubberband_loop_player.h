@@ -3,12 +3,13 @@
 // transposes through a real-time Rubber Band stretcher when the take follows
 // the song tempo or is transposed, and otherwise plays through the resample
 // or the plain path. The stretcher's start delay is compensated, so that a
-// stretched take starts on the beat its frames belong to.
+// stretched take starts on the beat its frames belong to. A take whose two
+// channels are the same (a mono source) goes through a one-channel
+// stretcher, at half the cost, and its output is copied to both channels.
 #include "audio/resample_loop_player.h"
+#include "audio/stretcher_reserve.h"
 
 #include <memory>
-
-namespace RubberBand { class RubberBandStretcher; }
 
 namespace Audio {
 
@@ -21,7 +22,8 @@ public:
     explicit RubberbandLoopPlayer(int maxBlock = defaultMaxBlock);
     ~RubberbandLoopPlayer() override;
 
-    /// Re-targets the player and resets the stretcher. Audio thread.
+    /// Re-targets the player and resets the stretcher: the one-channel one
+    /// when the take's channels are the same so far. Audio thread.
     void set(std::shared_ptr<StereoBuffer> buffer, double rate, qv::interval<int> samples, int fadeLength,
              std::int64_t position, bool stretch, bool looped) override;
     /// Chooses the path per block: stretched when the take follows the tempo
@@ -33,6 +35,8 @@ public:
 
     /// Whether the last block ran the stretcher.
     bool stretched() const noexcept { return stretched_; }
+    /// Whether the one-channel stretcher plays the take.
+    bool stretchesOneChannel() const noexcept { return mono_; }
 
 private:
     void stretchBlock_(juce::AudioBuffer<float>& out, int n, double speed, int semitones);
@@ -41,8 +45,13 @@ private:
     /// Silence ahead of the first chunk and the delay to drop from the output,
     /// once per set, at the ratios of the first stretched block.
     void prime_();
+    /// Starts the stretcher for `mono` afresh, at the current ratios.
+    void use_(bool mono);
 
-    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
+    LoopStretchers stretchers_;
+    /// The stretcher in use: stretchers_.mono when mono_, else stretchers_.stereo.
+    RubberBand::RubberBandStretcher* stretcher_ = nullptr;
+    bool mono_ = false;
     juce::AudioBuffer<float> chunk_ { 2, chunkFrames };
     double timeRatio_ = 1.0;
     double pitchScale_ = 1.0;

@@ -14,14 +14,19 @@ constexpr std::size_t stretcherRate = 44100;
 /// The reserve loop players take from; main thread only.
 StretcherReserve* current = nullptr;
 
-} // namespace
-
-std::unique_ptr<RubberBand::RubberBandStretcher> StretcherReserve::build()
+std::unique_ptr<RubberBand::RubberBandStretcher> buildStretcher(std::size_t channels)
 {
     auto stretcher = std::make_unique<RubberBand::RubberBandStretcher>(
-        stretcherRate, 2, RubberBand::RubberBandStretcher::OptionProcessRealTime, 1.0, 1.0);
+        stretcherRate, channels, RubberBand::RubberBandStretcher::OptionProcessRealTime, 1.0, 1.0);
     stretcher->setMaxProcessSize(RubberbandLoopPlayer::chunkFrames);
     return stretcher;
+}
+
+} // namespace
+
+LoopStretchers StretcherReserve::build()
+{
+    return { buildStretcher(1), buildStretcher(2) };
 }
 
 StretcherReserve::StretcherReserve(std::size_t count)
@@ -45,7 +50,7 @@ StretcherReserve::~StretcherReserve()
             future.wait();
 }
 
-std::unique_ptr<RubberBand::RubberBandStretcher> StretcherReserve::take()
+LoopStretchers StretcherReserve::take()
 {
     if (current != nullptr && ns::is_main_thread() && current->next_ < current->pending_.size())
     {

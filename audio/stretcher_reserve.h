@@ -1,8 +1,11 @@
 #pragma once
 // Building a real-time stretcher takes a millisecond or more, and a song of
-// many audio tracks builds hundreds of them while it opens. A reserve builds
-// them ahead, in parallel on the worker threads, while the song is read; the
-// loop players made meanwhile take theirs from it instead of building one.
+// many audio tracks builds hundreds of them while it opens. Each loop player
+// holds two: a one-channel stretcher for takes whose channels are the same
+// (mono sources, at half the cost) and a two-channel one for stereo takes.
+// A reserve builds them ahead, in parallel on the worker threads, while the
+// song is read; the loop players made meanwhile take theirs from it instead
+// of building them.
 // Nothing here runs on the audio thread.
 #include <cstddef>
 #include <future>
@@ -13,14 +16,21 @@ namespace RubberBand { class RubberBandStretcher; }
 
 namespace Audio {
 
+/// The stretchers of one loop player.
+struct LoopStretchers
+{
+    std::unique_ptr<RubberBand::RubberBandStretcher> mono;
+    std::unique_ptr<RubberBand::RubberBandStretcher> stereo;
+};
+
 class StretcherReserve
 {
 public:
-    /// The stretcher every loop player uses, built on the calling thread.
-    static std::unique_ptr<RubberBand::RubberBandStretcher> build();
+    /// The stretchers every loop player uses, built on the calling thread.
+    static LoopStretchers build();
 
-    /// Main thread: starts building `count` stretchers on the worker
-    /// threads; while the reserve lives, loop players take theirs from it.
+    /// Main thread: starts building the stretchers of `count` loop players on
+    /// the worker threads; while the reserve lives, loop players take theirs from it.
     /// Reserves do not nest: an inner one is inert.
     explicit StretcherReserve(std::size_t count);
     /// Waits for the builds still running and frees what nobody took.
@@ -28,16 +38,16 @@ public:
     StretcherReserve(const StretcherReserve&) = delete;
     StretcherReserve& operator=(const StretcherReserve&) = delete;
 
-    /// The next stretcher of the current reserve (waiting for it when it is
-    /// still being built); else one built here. Main thread for a reserved
-    /// one; any thread but the audio thread otherwise.
-    static std::unique_ptr<RubberBand::RubberBandStretcher> take();
+    /// The next stretchers of the current reserve (waiting for them when
+    /// they are still being built); else built here. Main thread for
+    /// reserved ones; any thread but the audio thread otherwise.
+    static LoopStretchers take();
 
-    /// How many of the reserved stretchers nobody has taken yet. Main thread.
+    /// How many of the reserved players' stretchers nobody has taken yet. Main thread.
     std::size_t left() const noexcept { return pending_.size() - next_; }
 
 private:
-    std::vector<std::future<std::unique_ptr<RubberBand::RubberBandStretcher>>> pending_;
+    std::vector<std::future<LoopStretchers>> pending_;
     std::size_t next_ = 0;
     bool active_ = false;
 };

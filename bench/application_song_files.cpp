@@ -19,6 +19,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -216,6 +217,32 @@ void WorstBlockDuringAutosave(benchmark::State& state)
 }
 BENCHMARK(WorstBlockDuringAutosave)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
+/// Opening a package named on the command line of the benchmark program
+/// (VYR_BENCH_PACKAGE), on an engine like the application's at 48 kHz and 256
+/// frames: the same song an end-to-end run opens in the application.
+void LoadGivenPackage(benchmark::State& state, const fs::path& folder)
+{
+    vyr::test::offline_engine_root engine(48000.0, 256);
+    for (auto _ : state)
+    {
+        std::unique_ptr<Application::Document> read;
+        try
+        {
+            read = std::make_unique<Application::Document>(Application::Application::get(), engine.context,
+                                                           engine.patchbay, folder);
+        }
+        catch (const std::exception& error)
+        {
+            state.SkipWithError(error.what());
+            break;
+        }
+        benchmark::DoNotOptimize(read.get());
+        state.PauseTiming();
+        read.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,6 +250,9 @@ int main(int argc, char** argv)
     vyr::test::scoped_environment environment;
     platform::main_loop loop;
     benchmark::Initialize(&argc, argv);
+    if (const char* package = std::getenv("VYR_BENCH_PACKAGE"); package != nullptr && *package != '\0')
+        benchmark::RegisterBenchmark("LoadGivenPackage", LoadGivenPackage, fs::path(package))
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The song and its engine go while the main loop and the sandbox still exist.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -24,23 +25,27 @@ constexpr double blockSeconds = block / rate;
 
 using Clock = std::chrono::steady_clock;
 
-/// 64 audio tracks, each with a four-beat record loop at `takeTempo` and a
-/// long play loop repeating it, the transport playing at 120 bpm inside it.
+/// Audio tracks (64 unless told), each with a four-beat record loop at its
+/// take tempo and a long play loop repeating it, the transport playing at
+/// 120 bpm inside it. Track t's take tempo is tempoOf(t).
 struct LoopingSong
 {
-    explicit LoopingSong(double takeTempo)
+    explicit LoopingSong(double takeTempo) : LoopingSong(tracks, [takeTempo](int) { return takeTempo; }) {}
+
+    LoopingSong(int trackCount, const std::function<double(int)>& tempoOf)
     {
         s.song->endBeats = 1.0e9;
         const int pad = Audio::Clip::recordedPad;
-        const int body = static_cast<int>(4.0 * 60.0 / takeTempo * rate);
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
-        samples.resize(static_cast<std::size_t>(body + 2 * pad));
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = 0.3f * std::sin(0.05f * static_cast<float>(i)) + noise(random);
-        const bool stretch = takeTempo != 120.0;
-        for (int t = 0; t < tracks; ++t)
+        for (int t = 0; t < trackCount; ++t)
         {
+            const double takeTempo = tempoOf(t);
+            const int body = static_cast<int>(4.0 * 60.0 / takeTempo * rate);
+            std::mt19937 random(7);
+            std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+            samples.resize(static_cast<std::size_t>(body + 2 * pad));
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = 0.3f * std::sin(0.05f * static_cast<float>(i)) + noise(random);
+            const bool stretch = takeTempo != 120.0;
             auto& track = t == 0 ? s.track : s.song->create_track(Audio::Track::audio);
             if (t > 0)
                 s.song->mixer->connect(track.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
@@ -135,6 +140,27 @@ void StretchedLoops64(benchmark::State& state)
     compare(state, song, bareBlock, "vs bare stretcher");
 }
 BENCHMARK(StretchedLoops64)->Unit(benchmark::kMillisecond);
+
+/// The soak's song: 32 tracks whose loops are stretched, each from its own
+/// tempo (90 to 153 bpm in steps of two, never 120) to the song's 120 bpm.
+/// Reports the mean load and the worst block's.
+void StretchedSoakSong32(benchmark::State& state)
+{
+    LoopingSong song(32, [](int t) {
+        const double tempo = 90.0 + 2.0 * t;
+        return tempo == 120.0 ? 121.0 : tempo;
+    });
+    double total = 0.0, worst = 0.0;
+    for (auto _ : state)
+    {
+        const double took = song.blockTime();
+        total += took;
+        worst = std::max(worst, took);
+    }
+    state.counters["load"] = total / (static_cast<double>(state.iterations()) * blockSeconds);
+    state.counters["worst block load"] = worst / blockSeconds;
+}
+BENCHMARK(StretchedSoakSong32)->Unit(benchmark::kMicrosecond);
 
 /// 64 tracks whose loops need no stretching or conversion, against copying
 /// the same samples with the vector routines.

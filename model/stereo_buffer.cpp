@@ -38,6 +38,13 @@ void streamFence() noexcept
 
 } // namespace
 
+void StereoBuffer::noteChannels_(const float* left, const float* right, int n) noexcept
+{
+    if (left != right && channelsIdentical_.load(std::memory_order_relaxed)
+        && std::memcmp(left, right, sizeof(float) * static_cast<std::size_t>(n)) != 0)
+        channelsIdentical_.store(false, std::memory_order_release);
+}
+
 StereoBuffer::StereoBuffer(ChunkPool* pool) noexcept : chunkPool(pool), chunks {}, frames(0) {}
 
 StereoBuffer::~StereoBuffer()
@@ -107,6 +114,7 @@ void StereoBuffer::copyFrom(int dest, const juce::AudioBuffer<float>& source, in
     const int written = frames.load();
     if (dest > written)
         zero(written, dest - written);
+    noteChannels_(source.getReadPointer(0, sourceStart), source.getReadPointer(1, sourceStart), n);
     // Readers see the buffer end where this write begins until it is done.
     frames.exchange(dest);
 
@@ -138,6 +146,9 @@ int StereoBuffer::append(const float* left, const float* right, int n)
 {
     const int start = frames.load();
     n = std::min(n, capacity - start);
+    if (n <= 0)
+        return 0;
+    noteChannels_(left, right, n);
     int done = 0;
     while (done < n)
     {

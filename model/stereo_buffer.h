@@ -54,6 +54,11 @@ public:
         return chunk != nullptr ? (*chunk)[static_cast<std::size_t>(channel)][static_cast<std::size_t>(frame % chunkFrames)] : 0.0f;
     }
 
+    /// Whether every write so far put the same samples on both channels (a
+    /// mono source), so that a reader may process one channel for both. An
+    /// overwrite never makes it true again. Any thread.
+    bool channelsIdentical() const noexcept { return channelsIdentical_.load(std::memory_order_acquire); }
+
     /// Where the chunks come from; also used by copies of this buffer.
     ChunkPool* chunkPool;
     /// Slot i holds frames [i * 65536, (i + 1) * 65536); occupied slots form a prefix.
@@ -62,9 +67,13 @@ public:
     std::atomic<int> frames;
 
 private:
+    /// Clears channelsIdentical when the n samples of the two channels differ.
+    void noteChannels_(const float* left, const float* right, int n) noexcept;
     int copyFrom_(const juce::AudioBuffer<float>& source, int sourceStart, int n, int slot, int offset);
     /// The slot's chunk, taken from the pool and cleared when empty; null when the pool is exhausted.
     Chunk* acquireChunk_(int slot);
+
+    std::atomic<bool> channelsIdentical_ { true };
 
     friend class StereoPool;
 };

@@ -45,6 +45,7 @@ std::shared_ptr<StereoBuffer> StereoPool::copyBuffer(std::shared_ptr<StereoBuffe
         std::memcpy(chunk->data(), source->chunks[std::size_t(copied)]->data(), sizeof(Chunk));
         ++copied;
     }
+    copy->channelsIdentical_.store(source->channelsIdentical());
     copy->frames.exchange(std::min(source->frames.load(), copied * StereoBuffer::chunkFrames));
     return copy;
 }

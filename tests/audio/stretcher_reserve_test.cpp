@@ -12,19 +12,24 @@ namespace {
 
 using Audio::StretcherReserve;
 
-/// Whether the stretcher takes a chunk of stereo silence as the players feed it.
-bool works(RubberBand::RubberBandStretcher& stretcher)
+/// Whether a player's stretchers are there, one and two channels wide, and
+/// take a chunk of silence as the players feed them.
+bool works(const Audio::LoopStretchers& stretchers)
 {
+    if (stretchers.mono == nullptr || stretchers.stereo == nullptr)
+        return false;
     float left[64] {}, right[64] {};
     const float* const channels[2] = { left, right };
-    stretcher.process(channels, 64, false);
-    return stretcher.getChannelCount() == 2 && stretcher.available() >= 0;
+    stretchers.mono->process(channels, 64, false);
+    stretchers.stereo->process(channels, 64, false);
+    return stretchers.mono->getChannelCount() == 1 && stretchers.stereo->getChannelCount() == 2
+        && stretchers.mono->available() >= 0 && stretchers.stereo->available() >= 0;
 }
 
 TEST(StretcherReserve, HandsOutWhatItBuiltThenBuildsMoreAndFreesWhatNobodyTook)
 {
     std::set<const RubberBand::RubberBandStretcher*> seen;
-    std::vector<std::unique_ptr<RubberBand::RubberBandStretcher>> taken;
+    std::vector<Audio::LoopStretchers> taken;
     {
         const StretcherReserve reserve(3);
         EXPECT_EQ(reserve.left(), 3u);
@@ -32,16 +37,15 @@ TEST(StretcherReserve, HandsOutWhatItBuiltThenBuildsMoreAndFreesWhatNobodyTook)
         {
             EXPECT_EQ(reserve.left(), static_cast<std::size_t>(std::max(0, 3 - i)));
             taken.push_back(StretcherReserve::take());
-            ASSERT_NE(taken.back(), nullptr);
-            EXPECT_TRUE(works(*taken.back()));
-            seen.insert(taken.back().get());
+            ASSERT_TRUE(works(taken.back()));
+            seen.insert(taken.back().stereo.get());
         }
     }
     EXPECT_EQ(seen.size(), 5u);
     {
         const StretcherReserve unused(4); // its stretchers go with it
     }
-    EXPECT_NE(StretcherReserve::take(), nullptr); // no reserve: built at once
+    EXPECT_TRUE(works(StretcherReserve::take())); // no reserve: built at once
 }
 
 TEST(StretcherReserve, AnInnerReserveAndOtherThreadsLeaveTheOuterOneAlone)
@@ -50,15 +54,14 @@ TEST(StretcherReserve, AnInnerReserveAndOtherThreadsLeaveTheOuterOneAlone)
     {
         const StretcherReserve inner(5);
         EXPECT_EQ(inner.left(), 0u);
-        EXPECT_NE(StretcherReserve::take(), nullptr);
+        EXPECT_TRUE(works(StretcherReserve::take()));
     }
     EXPECT_EQ(outer.left(), 1u);
-    std::unique_ptr<RubberBand::RubberBandStretcher> elsewhere;
+    Audio::LoopStretchers elsewhere;
     std::thread([&] { elsewhere = StretcherReserve::take(); }).join();
-    ASSERT_NE(elsewhere, nullptr);
-    EXPECT_TRUE(works(*elsewhere));
+    EXPECT_TRUE(works(elsewhere));
     EXPECT_EQ(outer.left(), 1u);
-    EXPECT_NE(StretcherReserve::take(), nullptr);
+    EXPECT_TRUE(works(StretcherReserve::take()));
     EXPECT_EQ(outer.left(), 0u);
 }
 

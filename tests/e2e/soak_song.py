@@ -7,8 +7,9 @@ import subprocess
 import uuid
 import xml.etree.ElementTree as ElementTree
 
-from songs import project_file
+from songs import project_file, save_through_dialog, track_names
 
+TRACKS = 32
 SONG_TEMPO = 120.0
 RATE = 48000
 BEATS = 4
@@ -58,3 +59,22 @@ def add_looping_clips(package, track_names_to_fill):
         ElementTree.SubElement(loop, "Doubleinterval", {"begin": "0", "end": song_end})
         ElementTree.SubElement(loop, "performance", {"id": clip_id})
     tree.write(project, encoding="UTF-8", xml_declaration=True)
+
+
+def make_soak_package(app, folder, tracks=TRACKS):
+    """Adds `tracks` audio tracks to the new song of a started application,
+    saves it as "Soak.vyr" in `folder` through the dialog, quits, and gives
+    each added track its looping clip. Returns the package's path."""
+    for _ in range(tracks):
+        app.key("t", "n", "a")
+    package = save_through_dialog(app, os.path.join(folder, "Soak.vyr"))
+    app.key("ctrl+q")
+    status = app.wait_exit()
+    if status != 0:
+        raise AssertionError(f"quitting ended with {status}:\n{app.output()[-2000:]}")
+    names = track_names(project_file(package))
+    added = [n for n in names if n == "Track" or n.startswith("Track ")]
+    if len(added) != tracks:
+        raise AssertionError(f"{len(added)} tracks added, not {tracks}: {names}")
+    add_looping_clips(package, added)
+    return package

@@ -10,29 +10,18 @@ import unittest
 import numpy
 
 from harness import wait_until
-from soak_song import add_looping_clips
-from songs import SongCase, save_through_dialog, track_names, project_file
+from soak_song import TRACKS, make_soak_package
+from songs import SongCase
 from sound import JackProbe, app_outputs, peak, read_channels
 
 PLAY_SECONDS = float(os.environ.get("VYR_E2E_SOAK_SECONDS", "600"))
 IDLE_SECONDS = float(os.environ.get("VYR_E2E_SOAK_IDLE_SECONDS", "60"))
-TRACKS = 32
 SAMPLE_EVERY = 10.0
 
 
 class Soak(SongCase):
     def build_song(self):
-        app = self.start(title="New Song")
-        for _ in range(TRACKS):
-            app.key("t", "n", "a")
-        package = save_through_dialog(app, os.path.join(self.desktop.home, "Soak.vyr"))
-        app.key("ctrl+q")
-        self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
-        names = track_names(project_file(package))
-        added = [n for n in names if n == "Track" or n.startswith("Track ")]
-        self.assertEqual(len(added), TRACKS, names)
-        add_looping_clips(package, added)
-        return package
+        return make_soak_package(self.start(title="New Song"), self.desktop.home, TRACKS)
 
     def listen(self, name, seconds=3.0):
         """A few seconds of the application's outputs."""

@@ -55,4 +55,39 @@ TEST(StereoBufferAppend, StopsAtTheCapacityAndAtAnExhaustedPoolOnTheAudioThread)
     EXPECT_EQ(second->frames.load(), 0);
 }
 
+TEST(StereoBufferChannels, KnowsWhetherEveryWriteWasTheSameOnBothChannels)
+{
+    Audio::StereoPool pool(4, 8);
+    const auto up = ramp(1000, 1.0f);
+    auto other = ramp(1000, 1.0f);
+    other[999] = -1.0f; // one sample apart, at the end
+    juce::AudioBuffer<float> same(2, 1000), apart(2, 1000);
+    for (int c = 0; c < 2; ++c)
+        same.copyFrom(c, 0, up.data(), 1000);
+    apart.copyFrom(0, 0, up.data(), 1000);
+    apart.copyFrom(1, 0, other.data(), 1000);
+
+    auto empty = pool.newBuffer();
+    EXPECT_TRUE(empty->channelsIdentical());
+
+    auto appended = pool.newBuffer();
+    appended->append(up.data(), up.data(), 1000);
+    appended->append(up.data(), ramp(1000, 1.0f).data(), 1000); // equal samples from another array
+    appended->zero(3000, 10);
+    EXPECT_TRUE(appended->channelsIdentical());
+    appended->append(up.data(), other.data(), 1000);
+    EXPECT_FALSE(appended->channelsIdentical());
+
+    auto recorded = pool.newBuffer();
+    recorded->copyFrom(0, same, 1000);
+    EXPECT_TRUE(recorded->channelsIdentical());
+    recorded->copyFrom(1000, apart, 1000);
+    EXPECT_FALSE(recorded->channelsIdentical());
+    recorded->copyFrom(0, same, 1000); // an overwrite with the same samples on both
+    EXPECT_FALSE(recorded->channelsIdentical()) << "frames 1000 on still differ";
+
+    EXPECT_FALSE(pool.copyBuffer(recorded)->channelsIdentical());
+    EXPECT_TRUE(pool.copyBuffer(empty)->channelsIdentical());
+}
+
 } // namespace
