@@ -236,6 +236,8 @@ private:
     void audition_hovered(int lane);
     void animateCamera();
     void preview_drawing();
+    /// Stretches the pen's ghost between the drag's start and a pointer point in surface coordinates.
+    void stretch_drawing_ghost(kiv::tpoint<double> pointer);
     bool transport_running() const;
     void move_caret_vertically(std::uint32_t modifiers, bool up);
     int lane_under(double y) const;

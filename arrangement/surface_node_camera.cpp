@@ -115,7 +115,6 @@ void surface_node::preview_drawing()
     const auto area = lane_area(content_size());
     const auto m = global_to_local(last_drag_point);
     const double end = document.endBeats.load();
-    const double start = document.startBeats.load();
     if (m.x > end)
         document_end_beats(std::max(end + 0.2 * (m.x - end), end));
     else
@@ -131,6 +130,12 @@ void surface_node::preview_drawing()
         if (scroll)
             pan(0.2 * (last_drag_point.x - edge), 0);
     }
+    stretch_drawing_ghost(m);
+}
+
+void surface_node::stretch_drawing_ghost(kiv::tpoint<double> m)
+{
+    const double start = document.startBeats.load();
     const auto signature = time_signature();
     const int lane_count = static_cast<int>(lanes_.size());
     Score::MetricValue value { 1, 8 };

@@ -328,6 +328,13 @@ void surface_node::end_drag(const kiv::event& e)
         edit_mode(select);
         return;
     default:
+        // The region ends where the pointer is released, also when the drag's
+        // last moves came faster than the frame that follows them.
+        if (drawing_ghost->visible)
+        {
+            last_drag_point = e.position;
+            stretch_drawing_ghost(global_to_local(e.position));
+        }
         finish_drawing(e);
     }
 }

@@ -81,6 +81,10 @@ void LoopNode::edit_name()
 void LoopNode::on_update()
 {
     RegionNode::on_update();
+    // The labels keep their size in window points, so they are placed in
+    // window coordinates: every frame, as the camera moves the loop, and
+    // once the node's own transform exists (a song opened with its loops).
+    layout_labels();
     // Once the edit ends, clicks on the name select the region again.
     if (name_label->interactive_flag && !name_label->editing)
     {

@@ -73,6 +73,25 @@ TEST(SurfaceInput, APenDragDrawsARegionOfThePensKind)
     EXPECT_EQ(h.stage().impl->undo.undo_stack.size(), undo_depth) << "a drag the frame never showed makes nothing";
 }
 
+TEST(SurfaceInput, APenDrawingEndsAtTheReleaseWhateverThePointersPace)
+{
+    surface_harness h({ Track::audio, Track::audio });
+    auto& s = h.surface();
+    s.edit_mode(surface_node::red_pen);
+    draw(h, h.at(1.3, 0.5), h.at(6.2, 0.5), kiv::modifier::command);
+    // The same drawing on the next lane, its last moves and the release
+    // coming before the frame that would follow them.
+    s.on_mouse_drag(surface_harness::drag(kiv::event_phase::began, h.at(1.3, 1.5)));
+    s.on_mouse_drag(surface_harness::drag(kiv::event_phase::changed, h.at(2.1, 1.5)));
+    h.frame();
+    s.on_mouse_drag(surface_harness::drag(kiv::event_phase::changed, h.at(4.4, 1.5)));
+    s.on_mouse_drag(surface_harness::drag(kiv::event_phase::ended, h.at(6.2, 1.5)));
+    ASSERT_EQ(h.lane(0).region_list().size(), 1u);
+    ASSERT_EQ(h.lane(1).region_list().size(), 1u);
+    EXPECT_EQ(h.lane(1).region_list()[0]->time(), h.lane(0).region_list()[0]->time());
+    EXPECT_GT(h.lane(1).region_list()[0]->time().end, 6.2 - 1e-9);
+}
+
 TEST(SurfaceInput, TheZoomToolZoomsByDragDistanceThenReturnsToSelect)
 {
     surface_harness h({ Track::audio, Track::audio, Track::audio });

@@ -86,6 +86,34 @@ TEST(SurfaceRegions, PlacingCutsNamesAndLinksPlayLoops)
     EXPECT_EQ(node->record_loop_label->text_value, "Not assigned");
 }
 
+// The name sits at the loop's top-left corner in window points, wherever the
+// camera has moved the loop since, and on nodes a restore builds anew.
+TEST(SurfaceRegions, ALoopsNameFollowsItsLoopOnTheScreen)
+{
+    surface_harness h({ Track::audio, Track::audio });
+    h.place(1, 4, 8, Region::RecordLoop, "Take");
+    const auto name_at_its_loop = [&](const char* when) {
+        auto* node = dynamic_cast<event_surface::LoopNode*>(h.lane(1).region_at(5));
+        ASSERT_NE(node, nullptr) << when;
+        const auto corner = h.at(4, 1);
+        const auto label = node->name_label->bounds();
+        EXPECT_NEAR(label.x, corner.x + 6, 0.5) << when;
+        EXPECT_NEAR(label.y, corner.y + 3, 0.5) << when;
+        EXPECT_NEAR(label.w, h.at(8, 1).x - corner.x - 12, 0.5) << when;
+    };
+    h.frame();
+    name_at_its_loop("placed");
+    h.surface().zoomCaret({ 1.5, 0.5 });
+    h.frame(60);
+    name_at_its_loop("after a zoom");
+    auto& area = *h.surface().selection;
+    area.select_range({ 1, 0.0 }, { 1, 8.0 });
+    area.del_(false);
+    h.undo();
+    h.frame();
+    name_at_its_loop("restored by undo");
+}
+
 TEST(SurfaceRegions, MidiNoteRangeFollowsTheNotesAndTransposition)
 {
     surface_harness h({ Track::midi });

@@ -251,6 +251,18 @@ class App:
             self.desktop.run("xdotool", "key", "--delay", str(delay_ms), "--clearmodifiers", combo)
             time.sleep(delay_ms / 1000.0)
 
+    def hold(self, modifier, *keys, delay_ms=150):
+        """Types keys while a modifier stays down, as a hand holding Ctrl does:
+        a gesture that repeats with the modifier held sees one gesture."""
+        self.focus()
+        self.desktop.run("xdotool", "keydown", modifier)
+        try:
+            for combo in keys:
+                self.desktop.run("xdotool", "key", combo)
+                time.sleep(delay_ms / 1000.0)
+        finally:
+            self.desktop.run("xdotool", "keyup", modifier)
+
     def click(self, x, y, button=1, window=None, focus=True):
         """A click at a point of the window's client area, in its pixels; a
         pop-up menu is clicked without the focus, which it never takes."""

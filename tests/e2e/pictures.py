@@ -23,14 +23,34 @@ def readout_mask(image):
     return mask
 
 
-def differing_fraction(first, second):
-    """The share of unmasked pixels that differ by more than a rounding step."""
+# Where the caret blinks at beat 0 in a 1024 x 768 window: the lane area's
+# left edge (x 245), from the ruler to the window's foot.
+CARET_AT_THE_START = (240, 25, 10, 743)
+
+
+def differing_mask(first, second, masks=()):
+    """(differs, compared): where the two shots differ by more than a rounding
+    step, and the pixels compared, which leave out the readouts and the given
+    (x, y, width, height) rectangles. Shots of different sizes differ everywhere."""
     a, b = read_png(first), read_png(second)
     if a.shape != b.shape:
-        return 1.0
+        everywhere = numpy.ones(a.shape[:2], dtype=bool)
+        return everywhere, everywhere
     keep = ~(readout_mask(a) | readout_mask(b))
-    differs = (numpy.abs(a.astype(int) - b.astype(int)).max(axis=2) > 8) & keep
+    for x, y, w, h in masks:
+        keep[y:y + h, x:x + w] = False
+    return (numpy.abs(a.astype(int) - b.astype(int)).max(axis=2) > 8) & keep, keep
+
+
+def differing_fraction(first, second, masks=()):
+    """The share of compared pixels that differ by more than a rounding step."""
+    differs, keep = differing_mask(first, second, masks)
     return differs.sum() / keep.sum()
+
+
+def differing_pixels(first, second, masks=()):
+    """How many compared pixels differ by more than a rounding step."""
+    return int(differing_mask(first, second, masks)[0].sum())
 
 
 def is_flat(path):

@@ -2,9 +2,12 @@
 what lands on disk."""
 import glob
 import os
+import shutil
+import unittest
 import xml.etree.ElementTree as ElementTree
 
-from harness import wait_until
+from harness import Desktop, wait_until
+from pictures import CARET_AT_THE_START, differing_pixels
 
 TITLE = "Brevant VYR2: "
 
@@ -64,3 +67,56 @@ def save_again(app, package):
     app.key("ctrl+s")
     wait_until("the project file to be rewritten", lambda: mtime_ns(project) != before)
     return project
+
+
+def canonical_song(path):
+    """The project as canonical XML, without what a reopening may change: the
+    document's name and the transport's position."""
+    root = ElementTree.parse(path).getroot()
+    root.attrib.pop("name", None)
+    for transport in root.iter("transport"):
+        transport.attrib.pop("position", None)
+    return ElementTree.canonicalize(ElementTree.tostring(root, encoding="unicode"), strip_text=True)
+
+
+class SongCase(unittest.TestCase):
+    """A case with its own desktop, starting the application on songs."""
+
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def start(self, *args, title):
+        """Starts the application (on a package, when given) and waits for its
+        window and for the first start's plug-in scan."""
+        app = self.desktop.start_app(*args)
+        self.addCleanup(app.close)
+        app.wait_window(TITLE + title)
+        self.desktop.wait_plugin_scan()
+        return app
+
+    def quit_without_question(self, app):
+        app.key("ctrl+q")
+        self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
+        self.assertEqual([w for w in app.windows() if app.title(w).startswith("Song")], [])
+
+    def quit_and_reopen_unchanged(self, app, package, pointer):
+        """Quits a saved song without a question and reopens it from the
+        command line: nothing is left behind, the window frame is stored, and
+        the song looks as it did with the pointer at the same point (the lane
+        under it auditions, and the song keeps which). Returns the reopened
+        application and a copy of the project as it was before quitting."""
+        reference = os.path.join(self.desktop.root, "project before quitting.vyr")
+        shutil.copyfile(project_file(package), reference)
+        app.hover(*pointer)
+        before_quit = app.drawn_screenshot(os.path.join(self.desktop.root, "before-quit.png"))
+        self.quit_without_question(app)
+        self.assertFalse(os.path.exists(os.path.join(package, "autosave.xml")), os.listdir(package))
+        self.assertIsNotNone(self.desktop.setting("windowRect"))
+
+        app = self.start(package, title=os.path.splitext(os.path.basename(package))[0])
+        app.hover(*pointer)
+        after_reopen = app.drawn_screenshot(os.path.join(self.desktop.root, "after-reopen.png"))
+        self.assertEqual(differing_pixels(before_quit, after_reopen, [CARET_AT_THE_START]), 0,
+                         f"the reopened song looks different: {before_quit} against {after_reopen}")
+        return app, reference

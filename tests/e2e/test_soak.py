@@ -9,9 +9,9 @@ import unittest
 
 import numpy
 
-from harness import Desktop, wait_until
+from harness import wait_until
 from soak_song import TRACKS, make_soak_package
-from songs import TITLE
+from songs import SongCase
 from sound import JackProbe, app_outputs, peak, read_channels
 
 PLAY_SECONDS = float(os.environ.get("VYR_E2E_SOAK_SECONDS", "600"))
@@ -19,18 +19,7 @@ IDLE_SECONDS = float(os.environ.get("VYR_E2E_SOAK_IDLE_SECONDS", "60"))
 SAMPLE_EVERY = 10.0
 
 
-class Soak(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-
-    def start(self, *args, title):
-        app = self.desktop.start_app(*args)
-        self.addCleanup(app.close)
-        app.wait_window(TITLE + title)
-        self.desktop.wait_plugin_scan()
-        return app
-
+class Soak(SongCase):
     def build_song(self):
         return make_soak_package(self.start(title="New Song"), self.desktop.home, TRACKS)
 

@@ -3,46 +3,19 @@ is saved through the real save dialog under a typed name, quits without a
 question, reopens from the command line exactly as it was saved, and a
 changed song is never left without the question "Song Changed"."""
 import os
-import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from harness import Desktop, wait_until
-from pictures import differing_fraction
-from songs import TITLE, project_file, save_again, save_through_dialog, track_names, type_path_into_chooser
+from harness import wait_until
+from songs import (SongCase, TITLE, canonical_song, project_file, save_again, save_through_dialog, track_names,
+                   type_path_into_chooser)
 
 # A point on the first lane of a 1024 x 768 window.
 FIRST_LANE = (600, 90)
 DEFAULT_TRACKS = ["Metronome", "Audio Track", "Test Note", "MIDI Track", "Control Track", "Command Track"]
 
 
-def canonical_song(path):
-    """The project as canonical XML, without what a reopening may change: the
-    document's name and the transport's position."""
-    root = ElementTree.parse(path).getroot()
-    root.attrib.pop("name", None)
-    for transport in root.iter("transport"):
-        transport.attrib.pop("position", None)
-    return ElementTree.canonicalize(ElementTree.tostring(root, encoding="unicode"), strip_text=True)
-
-
-class SongFiles(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-
-    def start(self, *args, title):
-        app = self.desktop.start_app(*args)
-        self.addCleanup(app.close)
-        app.wait_window(TITLE + title)
-        self.desktop.wait_plugin_scan()
-        return app
-
-    def quit_without_question(self, app):
-        app.key("ctrl+q")
-        self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
-        self.assertEqual([w for w in app.windows() if app.title(w).startswith("Song")], [])
-
+class SongFiles(SongCase):
     def test_save_quit_reopen_and_save_again_keeps_the_song(self):
         app = self.start(title="New Song")
         app.key("t", "n", "a", "t", "n", "m")
@@ -57,22 +30,7 @@ class SongFiles(unittest.TestCase):
         self.assertEqual(len(tracks), len(DEFAULT_TRACKS) + 2, tracks)
         for name in DEFAULT_TRACKS:
             self.assertIn(name, tracks)
-        with open(first, "rb") as saved:
-            first_bytes = saved.read()
-        before_quit = app.drawn_screenshot(os.path.join(self.desktop.root, "before-quit.png"))
-
-        self.quit_without_question(app)
-        self.assertFalse(os.path.exists(os.path.join(package, "autosave.xml")), os.listdir(package))
-        self.assertIsNotNone(self.desktop.setting("windowRect"))
-
-        app = self.start(package, title="Workflow")
-        app.hover(*FIRST_LANE)
-        after_reopen = app.drawn_screenshot(os.path.join(self.desktop.root, "after-reopen.png"))
-        self.assertLess(differing_fraction(before_quit, after_reopen), 0.002,
-                        f"the reopened song looks different: {before_quit} against {after_reopen}")
-        reference = os.path.join(self.desktop.root, "first project.vyr")
-        with open(reference, "wb") as copy:
-            copy.write(first_bytes)
+        app, reference = self.quit_and_reopen_unchanged(app, package, FIRST_LANE)
         save_again(app, package)
         self.assertEqual(canonical_song(project_file(package)), canonical_song(reference))
         self.quit_without_question(app)
