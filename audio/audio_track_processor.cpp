@@ -176,9 +176,11 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
         if (last != TransportState::Stopped)
         {
             reset_();
-            release_(standby_->clip);
-            standby_->forget();
+            dropStandby_();
         }
+        // Playing starts from here: the standby gets ready to play it.
+        else if (active)
+            prerollStandby_(block);
     }
     else if (state_ == TransportState::Playing || state_ == TransportState::Recording)
     {
@@ -497,8 +499,7 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
         if (standby_->plays(entry, plan) && standby_->aimed == plan && standby_->player.fresh())
         {
             std::swap(slot, standby_);
-            release_(standby_->clip);
-            standby_->forget();
+            dropStandby_();
         }
         else
             aim_(*slot, entry, plan);

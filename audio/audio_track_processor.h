@@ -127,9 +127,15 @@ private:
     Plan plan_(const Block& block, const Entry& entry) const;
     /// Sets the state's player for the entry as planned.
     void aim_(ReadState& state, const Entry& entry, const Plan& plan);
-    /// Ahead of the wrap of the song loop, sets the standby player where the
-    /// wrap block will play from and does part of its stretcher's start-up.
+    /// Ahead of the wrap of the song loop, readies the standby player for the
+    /// block the wrap plays from.
     void prerollWrap_(const Block& block);
+    /// Sets the standby player where the loop first under `after` plays from
+    /// (again only when the block, the tempo, the region list or the plan
+    /// changed) and does part of its stretcher's start-up.
+    void prerollStandby_(const Block& after);
+    /// Lets go of the standby player's take.
+    void dropStandby_();
     void record_(const Block& block);
     void render_(const Block& block, juce::AudioBuffer<float>& out);
     void play_(const Block& block, const Entry& entry, int slot, juce::AudioBuffer<float>& out);
@@ -152,6 +158,10 @@ private:
     std::array<std::unique_ptr<ReadState>, 2> readStates_;
     /// Made ready ahead of the song loop's wrap; swapped in at the wrap.
     std::unique_ptr<ReadState> standby_;
+    /// The loop, the block and the region list version the standby was set for.
+    Entry standbyEntry_;
+    Block standbyFor_ {};
+    std::uint64_t standbyVersion_ = 0;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
     juce::AudioBuffer<float> inputCopy_;
     std::shared_ptr<Score::Loop> panicLoop_;

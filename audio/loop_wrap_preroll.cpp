@@ -1,11 +1,13 @@
-// At the wrap of the song loop every stretching loop player would start its
-// stretcher afresh in one block: the start pad fed and the start delay
-// dropped cost some ten blocks' work each, and a song of many stretched
-// tracks overruns its block there. So, in the blocks before the wrap, each
-// track sets a spare player where the wrap block will play from and does that
-// start-up a little at a time; the wrap block swaps it in.
+// When playing starts, and at the wrap of the song loop, every stretching
+// loop player would start its stretcher afresh in one block: the start pad
+// fed and the start delay dropped cost some ten blocks' work each, and a song
+// of many stretched tracks overruns its block there. So, while the transport
+// stands and in the blocks before the wrap, each track sets a spare player
+// where the next start will play from and does that start-up a little at a
+// time; the block that starts there swaps it in.
 #include "audio/audio_track_processor.h"
 
+#include "audio/track.h"
 #include "audio/transport.h"
 #include "model/loop.h"
 
@@ -48,19 +50,48 @@ void AudioTrackProcessor::prerollWrap_(const Block& block)
     const auto p = static_cast<double>(from);
     const Block after { p * perFrame, (p + block.n) * perFrame, block.n, block.rate, tempo_, block.margin };
 
-    std::array<Entry, 2> loops;
-    findLoops_(after, loops);
-    // The loop the wrap block plays first.
-    const Entry* first = accepted_(after, loops[0]) ? &loops[0] : accepted_(after, loops[1]) ? &loops[1] : nullptr;
-    if (first == nullptr)
-        return;
-    const Plan plan = plan_(after, *first);
+    prerollStandby_(after);
+}
+
+// audio thread
+void AudioTrackProcessor::prerollStandby_(const Block& after)
+{
     ReadState& standby = *standby_;
-    if (!(standby.plays(*first, plan) && standby.aimed == plan && standby.player.fresh()))
-        aim_(standby, *first, plan);
+    const std::uint64_t version = track_.regions.version();
+    if (after.begin != standbyFor_.begin || after.n != standbyFor_.n || after.tempo != standbyFor_.tempo
+        || version != standbyVersion_)
+    {
+        std::array<Entry, 2> loops;
+        findLoops_(after, loops);
+        // The loop that block plays first.
+        const int first = accepted_(after, loops[0]) ? 0 : accepted_(after, loops[1]) ? 1 : -1;
+        if (first < 0)
+        {
+            dropStandby_();
+            return;
+        }
+        standbyEntry_ = std::move(loops[static_cast<std::size_t>(first)]);
+        standbyFor_ = after;
+        standbyVersion_ = version;
+    }
+    if (standbyEntry_.loop == nullptr)
+        return;
+    const Plan plan = plan_(after, standbyEntry_);
+    if (!(standby.plays(standbyEntry_, plan) && standby.aimed == plan && standby.player.fresh()))
+        aim_(standby, standbyEntry_, plan);
     // Half a block's frames of work per block: the start-up is done well
-    // before the wrap, and no block carries much of it.
-    standby.player.preroll(plan.speed, plan.semitones, std::max(block.n / 2, RubberbandLoopPlayer::chunkFrames));
+    // before it is needed, and no block carries much of it.
+    standby.player.preroll(plan.speed, plan.semitones, std::max(after.n / 2, RubberbandLoopPlayer::chunkFrames));
+}
+
+// audio thread
+void AudioTrackProcessor::dropStandby_()
+{
+    release_(standby_->clip);
+    standby_->forget();
+    standbyEntry_ = {};
+    standbyFor_ = {};
+    standbyVersion_ = 0;
 }
 
 } // namespace Audio

@@ -70,18 +70,23 @@ TEST(LoopWrapPreroll, APrerolledPlayerStartsAtOnceAndSoundsTheSame)
     EXPECT_FALSE(prerolled.fresh());
 }
 
-/// A stretched groove on a four-beat record loop, repeated by a play loop,
-/// heard over three passes of a song loop from beat 8 to 16: made by the
-/// song loop, or by a jump from 16 to 8 armed before each pass.
-std::vector<float> threePasses(bool songLoop)
+/// A stretched groove on a four-beat record loop, repeated by a play loop.
+void addGroove(vyr::test::audio_track_song& s)
 {
-    vyr::test::audio_track_song s { rate, block };
     const int pad = Audio::Clip::recordedPad;
     const int frames = static_cast<int>(4.0 * 60.0 / 100.0 * rate) + 2 * pad;
     auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, true);
     record->setName("Groove");
     s.loop(4.0, 1000.0, Score::Region::PlayLoop, true, true, "Groove");
     record->performance(s.take(rate, 100.0, pad, frames, groove));
+}
+
+/// The groove heard over three passes of a song loop from beat 8 to 16: made
+/// by the song loop, or by a jump from 16 to 8 armed before each pass.
+std::vector<float> threePasses(bool songLoop)
+{
+    vyr::test::audio_track_song s { rate, block };
+    addGroove(s);
     auto& transport = s.transport();
     transport.cycleStart = 8.0;
     transport.cycleEnd = 16.0;
@@ -118,6 +123,36 @@ TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
         if (looped[i] != jumped[i])
             first = i;
     EXPECT_EQ(first, looped.size()) << "first differing sample " << first << " of " << looped.size();
+}
+
+/// The groove's first two seconds when playing starts at beat 6 after the
+/// transport stood there for `standing` blocks.
+std::vector<float> startAfterStanding(int standing)
+{
+    vyr::test::audio_track_song s { rate, block };
+    addGroove(s);
+    s.transport().position = s.sample(6.0);
+    std::vector<float> heard;
+    for (int b = 0; b < standing; ++b)
+        s.block(block);
+    s.post(Audio::TransportCommand::Play);
+    for (int b = 0; b < static_cast<int>(2.0 * rate / block); ++b)
+    {
+        const auto& out = s.block(block);
+        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+    }
+    return heard;
+}
+
+TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirst)
+{
+    const auto atOnce = startAfterStanding(0);
+    float loudest = 0.0f;
+    for (const float x : atOnce)
+        loudest = std::max(loudest, std::abs(x));
+    EXPECT_GT(loudest, 0.2f) << "the groove must sound";
+    for (const int standing : { 1, 3, 40 })
+        EXPECT_EQ(startAfterStanding(standing), atOnce) << "after standing for " << standing << " blocks";
 }
 
 } // namespace
