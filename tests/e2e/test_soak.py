@@ -2,7 +2,8 @@
 line, plays under the global loop for ten minutes (VYR_E2E_SOAK_SECONDS)
 with no xrun, its output never silent and never clipped, its resident
 memory flat, and space still stops it at the end. JACK idles for a minute
-first, with no xrun, so that any xrun while playing is the application's."""
+first, with no xrun, so that any xrun while playing is the application's;
+where JACK alone has xruns, the machine cannot judge and the soak is skipped."""
 import os
 import time
 import unittest
@@ -37,7 +38,10 @@ class Soak(SongCase):
         idle = JackProbe(self.desktop, "", [])
         self.addCleanup(idle.close)
         time.sleep(IDLE_SECONDS)
-        self.assertEqual(idle.stop()["xruns"], 0, "JACK alone has xruns: the machine is too busy for the soak")
+        idle_xruns = idle.stop()["xruns"]
+        if idle_xruns:
+            # Then no xrun could be laid at the application's door.
+            self.skipTest(f"JACK alone had {idle_xruns:.0f} xruns in its idle time: this machine is too busy to judge")
 
         app = self.start(package, title="Soak")
         app.drawn_screenshot(os.path.join(self.desktop.root, "soak-open.png"))
