@@ -34,8 +34,9 @@ def write_bursts(path, tempo, index, tracks):
 
 
 def add_looping_clips(package, track_names_to_fill):
-    """Gives each named track of the saved package a region looping its clip
-    over the whole song, on a new clip with its own media."""
+    """Gives each named track of the saved package a play loop repeating its
+    clip over the whole song, on a new clip with its own media (a record loop
+    would play its take once and stay silent for the rest of its length)."""
     project = project_file(package)
     tree = ElementTree.parse(project)
     root = tree.getroot()
@@ -53,7 +54,7 @@ def add_looping_clips(package, track_names_to_fill):
         write_bursts(os.path.join(package, "audio", clip_id + ".wav"), tempo, index, len(tracks))
         regions = track.find("sequence")
         loop = ElementTree.SubElement(regions, "loop", {
-            "name": f"Loop {index + 1}", "id": loop_id, "parent": regions.get("id"), "regionType": "0",
+            "name": f"Loop {index + 1}", "id": loop_id, "parent": regions.get("id"), "regionType": "1",
             "recordLoopName": "", "playOffset": "0", "playLooped": "1", "locked": "0", "tempoAdjust": "1",
             "pitchChgSemis": "0", "retrigger": "0", "CCOrPgmValue": "-1"})
         ElementTree.SubElement(loop, "Doubleinterval", {"begin": "0", "end": song_end})

@@ -68,15 +68,20 @@ class Soak(SongCase):
         print(f"soak: {PLAY_SECONDS:.0f} s, xruns {report['xruns']:.0f}, DSP load mean {report['dsp_load_mean']:.1f} %"
               f", worst {report['dsp_load_max']:.1f} %; resident {resident[min(6, len(resident) - 1)][1] / 1024:.1f} MiB"
               f" at 1 min, {resident[-1][1] / 1024:.1f} MiB at the end")
-        self.assertEqual(report["xruns"], 0, f"xruns at {report['xrun_at']} s of playing")
-        self.assertEqual(quiet, [], "the output fell silent")
-        self.assertEqual(clipped, [], "the output clipped")
+        faults = []
+        if report["xruns"]:
+            faults.append(f"xruns at {report['xrun_at']} s of playing")
+        if quiet:
+            faults.append(f"the output fell silent at {quiet} s")
+        if clipped:
+            faults.append(f"the output clipped at {clipped} s")
         second = [kib for t, kib in resident if 60.0 <= t < 120.0]
         last = [kib for t, kib in resident if t >= resident[-1][0] - 60.0]
         if second and PLAY_SECONDS >= 180.0:
             allowed = max(0.01 * numpy.mean(second), 2048)
-            self.assertLess(abs(numpy.mean(last) - numpy.mean(second)), allowed,
-                            f"resident memory grows: {resident}")
+            if abs(numpy.mean(last) - numpy.mean(second)) >= allowed:
+                faults.append(f"resident memory grows: {resident}")
+        self.assertEqual(faults, [])
 
         # The application still answers keys: space stops it, and it falls silent.
         app.key("space")
