@@ -82,6 +82,7 @@ public:
         name->font_size = 11;
         name->color = colour;
         name->alignment = 0;
+        name->keep_start_visible = true;
         name->fill_color = kiv::colors::transparent;
         name->interactive_flag = false;
 

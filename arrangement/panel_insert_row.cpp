@@ -66,6 +66,7 @@ fx_list_item::fx_list_item(kiv::stage& stage, kiv::node* parent, Audio::Insert& 
     name_label->text(name, false);
     name_label->font_size = 11;
     name_label->alignment = 0;
+    name_label->keep_start_visible = true;
     name_label->fill_color = kiv::colors::transparent;
     name_label->kiv::node::mouse_down = [this](const kiv::event& e) {
         e.handled = true;

@@ -30,6 +30,7 @@ void track_panel::impl_t::make_label_section()
     label.border_width = 0;
     label.corner_radius = 0;
     label.font_size = 16;
+    label.keep_start_visible = true;
     label.color = kiv::color(0xff000000u);
     label.min_size = label.preferred_size = label.max_size = kiv::tsize<double> { 225, 30 };
     label.kiv::node::bounds_changed = [](kiv::node& n) {

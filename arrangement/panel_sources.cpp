@@ -76,6 +76,7 @@ public:
         text->font_size = 11;
         text->color = c;
         text->alignment = 0;
+        text->keep_start_visible = true;
         text->fill_color = kiv::colors::transparent;
         const auto swallow = [](const kiv::event& e) { e.handled = true; };
         text->kiv::node::mouse_down = text->kiv::node::mouse_click = swallow;

@@ -76,6 +76,7 @@ kiv::text_node& add_track_name_label(kiv::node& header)
     label.corner_radius = 5;
     label.border_color = kiv::colors::white;
     label.alignment = 0;
+    label.keep_start_visible = true;
     label.transform_mode = kiv::transform_mode::absolute;
     label.kiv::node::mouse_enter = [&label](const kiv::event&) {
         const double scale = label.stage_ptr != nullptr ? label.stage_ptr->impl->backing_scale_factor() : 1.0;

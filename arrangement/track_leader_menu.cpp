@@ -150,6 +150,7 @@ void track_leader::drag_(const kiv::event& e)
         ghost.interactive_flag = false;
         auto& text = ghost.add_child<kiv::text_node>();
         text.text(name_label->text_value, false);
+        text.keep_start_visible = true;
         text.transform_mode = kiv::transform_mode::relative;
         const auto label = name_label->bounds();
         text.set_bounds({ label.x - window.x, label.y - window.y, label.w, label.h });

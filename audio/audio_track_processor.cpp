@@ -62,6 +62,8 @@ AudioTrackProcessor::AudioTrackProcessor(Transport& transport, Track& track)
         state = std::make_unique<ReadState>();
         state->forget();
     }
+    standby_ = std::make_unique<ReadState>();
+    standby_->forget();
     if (ns::is_main_thread())
         supplyTimer_ = std::make_unique<ns::scoped_repeating_timer>(ns::async_repeating(supplyPeriod, [this] { prepareTakes(); }));
 }
@@ -172,7 +174,13 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
         if (last == TransportState::Recording && transport_.cycleEnabled.load())
             discardUnfinishedTake_(block);
         if (last != TransportState::Stopped)
+        {
             reset_();
+            dropStandby_();
+        }
+        // Playing starts from here: the standby gets ready to play it.
+        else if (active)
+            prerollStandby_(block);
     }
     else if (state_ == TransportState::Playing || state_ == TransportState::Recording)
     {
@@ -202,6 +210,7 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
             audio.clear();
             render_(block, audio);
             monitor_(audio, n, monitor);
+            prerollWrap_(block);
         }
     }
     lastEndBeat_ = endBeat;
@@ -217,7 +226,15 @@ void AudioTrackProcessor::collectLoops_(const Block& block)
     const std::uint64_t version = track_.regions.version();
     if (version == loopsVersion_ && loopsWindow_.holds(block.begin, block.end, reach))
         return;
-    for (auto& entry : loops_)
+    loopsWindow_ = findLoops_(block, loops_);
+    loopsVersion_ = version;
+}
+
+// audio thread
+RegionWindow AudioTrackProcessor::findLoops_(const Block& block, std::array<Entry, 2>& loops) const
+{
+    const double reach = block.end + block.margin;
+    for (auto& entry : loops)
         entry = {};
     Score::RegionSequence::Locker locker(track_.regions);
     const auto& regions = locker.elements();
@@ -235,19 +252,18 @@ void AudioTrackProcessor::collectLoops_(const Block& block)
     if (first == last)
         std::tie(first, last) = range(reach);
     std::size_t i = 0;
-    for (auto it = first; it != last && i < loops_.size(); ++it)
+    for (auto it = first; it != last && i < loops.size(); ++it)
     {
         auto loop = std::dynamic_pointer_cast<Score::Loop>(*it);
         if (loop == nullptr)
             continue;
-        Entry& entry = loops_[i++];
+        Entry& entry = loops[i++];
         entry.recordLoop = loop->regionType() == Score::Region::RecordLoop ? loop : loop->rec_loop(locker);
         if (entry.recordLoop != nullptr)
             entry.take = std::dynamic_pointer_cast<Clip>(entry.recordLoop->current_take());
         entry.loop = std::move(loop);
     }
-    loopsWindow_ = RegionWindow::around(regions, block.begin, block.end, reach);
-    loopsVersion_ = version;
+    return RegionWindow::around(regions, block.begin, block.end, reach);
 }
 
 // audio thread
@@ -465,9 +481,8 @@ void AudioTrackProcessor::render_(const Block& block, juce::AudioBuffer<float>& 
 // audio thread
 void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, juce::AudioBuffer<float>& out)
 {
-    const Score::Loop& loop = *entry.loop;
-    const Clip& take = *entry.take;
-    ReadState& state = *readStates_[static_cast<std::size_t>(s)];
+    const auto span = entry.loop->time();
+    const Plan plan = plan_(block, entry);
     // The first loop into a still empty stereo output plays straight into it:
     // adding it to the cleared output would be a copy of it.
     const bool direct = s == 0 && out.hasBeenCleared() && out.getNumChannels() == 2;
@@ -476,39 +491,21 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
         if (!direct)
             add_stereo(out, 0, buffer, block.n);
     };
-    const bool follow = entry.recordLoop->tempoAdjust.load();
-    const bool adjusted = loop.tempoAdjust.load();
-    const double takeTempo = take.tempo > 0.0 ? take.tempo : tempo_;
-    const double speed = follow ? tempo_ / takeTempo : -1.0;
-    const int semitones = loop.pitchChgSemis.load();
-    const double beatTempo = adjusted ? takeTempo : tempo_;
-    double offset = loop.play_offset();
-    // A play loop that keeps its own tempo stores its offset in milliseconds;
-    // a take's own offset (the pre-roll it missed) is in beats, whatever the tempo rule.
-    if (!adjusted && loop.regionType() == Score::Region::PlayLoop)
-        offset = std::trunc(offset * 0.001 * block.rate) * (tempo_ / 60.0 / block.rate);
-    const auto span = loop.time();
 
-    if (state.clip.get() != &take || state.regionBegin != span.begin || state.startOffset != offset)
+    auto& slot = readStates_[static_cast<std::size_t>(s)];
+    if (!slot->plays(entry, plan))
     {
-        if (state.clip != entry.take)
+        // At the wrap of the song loop the player made ready ahead takes over.
+        if (standby_->plays(entry, plan) && standby_->aimed == plan && standby_->player.fresh())
         {
-            release_(state.clip);
-            state.clip = entry.take;
+            std::swap(slot, standby_);
+            dropStandby_();
         }
-        state.loop = entry.loop;
-        state.regionBegin = span.begin;
-        state.startOffset = offset;
-        const int pad = take.padSamples;
-        const double padBeats = pad * beatTempo / 60.0 / take.sample_rate;
-        const int written = take.frames();
-        const auto end = loop.imported()
-            ? written - pad
-            : static_cast<int>(std::lround(std::abs(entry.recordLoop->time().length()) * 60.0 / beatTempo * take.sample_rate)) + pad;
-        const auto start = std::llround((offset - span.begin + padBeats + block.begin) * 60.0 / beatTempo * take.sample_rate);
-        state.player.set(take.buffer, take.sample_rate, { pad, end }, pad, start, follow, loop.playLooped.load());
+        else
+            aim_(*slot, entry, plan);
     }
-    state.player.processBlock(0, buffer, block.n, speed, semitones);
+    ReadState& state = *slot;
+    state.player.processBlock(0, buffer, block.n, plan.speed, plan.semitones);
 
     // Fades over 2F at the region edges; F is the edge margin.
     const double f = block.margin;
@@ -552,6 +549,59 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
         return;
     }
     mix();
+}
+
+// audio thread
+AudioTrackProcessor::Plan AudioTrackProcessor::plan_(const Block& block, const Entry& entry) const
+{
+    const Score::Loop& loop = *entry.loop;
+    const Clip& take = *entry.take;
+    Plan plan;
+    const bool follow = entry.recordLoop->tempoAdjust.load();
+    const bool adjusted = loop.tempoAdjust.load();
+    const double takeTempo = take.tempo > 0.0 ? take.tempo : tempo_;
+    plan.speed = follow ? tempo_ / takeTempo : -1.0;
+    plan.semitones = loop.pitchChgSemis.load();
+    const double beatTempo = adjusted ? takeTempo : tempo_;
+    plan.offset = loop.play_offset();
+    // A play loop that keeps its own tempo stores its offset in milliseconds;
+    // a take's own offset (the pre-roll it missed) is in beats, whatever the tempo rule.
+    if (!adjusted && loop.regionType() == Score::Region::PlayLoop)
+        plan.offset = std::trunc(plan.offset * 0.001 * block.rate) * (tempo_ / 60.0 / block.rate);
+    const auto span = loop.time();
+    const int pad = take.padSamples;
+    const double padBeats = pad * beatTempo / 60.0 / take.sample_rate;
+    const int written = take.frames();
+    const auto end = loop.imported()
+        ? written - pad
+        : static_cast<int>(std::lround(std::abs(entry.recordLoop->time().length()) * 60.0 / beatTempo * take.sample_rate)) + pad;
+    plan.position = std::llround((plan.offset - span.begin + padBeats + block.begin) * 60.0 / beatTempo * take.sample_rate);
+    plan.samples = { pad, end };
+    plan.fadeLength = pad;
+    plan.stretch = follow;
+    plan.looped = loop.playLooped.load();
+    return plan;
+}
+
+bool AudioTrackProcessor::ReadState::plays(const Entry& entry, const Plan& plan) const
+{
+    return clip.get() == entry.take.get() && regionBegin == entry.loop->time().begin && startOffset == plan.offset;
+}
+
+// audio thread
+void AudioTrackProcessor::aim_(ReadState& state, const Entry& entry, const Plan& plan)
+{
+    if (state.clip != entry.take)
+    {
+        release_(state.clip);
+        state.clip = entry.take;
+    }
+    state.loop = entry.loop;
+    state.regionBegin = entry.loop->time().begin;
+    state.startOffset = plan.offset;
+    state.player.set(entry.take->buffer, entry.take->sample_rate, plan.samples, plan.fadeLength, plan.position,
+                     plan.stretch, plan.looped);
+    state.aimed = plan;
 }
 
 // audio thread

@@ -29,8 +29,9 @@ public:
     static constexpr int minBlockCapacity = 5120;
     /// The pre-roll of a take and the width of the fades at region edges, in frames.
     static constexpr int edgeFrames = 128;
-    /// The loop players (each with its stretcher) a processor holds: one per crossfaded loop.
-    static constexpr std::size_t loopPlayers = 2;
+    /// The loop players (each with its stretchers) a processor holds: one per
+    /// crossfaded loop, and one made ready ahead of the song loop's wrap.
+    static constexpr std::size_t loopPlayers = 3;
 
     AudioTrackProcessor(Transport& transport, Track& track);
     ~AudioTrackProcessor() override;
@@ -76,6 +77,20 @@ private:
         std::atomic<bool> stopped { false };
     };
 
+    /// How a loop plays in a block: what its player is set to and how it stretches.
+    struct Plan
+    {
+        double offset = 0.0;
+        std::int64_t position = 0;
+        qv::interval<int> samples {};
+        int fadeLength = 0;
+        bool stretch = false;
+        bool looped = false;
+        double speed = -1.0;
+        int semitones = 0;
+        friend bool operator==(const Plan&, const Plan&) = default;
+    };
+
     struct ReadState
     {
         std::shared_ptr<Score::Loop> loop;
@@ -83,8 +98,12 @@ private:
         double startOffset;
         std::shared_ptr<Clip> clip;
         RubberbandLoopPlayer player;
+        /// The plan the player was last set for.
+        Plan aimed;
 
         void forget();
+        /// Whether the player plays this entry's take from its region and offset.
+        bool plays(const Entry& entry, const Plan& plan) const;
     };
 
     /// The block [I0, I1) of n frames at the block's tempo and rate.
@@ -102,6 +121,21 @@ private:
     /// Finds the loops under the block, unless the region list is unchanged
     /// and the block still lies within the window of the last search.
     void collectLoops_(const Block& block);
+    /// The loops under the block into `loops`; returns the window they stand for.
+    RegionWindow findLoops_(const Block& block, std::array<Entry, 2>& loops) const;
+    /// Where and how the entry's loop plays in the block.
+    Plan plan_(const Block& block, const Entry& entry) const;
+    /// Sets the state's player for the entry as planned.
+    void aim_(ReadState& state, const Entry& entry, const Plan& plan);
+    /// Ahead of the wrap of the song loop, readies the standby player for the
+    /// block the wrap plays from.
+    void prerollWrap_(const Block& block);
+    /// Sets the standby player where the loop first under `after` plays from
+    /// (again only when the block, the tempo, the region list or the plan
+    /// changed) and does part of its stretcher's start-up.
+    void prerollStandby_(const Block& after);
+    /// Lets go of the standby player's take.
+    void dropStandby_();
     void record_(const Block& block);
     void render_(const Block& block, juce::AudioBuffer<float>& out);
     void play_(const Block& block, const Entry& entry, int slot, juce::AudioBuffer<float>& out);
@@ -121,7 +155,13 @@ private:
     std::uint64_t loopsVersion_ = 0;
     RegionWindow loopsWindow_;
     std::array<WriteState, 2> writeStates_;
-    std::array<std::unique_ptr<ReadState>, loopPlayers> readStates_;
+    std::array<std::unique_ptr<ReadState>, 2> readStates_;
+    /// Made ready ahead of the song loop's wrap; swapped in at the wrap.
+    std::unique_ptr<ReadState> standby_;
+    /// The loop, the block and the region list version the standby was set for.
+    Entry standbyEntry_;
+    Block standbyFor_ {};
+    std::uint64_t standbyVersion_ = 0;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
     juce::AudioBuffer<float> inputCopy_;
     std::shared_ptr<Score::Loop> panicLoop_;

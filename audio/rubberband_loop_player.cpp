@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Audio {
 
@@ -38,6 +39,7 @@ void RubberbandLoopPlayer::set(std::shared_ptr<StereoBuffer> buffer, double rate
     ResampleLoopPlayer::set(std::move(buffer), rate, samples, fadeLength, position, false, looped);
     stretch_ = stretch;
     use_(mono);
+    fresh_ = true;
 }
 
 // audio thread
@@ -49,17 +51,61 @@ void RubberbandLoopPlayer::use_(bool mono)
     stretcher_->setTimeRatio(timeRatio_);
     stretcher_->setPitchScale(pitchScale_);
     primed_ = false;
+    padLeft_ = -1;
     toDrop_ = 0;
 }
 
 // audio thread
 void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out, int n, double speed, int semitones)
 {
-    stretched_ = stretch_ && speed > 0.0 && std::isfinite(speed) && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
+    fresh_ = false;
+    stretched_ = stretches_(speed, semitones);
     if (stretched_)
         stretchBlock_(out, n, speed, semitones);
     else
         ResampleLoopPlayer::processBlock(start, out, n, speed, semitones);
+}
+
+bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcept
+{
+    return stretch_ && speed > 0.0 && std::isfinite(speed) && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
+}
+
+// audio thread
+void RubberbandLoopPlayer::useRatios_(double speed, int semitones)
+{
+    const double timeRatio = 1.0 / speed;
+    const double pitchScale = std::pow(2.0, semitones / 12.0);
+    if (timeRatio != timeRatio_)
+        stretcher_->setTimeRatio(timeRatio_ = timeRatio);
+    if (pitchScale != pitchScale_)
+        stretcher_->setPitchScale(pitchScale_ = pitchScale);
+}
+
+// audio thread
+void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget)
+{
+    if (!stretches_(speed, semitones))
+        return;
+    useRatios_(speed, semitones);
+    if (!primed_)
+        budget -= primeSome_(budget);
+    while (budget > 0 && toDrop_ > 0)
+    {
+        const int available = stretcher_->available();
+        if (available < 0)
+            return;
+        if (available == 0)
+        {
+            feed_(speed, semitones);
+            budget -= chunkFrames;
+            continue;
+        }
+        const int k = static_cast<int>(std::min<std::int64_t>({ toDrop_, available, chunkFrames }));
+        float* const channels[2] = { dropped_.getWritePointer(0), dropped_.getWritePointer(1) };
+        stretcher_->retrieve(channels, static_cast<std::size_t>(k));
+        toDrop_ -= k;
+    }
 }
 
 // audio thread
@@ -82,23 +128,36 @@ void RubberbandLoopPlayer::feed_(double speed, int semitones)
 // audio thread
 void RubberbandLoopPlayer::prime_()
 {
+    primeSome_(std::numeric_limits<int>::max());
+}
+
+// audio thread
+int RubberbandLoopPlayer::primeSome_(int budget)
+{
     static constexpr float silence[chunkFrames] {};
     const float* const channels[2] = { silence, silence };
-    for (auto pad = static_cast<std::int64_t>(stretcher_->getPreferredStartPad()); pad > 0; pad -= chunkFrames)
-        stretcher_->process(channels, static_cast<std::size_t>(std::min<std::int64_t>(pad, chunkFrames)), false);
-    toDrop_ = static_cast<std::int64_t>(stretcher_->getStartDelay());
-    primed_ = true;
+    if (padLeft_ < 0)
+        padLeft_ = static_cast<std::int64_t>(stretcher_->getPreferredStartPad());
+    int fed = 0;
+    while (padLeft_ > 0 && fed < budget)
+    {
+        const int k = static_cast<int>(std::min<std::int64_t>(padLeft_, chunkFrames));
+        stretcher_->process(channels, static_cast<std::size_t>(k), false);
+        padLeft_ -= k;
+        fed += k;
+    }
+    if (padLeft_ == 0)
+    {
+        toDrop_ = static_cast<std::int64_t>(stretcher_->getStartDelay());
+        primed_ = true;
+    }
+    return fed;
 }
 
 // audio thread
 void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, double speed, int semitones)
 {
-    const double timeRatio = 1.0 / speed;
-    const double pitchScale = std::pow(2.0, semitones / 12.0);
-    if (timeRatio != timeRatio_)
-        stretcher_->setTimeRatio(timeRatio_ = timeRatio);
-    if (pitchScale != pitchScale_)
-        stretcher_->setPitchScale(pitchScale_ = pitchScale);
+    useRatios_(speed, semitones);
     if (!primed_)
         prime_();
 

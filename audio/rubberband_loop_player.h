@@ -33,6 +33,16 @@ public:
 
     void resize(int maxBlock) override;
 
+    /// Does up to `budget` frames of the start-up work that the first
+    /// stretched block after `set` would do at these ratios (the stretcher's
+    /// start pad fed, its start delay dropped), so that the block costs no
+    /// more than any other. Nothing when such a block would not stretch. Audio thread.
+    void preroll(double speed, int semitones, int budget);
+    /// Whether no block has played since the last `set`.
+    bool fresh() const noexcept { return fresh_; }
+    /// Whether the stretcher's start-up is done: the next stretched block starts at once.
+    bool ready() const noexcept { return primed_ && toDrop_ == 0; }
+
     /// Whether the last block ran the stretcher.
     bool stretched() const noexcept { return stretched_; }
     /// Whether the one-channel stretcher plays the take.
@@ -42,9 +52,16 @@ private:
     void stretchBlock_(juce::AudioBuffer<float>& out, int n, double speed, int semitones);
     /// Feeds one chunk of the take to the stretcher.
     void feed_(double speed, int semitones);
+    /// Whether a block at this speed and transposition goes through the stretcher.
+    bool stretches_(double speed, int semitones) const noexcept;
+    /// Gives the stretcher the ratios of this speed and transposition.
+    void useRatios_(double speed, int semitones);
     /// Silence ahead of the first chunk and the delay to drop from the output,
     /// once per set, at the ratios of the first stretched block.
     void prime_();
+    /// Feeds up to `budget` frames of that silence; primed once all is fed.
+    /// Returns the frames fed.
+    int primeSome_(int budget);
     /// Starts the stretcher for `mono` afresh, at the current ratios.
     void use_(bool mono);
 
@@ -56,8 +73,13 @@ private:
     double timeRatio_ = 1.0;
     double pitchScale_ = 1.0;
     bool primed_ = false;
+    /// Silence still to feed before the first chunk; -1 until priming starts.
+    std::int64_t padLeft_ = -1;
     std::int64_t toDrop_ = 0;
+    /// Where a preroll drops the start delay.
+    juce::AudioBuffer<float> dropped_ { 2, chunkFrames };
     bool stretched_ = false;
+    bool fresh_ = false;
 };
 
 } // namespace Audio

@@ -162,6 +162,37 @@ void StretchedSoakSong32(benchmark::State& state)
 }
 BENCHMARK(StretchedSoakSong32)->Unit(benchmark::kMicrosecond);
 
+/// The soak's song under a song loop of two cycles of the takes: the mean
+/// load, the worst block's (a wrap block, where every stretcher would start
+/// afresh) and the worst of the blocks that do not wrap.
+void SoakSongLoopWraps32(benchmark::State& state)
+{
+    LoopingSong song(32, [](int t) {
+        const double tempo = 90.0 + 2.0 * t;
+        return tempo == 120.0 ? 121.0 : tempo;
+    });
+    auto& transport = song.s.transport();
+    transport.cycleStart = 8.0;
+    transport.cycleEnd = 16.0;
+    transport.cycleEnabled = true;
+    double total = 0.0, wrapWorst = 0.0, otherWorst = 0.0;
+    std::int64_t wraps = 0;
+    for (auto _ : state)
+    {
+        const auto before = transport.position.load();
+        const double took = song.blockTime();
+        total += took;
+        const bool wrapped = transport.position.load() < before;
+        wraps += wrapped ? 1 : 0;
+        (wrapped ? wrapWorst : otherWorst) = std::max(wrapped ? wrapWorst : otherWorst, took);
+    }
+    state.counters["load"] = total / (static_cast<double>(state.iterations()) * blockSeconds);
+    state.counters["worst wrap block load"] = wrapWorst / blockSeconds;
+    state.counters["worst other block load"] = otherWorst / blockSeconds;
+    state.counters["wraps"] = static_cast<double>(wraps);
+}
+BENCHMARK(SoakSongLoopWraps32)->Unit(benchmark::kMicrosecond)->Iterations(4000);
+
 /// 64 tracks whose loops need no stretching or conversion, against copying
 /// the same samples with the vector routines.
 void PlainLoops64(benchmark::State& state)

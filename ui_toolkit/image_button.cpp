@@ -149,9 +149,12 @@ void image_toggle_button::on_mouse_click(const event& e)
     const double x = e.position.x, y = e.position.y;
     if (r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h)
     {
+        // The click's value stands even when the handler shows it on this
+        // button already (a tool strip lights the tool it switches to).
+        const bool value = !active_;
         if (on_toggle)
-            on_toggle(!active_);
-        active_ = !active_;
+            on_toggle(value);
+        active_ = value;
     }
     show_(rest_state_());
 }

@@ -182,7 +182,8 @@ render::pass_list text_node::render_passes(dyn_arena& arena) const
     if (alignment >= 0 && alignment <= 2)
     {
         const double left = std::min(r.x, r.x + r.w) + corner_radius;
-        const double run_start = left - std::max(0.0, W - (w - right_margin));
+        const double overflow = keep_start_visible ? 0.0 : std::max(0.0, W - (w - right_margin));
+        const double run_start = left - overflow;
         render_flush_left_(ops, run_start, left, left + (w - right_margin), baseline);
     }
     else if (alignment >= 6 && alignment <= 8)

@@ -77,6 +77,10 @@ public:
     double kerning_scale = 1;
     /// 0, 1, 2 flush left; 6, 7, 8 flush right; anything else centred.
     int alignment = 1;
+    /// A flush-left run that does not fit shows its start and is cut at the
+    /// right edge, instead of showing its end; for names whose start tells
+    /// them apart. Editing still scrolls to the caret.
+    bool keep_start_visible = false;
     bool multiline = false;
     bool editing = false;
     mutable bool glyphs_dirty = true;

@@ -291,15 +291,7 @@ class App:
             return next((w for w in self.windows() if w != self.window and re.fullmatch(title_pattern, self.title(w))),
                         None)
 
-        try:
-            window = wait_until(f"a dialog titled {title_pattern!r}", found, timeout)
-        except Timeout as timeout_error:
-            raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()})") from None
-        # A dialog takes keys once it has drawn itself.
-        shot = os.path.join(self.desktop.root, "dialog.png")
-        wait_until("the dialog's first frame", lambda: self.shows_a_frame(window, shot), timeout)
-        self.focus(window)
-        return window
+        return self._wait_drawn_and_focus(f"a dialog titled {title_pattern!r}", "dialog", found, timeout)
 
     def alert(self, timeout=20.0):
         """Waits for an alert of ours and focuses it. A GTK alert has no window
@@ -315,12 +307,17 @@ class App:
                     return window
             return None
 
+        return self._wait_drawn_and_focus("an alert", "alert", found, timeout)
+
+    def _wait_drawn_and_focus(self, what, kind, found, timeout):
+        """Waits until `found` returns a window, then until it has drawn its
+        first frame (a dialog takes keys only then), and focuses it."""
         try:
-            window = wait_until("an alert", found, timeout)
+            window = wait_until(what, found, timeout)
         except Timeout as timeout_error:
             raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()})") from None
-        shot = os.path.join(self.desktop.root, "alert.png")
-        wait_until("the alert's first frame", lambda: self.shows_a_frame(window, shot), timeout)
+        shot = os.path.join(self.desktop.root, f"{kind}.png")
+        wait_until(f"the {kind}'s first frame", lambda: self.shows_a_frame(window, shot), timeout)
         self.focus(window)
         return window
 

@@ -8,6 +8,8 @@
 #include <boost/gil.hpp>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace kiv;
 using test::pointer_event;
 
@@ -164,6 +166,24 @@ TEST_F(image_fixture, image_toggle_button)
     t.on_mouse_down(pointer_event(event_type::mouse_down, 5, 5, 1));
     EXPECT_EQ(right, 1);
     EXPECT_EQ(t.state, 3);
+}
+
+TEST_F(image_fixture, a_toggle_handler_that_shows_the_new_value_itself_keeps_it)
+{
+    auto& t = root.add_child<image_toggle_button>(named("play"), named("play"), named("play"), named("play"));
+    t.set_bounds({0, 0, 20, 20});
+    t.on_toggle = [&](bool on) {
+        auto handler = std::exchange(t.on_toggle, nullptr);
+        t.active(on);
+        t.on_toggle = std::move(handler);
+    };
+    for (const bool expected : {true, false})
+    {
+        t.on_mouse_down(pointer_event(event_type::mouse_down, 5, 5));
+        t.on_mouse_click(pointer_event(event_type::mouse_click, 5, 5));
+        EXPECT_EQ(t.active(), expected);
+        EXPECT_EQ(t.state, expected ? 3 : 0);
+    }
 }
 
 TEST_F(image_fixture, circle_node_draws_a_disc_and_an_optional_ring)

@@ -104,6 +104,29 @@ TEST_F(text_fixture, flush_left_shows_the_end_and_cuts_glyphs_at_the_edge)
     EXPECT_NEAR(ops.back().y, 10 + 4.2 - 0.8 * 14, 1e-4);
 }
 
+TEST_F(text_fixture, names_that_keep_their_start_are_cut_at_the_right_edge)
+{
+    label.text("abcdefghij"); // 70 points wide at size 14
+    label.set_bounds({100, 0, 50, 20});
+    label.alignment = 0;
+    label.keep_start_visible = true;
+    auto ops = glyph_ops();
+    ASSERT_FALSE(ops.empty());
+    EXPECT_FLOAT_EQ(ops.front().u, atlas_u('a')) << "the start is readable";
+    EXPECT_EQ(ops.front().color.alpha(), 255);
+    EXPECT_LT(ops.back().color.alpha(), 255) << "the glyph at the right limit is faded by its visible share";
+    EXPECT_LE(ops.back().x + ops.back().w, 140.0f + 1e-4f) << "nothing is drawn past w - 10";
+    EXPECT_LT(ops.size(), 10u);
+
+    label.text("abc"); // fits: the same run as without the flag
+    ops = glyph_ops();
+    label.keep_start_visible = false;
+    const auto plain = glyph_ops();
+    ASSERT_EQ(ops.size(), plain.size());
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        EXPECT_FLOAT_EQ(ops[i].x, plain[i].x);
+}
+
 TEST_F(text_fixture, centred_labels_elide_at_the_front_on_character_boundaries)
 {
     label.alignment = 4;

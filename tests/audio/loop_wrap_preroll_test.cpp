@@ -1,0 +1,158 @@
+// Ahead of the song loop's wrap each stretching track makes a spare loop
+// player ready where the wrap block plays from, a little work per block, so
+// that the wrap block does not start every stretcher at once. None of this
+// may change a sample: the song loop sounds exactly as the same jump made
+// without warning.
+#include "audio/rubberband_loop_player.h"
+#include "audio/transport.h"
+#include "model/stereo_pool.h"
+#include "tests/support/audio_track_song.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Audio::RubberbandLoopPlayer;
+
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+constexpr double speed = 1.2;
+
+float groove(int i)
+{
+    return 0.5f * std::sin(0.031f * static_cast<float>(i)) * (i % 6000 < 2500 ? 1.0f : 0.25f);
+}
+
+std::vector<float> play(RubberbandLoopPlayer& player, int blocks)
+{
+    std::vector<float> heard;
+    juce::AudioBuffer<float> out(2, block);
+    for (int b = 0; b < blocks; ++b)
+    {
+        player.processBlock(0, out, block, speed, 0);
+        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+    }
+    return heard;
+}
+
+TEST(LoopWrapPreroll, APrerolledPlayerStartsAtOnceAndSoundsTheSame)
+{
+    Audio::StereoPool pool(8, 4);
+    std::vector<float> samples(44100);
+    for (int i = 0; i < 44100; ++i)
+        samples[static_cast<std::size_t>(i)] = groove(i);
+    auto take = pool.newBuffer();
+    take->append(samples.data(), samples.data(), 44100);
+    const auto start = [&](RubberbandLoopPlayer& player) {
+        player.set(take, Audio::Transport::defSampleRate.load(), { 0, 44100 }, 0, 1000, true, true);
+    };
+
+    RubberbandLoopPlayer plain;
+    start(plain);
+    const auto expected = play(plain, 80);
+
+    RubberbandLoopPlayer prerolled;
+    start(prerolled);
+    int calls = 0;
+    while (!prerolled.ready() && calls < 1000)
+    {
+        prerolled.preroll(speed, 0, block / 2);
+        ++calls;
+    }
+    EXPECT_TRUE(prerolled.ready());
+    EXPECT_GT(calls, 4) << "the start-up is spread over many blocks";
+    EXPECT_TRUE(prerolled.fresh());
+    EXPECT_EQ(play(prerolled, 80), expected);
+    EXPECT_FALSE(prerolled.fresh());
+}
+
+/// A stretched groove on a four-beat record loop, repeated by a play loop.
+void addGroove(vyr::test::audio_track_song& s)
+{
+    const int pad = Audio::Clip::recordedPad;
+    const int frames = static_cast<int>(4.0 * 60.0 / 100.0 * rate) + 2 * pad;
+    auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, true);
+    record->setName("Groove");
+    s.loop(4.0, 1000.0, Score::Region::PlayLoop, true, true, "Groove");
+    record->performance(s.take(rate, 100.0, pad, frames, groove));
+}
+
+/// The groove heard over three passes of a song loop from beat 8 to 16: made
+/// by the song loop, or by a jump from 16 to 8 armed before each pass.
+std::vector<float> threePasses(bool songLoop)
+{
+    vyr::test::audio_track_song s { rate, block };
+    addGroove(s);
+    auto& transport = s.transport();
+    transport.cycleStart = 8.0;
+    transport.cycleEnd = 16.0;
+    transport.cycleEnabled = songLoop;
+    transport.position = s.sample(8.0);
+    s.post(Audio::TransportCommand::Play);
+
+    std::vector<float> heard;
+    const int blocks = static_cast<int>(3 * 8.0 * 60.0 / 120.0 * rate / block);
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (!songLoop && transport.jumpAt.load() == DBL_MAX)
+        {
+            transport.jumpTarget = 8.0;
+            transport.jumpAt = 16.0;
+        }
+        const auto& out = s.block(block);
+        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+    }
+    return heard;
+}
+
+TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
+{
+    const auto looped = threePasses(true);
+    const auto jumped = threePasses(false);
+    float loudest = 0.0f;
+    for (const float x : looped)
+        loudest = std::max(loudest, std::abs(x));
+    EXPECT_GT(loudest, 0.2f) << "the groove must sound";
+    ASSERT_EQ(looped.size(), jumped.size());
+    std::size_t first = looped.size();
+    for (std::size_t i = 0; i < looped.size() && first == looped.size(); ++i)
+        if (looped[i] != jumped[i])
+            first = i;
+    EXPECT_EQ(first, looped.size()) << "first differing sample " << first << " of " << looped.size();
+}
+
+/// The groove's first two seconds when playing starts at beat 6 after the
+/// transport stood there for `standing` blocks.
+std::vector<float> startAfterStanding(int standing)
+{
+    vyr::test::audio_track_song s { rate, block };
+    addGroove(s);
+    s.transport().position = s.sample(6.0);
+    std::vector<float> heard;
+    for (int b = 0; b < standing; ++b)
+        s.block(block);
+    s.post(Audio::TransportCommand::Play);
+    for (int b = 0; b < static_cast<int>(2.0 * rate / block); ++b)
+    {
+        const auto& out = s.block(block);
+        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+    }
+    return heard;
+}
+
+TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirst)
+{
+    const auto atOnce = startAfterStanding(0);
+    float loudest = 0.0f;
+    for (const float x : atOnce)
+        loudest = std::max(loudest, std::abs(x));
+    EXPECT_GT(loudest, 0.2f) << "the groove must sound";
+    for (const int standing : { 1, 3, 40 })
+        EXPECT_EQ(startAfterStanding(standing), atOnce) << "after standing for " << standing << " blocks";
+}
+
+} // namespace
