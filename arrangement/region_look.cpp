@@ -18,6 +18,11 @@ kiv::color fill(kiv::color track_color) noexcept
     return kiv::hsva(track_color.hue(), track_color.saturation(), track_color.value() * 0.22, 179.0 / 255.0);
 }
 
+kiv::color content(kiv::color track_color) noexcept
+{
+    return kiv::hsva(track_color.hue(), track_color.saturation() * 0.55, 0.92, 0.62);
+}
+
 kiv::color outline(Audio::Track::Type track_type, Score::Region::Type region_type) noexcept
 {
     if (track_type == Audio::Track::command || track_type == Audio::Track::control)

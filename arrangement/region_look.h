@@ -22,6 +22,10 @@ kiv::color darkened(kiv::color c) noexcept;
 /// The track's colour with its brightness × 0.22, alpha 179: white gives 0xb3383838.
 kiv::color fill(kiv::color track_color) noexcept;
 
+/// What a loop shows of its take (waveform, notes): the track's hue, pale
+/// and translucent, so that it reads on the fill and the labels on it.
+kiv::color content(kiv::color track_color) noexcept;
+
 /// On command and control lanes yellow for captures and blue otherwise; on
 /// the other lanes red for record loops and green otherwise.
 kiv::color outline(Audio::Track::Type track_type, Score::Region::Type region_type) noexcept;

@@ -8,6 +8,7 @@
 #include "ui_toolkit/menu_item.h"
 #include "ui_toolkit/mouse_cursor.h"
 #include "ui_toolkit/node.h"
+#include "views/waveform_rows.h"
 
 #include <boost/any.hpp>
 #include <boost/uuid/uuid.hpp>
@@ -184,6 +185,8 @@ public:
 
     kiv::scrollbar_node* horizontal_scroller = nullptr;
     kiv::scrollbar_node* vertical_scroller = nullptr;
+    /// The waveform texture's rows, shared by the audio loops of the lanes.
+    waveform_rows waveforms;
 
     // -- view, input and drawing -------------------------------------------------
 

@@ -79,6 +79,7 @@ void surface_node::animateCamera()
 
 void surface_node::on_update()
 {
+    waveforms.next_frame(stage_ptr->impl->gl_renderer);
     animateCamera();
     const auto content = content_size();
     const auto song = song_extent();

@@ -1,6 +1,8 @@
 // The song screen on Mesa's software rasteriser, offscreen, at 1280 x 800:
 // one whole frame (update walk, passes, drawing) of a song of 32 lanes and 200
-// regions, with and without a track panel open, beside a frame that only
+// regions, with and without a track panel open and with and without takes
+// (40 audio takes of three seconds shared among the loops, so that the loops
+// draw their waveforms), beside a frame that only
 // clears; and the track colours and one solo toggle of a 64-track song with
 // 100 cables, each beside a copy of what it reads.
 #include "application/document.h"
@@ -16,6 +18,7 @@
 #include "platform/resources.h"
 #include "tests/support/bench_main.h"
 #include "tests/support/offline_song.h"
+#include "tests/support/song_content.h"
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
@@ -35,9 +38,11 @@ boost::filesystem::path resource(const char* file)
     return qv::resource_folder() / file;
 }
 
-/// A song of `lanes` audio tracks with regions spread over them.
-std::unique_ptr<Application::Document> song_of(vyr::test::offline_engine_root& engine, int lanes, int regions)
+/// A song of `lanes` audio tracks with regions spread over them, each playing a take when `takes`.
+std::unique_ptr<Application::Document> song_of(vyr::test::offline_engine_root& engine, int lanes, int regions,
+                                               bool takes = false)
 {
+    std::vector<std::shared_ptr<Score::Loop>> playing;
     auto song = std::make_unique<Application::Document>(Application::Object::genRandomId(), "Bench", nullptr,
                                                         engine.context, engine.patchbay);
     for (int i = 0; i < lanes; ++i)
@@ -49,7 +54,16 @@ std::unique_ptr<Application::Document> song_of(vyr::test::offline_engine_root& e
         auto loop = Score::Region::make_region(&track.regions, { start, start + 6 }, Score::Region::RecordLoop, "", 0,
                                                true, false, true, 0);
         Score::RegionSequence::Locker(track.regions).push_back(loop);
+        if (takes)
+            playing.push_back(std::static_pointer_cast<Score::Loop>(loop));
     }
+    // Six beats at 120 beats per minute; a few takes serve many loops, as the
+    // play loops of a song share their record loops' takes.
+    std::vector<std::shared_ptr<Audio::Clip>> shared;
+    for (int i = 0; takes && i < 40; ++i)
+        shared.push_back(vyr::test::audio_take(*song, 132300));
+    for (std::size_t i = 0; i < playing.size(); ++i)
+        playing[i]->performance(shared[i % shared.size()]);
     return song;
 }
 
@@ -62,7 +76,7 @@ struct screen
     kiv::gpu::opengl::renderer renderer { stage, gl };
     event_surface::arrangement_view* view = nullptr;
 
-    screen(bool song, bool panelOpen)
+    screen(bool song, bool panelOpen, bool takes = false)
     {
         renderer.resize({ width, height }, { width, height });
         stage.impl->content_resized({ width, height });
@@ -70,7 +84,7 @@ struct screen
         root->set_bounds({ 0, 0, width, height });
         if (!song)
             return;
-        auto made = std::make_shared<event_surface::arrangement_view>(stage, root, song_of(engine, 32, 200));
+        auto made = std::make_shared<event_surface::arrangement_view>(stage, root, song_of(engine, 32, 200, takes));
         view = made.get();
         root->add_child_node(std::move(made));
         view->init_ui();
@@ -94,11 +108,14 @@ struct screen
 
 void song_screen_frame(benchmark::State& state)
 {
-    screen s(true, state.range(0) != 0);
+    screen s(true, state.range(0) != 0, state.range(1) != 0);
     for (auto _ : state)
         s.frame();
 }
-BENCHMARK(song_screen_frame)->Arg(0)->Arg(1)->ArgName("panel_open")->Unit(benchmark::kMillisecond);
+BENCHMARK(song_screen_frame)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->ArgNames({ "panel_open", "takes" })
+    ->Unit(benchmark::kMillisecond);
 
 void frame_that_only_clears(benchmark::State& state)
 {

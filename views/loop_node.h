@@ -1,13 +1,15 @@
 #pragma once
 // The views of loops on a lane: a loop node shows the loop's name and, for a
-// play loop, the record loop it plays; the audio and MIDI kinds remember the
-// clip they draw, and the MIDI kind keeps the notes of that clip by pitch,
-// from which the lane takes its note range. Main thread.
+// play loop, the record loop it plays; the audio kind draws the waveform of
+// the take it plays and the MIDI kind its notes, each where the engine plays
+// them, and both remember the clip they draw. The MIDI kind keeps the notes
+// of that clip by pitch, from which the lane also takes its note range. Main thread.
 #include "arrangement/region_node.h"
 #include "model/midi_clip.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +62,11 @@ class AudioLoopNode final : public LoopNode
 public:
     using LoopNode::LoopNode;
     using kiv::node::render_passes;
+    /// The region, then the waveform of the take it plays, where and as the engine plays it.
     kiv::render::pass_list render_passes(kiv::dyn_arena& arena) const override;
+
+private:
+    void append_waveform_(const LoopNode& source, kiv::render::pass_list& passes, kiv::dyn_arena& arena) const;
 };
 
 class MidiLoopNode final : public LoopNode
@@ -77,6 +83,7 @@ public:
 
     void on_update() override;
     using kiv::node::render_passes;
+    /// The region, then its notes as the looper plays them, repeating every record-loop length.
     kiv::render::pass_list render_passes(kiv::dyn_arena& arena) const override;
 
 private:
@@ -84,7 +91,7 @@ private:
 
     note_table_t notes_;
     std::shared_ptr<Score::Clip> notes_clip_;
-    std::size_t notes_events_ = 0;
+    std::uint64_t notes_changes_ = 0;
     bool stale_ = true;
 };
 

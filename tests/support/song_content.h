@@ -11,6 +11,7 @@
 #include "model/audio_clip.h"
 #include "model/loop.h"
 #include "model/midi_clip.h"
+#include "model/stereo_buffer.h"
 #include "model/thumbnail_processor.h"
 
 #include <cmath>
