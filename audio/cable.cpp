@@ -4,6 +4,7 @@
 
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/feed_version.h"
 #include "audio/graph_changes.h"
 #include "audio/terminal.h"
 #include "model/guid.h"
@@ -63,6 +64,7 @@ Cable::~Cable()
         const GraphChanges changes(context->graph);
         context->graph.removeNode(NodeID { gainNodeId }, GraphChanges::queued);
     }
+    feeds_changed();
 }
 
 void Cable::takeContextFromEnds_()

@@ -4,6 +4,7 @@
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/feed_version.h"
 #include "audio/graph_changes.h"
 #include "audio/patchbay.h"
 #include "audio/terminal.h"
@@ -116,6 +117,7 @@ void Mixer::linkEnds_(Cable& cable)
         if (cable.destination != nullptr)
             cable.destination->cables.push_back(&cable);
     });
+    feeds_changed();
 }
 
 void Mixer::unlinkEnds_(Cable& cable)
@@ -126,6 +128,7 @@ void Mixer::unlinkEnds_(Cable& cable)
         if (cable.destination != nullptr)
             cable.destination->cables.remove(&cable);
     });
+    feeds_changed();
 }
 
 void Mixer::readCables(const juce::XmlElement* firstChild)

@@ -1,6 +1,7 @@
 #include "audio/sequencer.h"
 
 #include "application/document.h"
+#include "audio/feed_version.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
 #include "model/loop.h"
@@ -272,6 +273,7 @@ void Sequencer::takeTrackSnapshot_(Application::Document& song)
 {
     tracks_.clear();
     bool solo = false;
+    const std::uint64_t feeds = feeds_version();
     {
         std::lock_guard guard(song.tracks.mutex);
         for (const auto& track : song.tracks.items())
@@ -279,8 +281,12 @@ void Sequencer::takeTrackSnapshot_(Application::Document& song)
             if (tracks_.size() == tracks_.capacity())
                 break; // reserveTracks keeps room; never grow on this thread
             tracks_.push_back(track.get());
-            if (TrackProcessor* processor = track->processor())
+            TrackProcessor* processor = track->processor();
+            if (processor != nullptr && processor->derivedFeeds != feeds)
+            {
                 processor->derived.store(track->derived());
+                processor->derivedFeeds = feeds;
+            }
             solo = solo || track->solo.load();
         }
     }

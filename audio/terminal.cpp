@@ -5,6 +5,7 @@
 #include "audio/cable.h"
 #include "audio/connectable.h"
 #include "audio/context.h"
+#include "audio/feed_version.h"
 #include "audio/graph_changes.h"
 #include "audio/terminal_bay.h"
 #include "audio/terminal_names.h"
@@ -80,6 +81,7 @@ Terminal::Terminal(TerminalBay& bay, int terminalNum, Type terminalType, bool is
 
 Terminal::~Terminal()
 {
+    feeds_changed();
     if (midiPort != nullptr)
     {
         if (isInput && midiPort->deviceIdentifier.isNotEmpty())

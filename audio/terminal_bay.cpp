@@ -1,6 +1,7 @@
 #include "audio/terminal_bay.h"
 
 #include "audio/connectable.h"
+#include "audio/feed_version.h"
 #include "audio/patchbay.h"
 #include "audio/terminal_names.h"
 #include "model/guid.h"
@@ -36,6 +37,7 @@ Terminal& TerminalBay::adopt(std::unique_ptr<Terminal> terminal)
 {
     Terminal& added = emplace_back(std::move(terminal));
     added.setName(std::string(added.name()));
+    feeds_changed();
     return added;
 }
 

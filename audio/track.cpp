@@ -9,6 +9,7 @@
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/context.h"
+#include "audio/feed_version.h"
 #include "audio/graph_changes.h"
 #include "audio/insert.h"
 #include "audio/midi_track_processor.h"
@@ -333,6 +334,7 @@ void Track::channelGone()
     strip_.store(nullptr);
     if (ownedProcessor_ == nullptr)
         processor_.store(nullptr);
+    feeds_changed();
 }
 
 void Track::setChannel(Channel* channel, bool enabled)
@@ -350,6 +352,7 @@ void Track::setChannel(Channel* channel, bool enabled)
     for (TerminalBay* bay : { &channel->midiInputs, &channel->midiOutputs })
         for (auto& terminal : *bay)
             terminal->midiAddress = address;
+    feeds_changed();
     if (derived())
         hoverAudition = true;
 }

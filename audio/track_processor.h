@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     std::atomic<bool> silenceNextBlock { false };
     /// The track is fed only by other tracks; written by the device callback every block.
     std::atomic<bool> derived { false };
+    /// The feeds_version() for which `derived` was worked out; the device callback's own.
+    std::uint64_t derivedFeeds = std::numeric_limits<std::uint64_t>::max();
     /// Asks the processor to end every note on every MIDI channel (the device
     /// watch's sweep). Any thread; a new request starts the sweep again.
     void requestAllNotesOff() noexcept { allNotesOffChannels_.store(midiChannels); }

@@ -2,10 +2,15 @@
 // tracks and with 64 tracks each playing a short loop, each timed block by
 // block beside a bare audio-library graph of pass-through nodes with as many
 // nodes and connections, driven the same way through the library's own
-// processor player, in the same run. The timings are noisy on a shared
-// machine: run with --benchmark_repetitions and read the medians.
+// processor player, in the same run. The Layout cases time a copy of the
+// engine graph's own layout (its nodes with their channels, its nested
+// graphs and its connections) made of nodes that do nothing beside the bare
+// graph: what the layout costs by itself in the library. The timings are
+// noisy on a shared machine: run with --benchmark_repetitions and read the
+// medians.
 #include "audio/channel.h"
 #include "audio/mixer.h"
+#include "audio/plain_processor.h"
 #include "audio/graph_changes.h"
 #include "audio/track.h"
 #include "tests/support/audio_track_song.h"
@@ -67,7 +72,97 @@ struct BareGraphPlayer
     explicit BareGraphPlayer(int passThroughs) : BareGraphPlayer(passThroughs + 2, 4 * passThroughs) {}
     ~BareGraphPlayer() { player.setProcessor(nullptr); }
 
-    void run()
+    [[gnu::noinline]] void run()
+    {
+        const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
+        float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
+        player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
+        benchmark::DoNotOptimize(outputs[0][0]);
+    }
+
+    vyr::test::offline_device device;
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorPlayer player;
+    juce::AudioBuffer<float> input, output;
+};
+
+/// A node that does nothing, with the channels and MIDI ends of the node it stands for.
+class shaped_node final : public Audio::PlainProcessor<juce::AudioProcessor>
+{
+public:
+    explicit shaped_node(const juce::AudioProcessor& like)
+        : PlainProcessor(busesLike(like)), midiIn_(like.acceptsMidi()), midiOut_(like.producesMidi())
+    {
+    }
+    const juce::String getName() const override { return "shaped"; }
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    bool acceptsMidi() const override { return midiIn_; }
+    bool producesMidi() const override { return midiOut_; }
+
+private:
+    static juce::AudioChannelSet channels(int n)
+    {
+        return n <= 2 ? juce::AudioChannelSet::canonicalChannelSet(n) : juce::AudioChannelSet::discreteChannels(n);
+    }
+    static BusesProperties busesLike(const juce::AudioProcessor& like)
+    {
+        BusesProperties buses;
+        if (const int n = like.getTotalNumInputChannels(); n > 0)
+            buses = buses.withInput("in", channels(n), true);
+        if (const int n = like.getTotalNumOutputChannels(); n > 0)
+            buses = buses.withOutput("out", channels(n), true);
+        return buses;
+    }
+
+    bool midiIn_;
+    bool midiOut_;
+};
+
+/// Gives `to` the nodes (same ids, channels and MIDI ends; nested graphs
+/// copied alike) and the connections of `from`.
+void copyLayout(const juce::AudioProcessorGraph& from, juce::AudioProcessorGraph& to)
+{
+    using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    // One rebuild for all of it, as the engine's own set-up has.
+    const Audio::GraphChanges changes(to);
+    to.setPlayConfigDetails(from.getTotalNumInputChannels(), from.getTotalNumOutputChannels(), rate, block);
+    for (const auto* node : from.getNodes())
+    {
+        const juce::AudioProcessor* processor = node->getProcessor();
+        std::unique_ptr<juce::AudioProcessor> copy;
+        if (const auto* io = dynamic_cast<const IO*>(processor))
+            copy = std::make_unique<IO>(io->getType());
+        else if (const auto* nested = dynamic_cast<const juce::AudioProcessorGraph*>(processor))
+        {
+            auto graph = std::make_unique<juce::AudioProcessorGraph>();
+            copyLayout(*nested, *graph);
+            copy = std::move(graph);
+        }
+        else
+            copy = std::make_unique<shaped_node>(*processor);
+        to.addNode(std::move(copy), node->nodeID, Audio::GraphChanges::queued);
+    }
+    for (const auto& connection : from.getConnections())
+        to.addConnection(connection, Audio::GraphChanges::queued);
+}
+
+/// A copy of the engine graph's layout of doing-nothing nodes, played by the
+/// library's processor player like the bare graph.
+struct ShapedGraphPlayer
+{
+    explicit ShapedGraphPlayer(const juce::AudioProcessorGraph& engine)
+        : device(rate, block, 2, 2), input(2, block), output(2, block)
+    {
+        copyLayout(engine, graph);
+        player.audioDeviceAboutToStart(&device);
+        player.setProcessor(&graph);
+        input.clear();
+        for (int i = 0; i < 4; ++i)
+            run();
+    }
+    ~ShapedGraphPlayer() { player.setProcessor(nullptr); }
+
+    [[gnu::noinline]] void run()
     {
         const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
         float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
@@ -110,10 +205,37 @@ void sideBySide(benchmark::State& state, vyr::test::offline_song& s)
     state.counters["connections"] = connections;
 }
 
-/// 64 idle audio tracks, each cabled to the master, the transport playing.
-void EngineWith64IdleTracks(benchmark::State& state)
+/// Times blocks of a copy of the engine graph's layout of nodes that do
+/// nothing and of the bare graph alternately, in one loop, and reports the
+/// ratio: what the layout costs in the library before any processing.
+void layoutSideBySide(benchmark::State& state, const juce::AudioProcessorGraph& engine)
 {
-    vyr::test::offline_song s(rate, block);
+    const int nodes = engine.getNumNodes();
+    const int connections = static_cast<int>(engine.getConnections().size());
+    BareGraphPlayer bare(nodes, connections);
+    ShapedGraphPlayer layout(engine);
+    using Clock = std::chrono::steady_clock;
+    double shaped = 0.0, graph = 0.0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        layout.run();
+        shaped += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        bare.run();
+        graph += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double blocks = static_cast<double>(state.iterations());
+    state.counters["layout us"] = 1e6 * shaped / blocks;
+    state.counters["bare graph us"] = 1e6 * graph / blocks;
+    state.counters["vs bare graph"] = shaped / graph;
+    state.counters["graph nodes"] = layout.graph.getNumNodes();
+    state.counters["connections"] = static_cast<double>(layout.graph.getConnections().size());
+}
+
+/// 64 idle audio tracks, each cabled to the master, the transport playing.
+void idleSong(vyr::test::offline_song& s)
+{
     s.song->endBeats = 1.0e9;
     {
         // One rebuild of the graph for the whole set-up, as a song's loading does.
@@ -126,9 +248,23 @@ void EngineWith64IdleTracks(benchmark::State& state)
     }
     s.post(Audio::TransportCommand::Play);
     s.blocks(4);
+}
+
+void EngineWith64IdleTracks(benchmark::State& state)
+{
+    vyr::test::offline_song s(rate, block);
+    idleSong(s);
     sideBySide(state, s);
 }
 BENCHMARK(EngineWith64IdleTracks)->Unit(benchmark::kMicrosecond);
+
+void LayoutOf64IdleTracks(benchmark::State& state)
+{
+    vyr::test::offline_song s(rate, block);
+    idleSong(s);
+    layoutSideBySide(state, s.context.graph);
+}
+BENCHMARK(LayoutOf64IdleTracks)->Unit(benchmark::kMicrosecond);
 
 void BareGraph(benchmark::State& state)
 {
@@ -142,9 +278,8 @@ void BareGraph(benchmark::State& state)
 BENCHMARK(BareGraph)->Arg(tracks)->Arg(tracks * 4 + 4)->Unit(benchmark::kMicrosecond);
 
 /// 64 tracks each looping a one-beat take.
-void EngineWith64PlayingTracks(benchmark::State& state)
+void playingSong(vyr::test::audio_track_song& s)
 {
-    vyr::test::audio_track_song s(rate, block);
     s.song->endBeats = 1.0e9;
     const int pad = Audio::Clip::recordedPad;
     const int beat = static_cast<int>(rate / 2.0);
@@ -169,9 +304,23 @@ void EngineWith64PlayingTracks(benchmark::State& state)
     s.transport().position = s.sample(2.0);
     s.post(Audio::TransportCommand::Play);
     s.blocks(8);
+}
+
+void EngineWith64PlayingTracks(benchmark::State& state)
+{
+    vyr::test::audio_track_song s(rate, block);
+    playingSong(s);
     sideBySide(state, s);
 }
 BENCHMARK(EngineWith64PlayingTracks)->Unit(benchmark::kMicrosecond);
+
+void LayoutOf64PlayingTracks(benchmark::State& state)
+{
+    vyr::test::audio_track_song s(rate, block);
+    playingSong(s);
+    layoutSideBySide(state, s.context.graph);
+}
+BENCHMARK(LayoutOf64PlayingTracks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

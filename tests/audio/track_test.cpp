@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -185,6 +186,37 @@ TEST_F(Tracks, DerivedMeansEveryInputCableComesFromAnotherChannel)
     Track& instrument = add(Track::instrument);
     connect(source, instrument); // its input is the MIDI terminal
     EXPECT_TRUE(instrument.derived());
+}
+
+TEST_F(Tracks, TheBlocksDerivedFlagFollowsEveryChangeOfTheTracksFeeds)
+{
+    Track& source = add(Track::audio);
+    Track& fed = add(Track::audio);
+    Audio::Cable* fromSource = nullptr;
+    Audio::Cable* fromHardware = nullptr;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool derived;
+    };
+    const std::vector<Step> steps {
+        { "unconnected", [] {}, false },
+        { "fed by a track", [&] { fromSource = connect(source, fed); }, true },
+        { "a hardware input as well", [&] { fromHardware = s.song->mixer->connect(&s.hardwareInput(), fed.channel()->audioInputs.at(0), {}, {}); }, false },
+        { "the hardware cable removed", [&] { s.song->mixer->disconnect(fromHardware); }, true },
+        { "the track's cable removed", [&] { s.song->mixer->disconnect(fromSource); }, false },
+        { "fed again", [&] { connect(source, fed); }, true },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        s.blocks(1); // an unchanged block in between: the flag must not stick to its old answer
+        step.change();
+        s.blocks(1);
+        EXPECT_EQ(fed.derived(), step.derived);
+        EXPECT_EQ(fed.processor()->derived.load(), step.derived);
+    }
 }
 
 TEST_F(Tracks, DeepHoverFollowsDerivedTracksAndSurvivesCycles)
