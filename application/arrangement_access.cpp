@@ -4,6 +4,7 @@
 #include "arrangement/arrangement_view.h"
 #include "arrangement/surface_node.h"
 #include "audio/transport.h"
+#include "ui_toolkit/image_button.h"
 
 namespace Application {
 
@@ -24,7 +25,14 @@ int& saved_undo_mark(event_surface::arrangement_view& view)
 
 void stop_song_playback(event_surface::arrangement_view& view)
 {
-    // The song window has no Play toggle yet: the transport is told directly.
+    // As the user's click on Play does: its handler stops the transport, puts
+    // Record out and gives the widgets locked while recording back.
+    auto* play = view.surface().transport_ui.play;
+    if (play != nullptr && play->active())
+    {
+        play->active(false);
+        return;
+    }
     auto& transport = *view.document().transport;
     if (transport.state.load() != Audio::TransportState::Stopped)
         (void)transport.postCommand(Audio::TransportCommand::Stop);

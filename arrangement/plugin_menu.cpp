@@ -26,7 +26,8 @@ std::string ascii_lower(const juce::String& text)
 kiv::menu_item_t plugin_item(const kiv::stage& stage, const juce::PluginDescription& d, int id,
                              const std::function<void(int)>& on_pick)
 {
-    return kiv::menu_item_t(plugin_display_name(d), "", stage.impl->named_image(format_icon_name(d)),
+    // The row shows the format from the icon ("ZamComp (LV2)"); the text is the bare name.
+    return kiv::menu_item_t(d.name.toStdString(), "", stage.impl->named_image(format_icon_name(d)),
                             kiv::integer_action([on_pick, id](int) { on_pick(id); }));
 }
 

@@ -81,6 +81,7 @@ LoopNode::LoopNode(kiv::stage& stage, kiv::node* parent, std::shared_ptr<Score::
     name_label = &make_label(*this, 14);
     record_loop_label = &make_label(*this, 11);
     name_label->text(std::string(region_->name()), false);
+    name_label->keep_start_visible = record_loop_label->keep_start_visible = true;
     name_label->on_text_changed = [this] { rename(name_label->text_value); };
     record_loop_label->kiv::node::mouse_click = [this](const kiv::event& e) {
         e.handled = true;

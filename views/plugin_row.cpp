@@ -29,6 +29,8 @@ plugin_row::plugin_row(kiv::stage& stage, kiv::node* parent, int row, int index,
     };
     manufacturer_label = column(description.manufacturerName.toStdString(), 150, 300);
     name_label = column(description.name.toStdString(), 150, 300);
+    // Names are told apart by their start; a path by its end, the file's name.
+    manufacturer_label->keep_start_visible = name_label->keep_start_visible = true;
     format_label = column(plugin_format_text(description), 120, 120);
     inputs_label = column(std::to_string(description.numInputChannels), 30, 30);
     outputs_label = column(std::to_string(description.numOutputChannels), 30, 30);

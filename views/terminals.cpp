@@ -57,6 +57,7 @@ hw_terminal_row::hw_terminal_row(kiv::stage& stage, kiv::node* parent, terminals
     name_ = &add_child<kiv::text_node>();
     name_->transform_mode = kiv::transform_mode::relative;
     name_->alignment = 1;
+    name_->keep_start_visible = true;
     name_->color = tc;
     name_->editable = true;
     name_->text(name, false);

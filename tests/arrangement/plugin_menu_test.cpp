@@ -4,6 +4,7 @@
 #include "arrangement/plugin_labels.h"
 #include "arrangement/plugin_menu.h"
 #include "tests/arrangement/panel_support.h"
+#include "ui_toolkit/native_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,22 @@ std::vector<juce::PluginDescription> builtins()
 bool all(const juce::PluginDescription&) { return true; }
 bool effects(const juce::PluginDescription& d) { return !d.isInstrument; }
 
-/// The menu as text: items by text, submenus as "title[child,child]", separators "--".
-std::string outline(const std::vector<kiv::menu_item_t>& items)
+/// The menu as its rows read: submenus as "title[child,child]", separators "--".
+std::string outline(const kiv::stage& s, const std::vector<kiv::menu_item_t>& items)
 {
+    // Past the check column: two characters for an unchecked row.
+    const auto label = [&](const kiv::menu_item_t& item) { return kiv::row_text(s, item).label.substr(2); };
     std::string out;
     for (const auto& item : items)
     {
         if (!out.empty())
             out += " ";
-        out += item.text;
+        out += kiv::is_separator(item) ? std::string("--") : label(item);
         if (!item.children.empty())
         {
             out += "[";
             for (std::size_t i = 0; i < item.children.size(); ++i)
-                out += (i ? "," : "") + item.children[i].text;
+                out += (i ? "," : "") + label(item.children[i]);
             out += "]";
         }
     }
@@ -68,7 +71,7 @@ TEST(PluginMenu, GroupsSortsAndLabelsAsTheTableSays)
         std::string expected;
     };
     const Case cases[] = {
-        { "an empty list: built-ins and the separator", {}, all, "Metronome Test Note --" },
+        { "an empty list: built-ins and the separator", {}, all, "Metronome (QV) Test Note (QV) --" },
         { "a filter rejecting the built-ins starts with the separator", {}, effects, "--" },
         { "makers differing only in case share a submenu titled as the later one writes it",
           { described("Comp", "zam", "LV2"), described("Gate", "ZAM", "LV2") }, effects,
@@ -87,7 +90,7 @@ TEST(PluginMenu, GroupsSortsAndLabelsAsTheTableSays)
           effects, "-- Damien[ZamComp (LV2),ZamComp (VST),ZamComp (VST3)]" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(outline(make_add_fx_menu(*s, [](int) {}, c.filter, c.known, builtins())), c.expected) << c.what;
+        EXPECT_EQ(outline(*s, make_add_fx_menu(*s, [](int) {}, c.filter, c.known, builtins())), c.expected) << c.what;
 }
 
 TEST(PluginMenu, ItemsPickTheirIndexAndCarryTheirFormatsIcon)
@@ -111,7 +114,7 @@ TEST(PluginMenu, ItemsPickTheirIndexAndCarryTheirFormatsIcon)
     }
     menu[0].handler.invoke({});
     menu[1].handler.invoke({});
-    // Sorted by text: "Comp (LV2)", "Comp (VST)", "Comp (VST3)", "Comp (vst)".
+    // Equal names keep the known list's order: LV2, VST, VST3, "vst" (any other format).
     EXPECT_EQ(icons, (std::vector<std::string> { "au_icon", "vst_icon", "vst3_icon", "au_icon" }));
     EXPECT_EQ(picked, (std::vector<int> { 0, 1, 2, 3, -1, -2 }));
 }

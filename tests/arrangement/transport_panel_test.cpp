@@ -1,6 +1,7 @@
 // The transport panel's handlers on a song whose engine runs block by
 // block: what Play, Record, the kill button and the tempo widgets post and
 // show, and the end of the song.
+#include "application/arrangement_access.h"
 #include "arrangement/panel_look.h"
 #include "arrangement/transport_panel.h"
 #include "audio/track_processor.h"
@@ -68,6 +69,22 @@ TEST_F(TransportPanel, PlayOffWhileRecordingStopsAndFreesTheWidgets)
     ui().play->active(false);
     EXPECT_FALSE(ui().record->active());
     EXPECT_TRUE(ui().tempo_field->interactive_flag);
+    run();
+    EXPECT_EQ(transport().state.load(), TransportState::Stopped);
+}
+
+TEST_F(TransportPanel, TheFileMenusStopLeavesNoToggleLitAndNoWidgetLocked)
+{
+    ui().record->active(true);
+    run();
+    ASSERT_EQ(transport().state.load(), TransportState::Recording);
+    Application::stop_song_playback(*view);
+    EXPECT_FALSE(ui().play->active());
+    EXPECT_FALSE(ui().record->active());
+    EXPECT_FALSE(surface().play_head_visible);
+    for (kiv::node* freed : std::initializer_list<kiv::node*> { ui().rewind, ui().song_length, ui().tempo_control,
+                                                                ui().tempo_field })
+        EXPECT_TRUE(freed->interactive_flag);
     run();
     EXPECT_EQ(transport().state.load(), TransportState::Stopped);
 }
