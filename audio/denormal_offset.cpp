@@ -1,7 +1,5 @@
 #include "audio/denormal_offset.h"
 
-#include "audio/cpu_clones.h"
-
 #include <cstdint>
 #include <cstring>
 
@@ -16,9 +14,10 @@ using lanes = std::int32_t __attribute__((vector_size(32)));
 constexpr lanes evenLanes { -1, 0, -1, 0, -1, 0, -1, 0 };
 constexpr floats offset { denormalOffset, 0.0f, denormalOffset, 0.0f, denormalOffset, 0.0f, denormalOffset, 0.0f };
 
-/// Processors with AVX2 take eight samples in one register, others four at a
-/// time: each sample's result is the same either way.
-VYR_CPU_CLONES void addToEvenSamples(float* samples, int limit)
+/// Eight samples at a time: the sum taken in the even lanes and the odd
+/// lanes' bits kept, never an addition of zero to them, which would turn -0
+/// into +0 and flush denormals.
+void addToEvenSamplesByMasks(float* samples, int limit)
 {
     int i = 0;
     for (; i + 8 <= limit; i += 8)
@@ -35,6 +34,44 @@ VYR_CPU_CLONES void addToEvenSamples(float* samples, int limit)
     for (; i < limit; i += 2)
         samples[i] += denormalOffset;
 }
+
+#if defined(__x86_64__)
+/// The same with AVX2, where the blend is one instruction. (The compiler
+/// turns a constant blend into shuffles through the stack for plain SSE2,
+/// hence the masks there.)
+[[gnu::target("avx2")]] void addToEvenSamplesByBlend(float* samples, int limit)
+{
+    int i = 0;
+    for (; i + 8 <= limit; i += 8)
+    {
+        floats v;
+        std::memcpy(&v, samples + i, sizeof v);
+        const floats sum = v + offset;
+        const floats blended = __builtin_shufflevector(sum, v, 0, 9, 2, 11, 4, 13, 6, 15);
+        std::memcpy(samples + i, &blended, sizeof blended);
+    }
+    for (; i < limit; i += 2)
+        samples[i] += denormalOffset;
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+void addToEvenSamples(float* samples, int limit)
+{
+    if (hasAvx2)
+        addToEvenSamplesByBlend(samples, limit);
+    else
+        addToEvenSamplesByMasks(samples, limit);
+}
+#else
+void addToEvenSamples(float* samples, int limit)
+{
+    addToEvenSamplesByMasks(samples, limit);
+}
+#endif
 
 } // namespace
 
