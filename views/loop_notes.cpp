@@ -41,11 +41,13 @@ void note_rects(const Midi::Clip::NotesByPitch& notes, const placement& where, k
     if (shift < 0.0)
         shift += period;
     // Repeat k plays take beats [0, period) at loop beats [k period - shift, (k + 1) period - shift).
-    const auto first = static_cast<long long>(std::max(0.0, std::floor((from + shift) / period)));
+    // A record loop far shorter than the part on screen is drawn for its
+    // first max_repeats passes only, so that no frame hangs on it.
+    const double first = std::max(0.0, std::floor((from + shift) / period));
     std::size_t made = 0;
-    for (long long k = first; k * period - shift < to; ++k)
+    for (int pass = 0; pass < max_repeats && (first + pass) * period - shift < to; ++pass)
     {
-        const double base = static_cast<double>(k) * period - shift;
+        const double base = (first + pass) * period - shift;
         for (int pitch = std::max(low, 0); pitch <= std::min(high, 127); ++pitch)
         {
             const double y = where.area.y + (high - pitch) * row;

@@ -14,6 +14,9 @@ namespace event_surface::loop_notes {
 /// A loop shows at least this many semitones, so that a few notes do not fill it.
 inline constexpr int min_pitch_span = 12;
 
+/// Passes of the record loop drawn at most, however short it is.
+inline constexpr int max_repeats = 4096;
+
 /// The lowest and highest pitch with notes; {128, -1} without notes.
 std::pair<int, int> pitch_range(const Midi::Clip::NotesByPitch& notes) noexcept;
 

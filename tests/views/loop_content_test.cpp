@@ -263,6 +263,16 @@ TEST(MidiLoopContent, note_rectangles_fit_the_pitch_range_and_repeat)
     where.from = 0;
     event_surface::loop_notes::note_rects(notes, where, kiv::colors::white, rects, 1);
     EXPECT_EQ(rects.size(), 1u);
+
+    // A record loop of a millionth of a beat holds none of the notes: its
+    // passes over the screen are not walked one by one.
+    rects.clear();
+    Midi::Clip::NotesByPitch late;
+    late[60].push_back({ 1.0, 2.0, {} });
+    where.period = 1e-6;
+    where.loop_beats = where.to = 1e5;
+    event_surface::loop_notes::note_rects(late, where, kiv::colors::white, rects, 100);
+    EXPECT_TRUE(rects.empty());
 }
 
 } // namespace
