@@ -496,7 +496,7 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     if (!slot->plays(entry, plan))
     {
         // At the wrap of the song loop the player made ready ahead takes over.
-        if (standby_->plays(entry, plan) && standby_->aimed == plan && standby_->player.fresh())
+        if (standby_->waitsFor(entry, plan))
         {
             std::swap(slot, standby_);
             dropStandby_();
@@ -586,6 +586,11 @@ AudioTrackProcessor::Plan AudioTrackProcessor::plan_(const Block& block, const E
 bool AudioTrackProcessor::ReadState::plays(const Entry& entry, const Plan& plan) const
 {
     return clip.get() == entry.take.get() && regionBegin == entry.loop->time().begin && startOffset == plan.offset;
+}
+
+bool AudioTrackProcessor::ReadState::waitsFor(const Entry& entry, const Plan& plan) const
+{
+    return plays(entry, plan) && aimed == plan && player.fresh();
 }
 
 // audio thread

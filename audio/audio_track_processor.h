@@ -104,6 +104,8 @@ private:
         void forget();
         /// Whether the player plays this entry's take from its region and offset.
         bool plays(const Entry& entry, const Plan& plan) const;
+        /// Whether the player was set for exactly this plan and has not played since.
+        bool waitsFor(const Entry& entry, const Plan& plan) const;
     };
 
     /// The block [I0, I1) of n frames at the block's tempo and rate.

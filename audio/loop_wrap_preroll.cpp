@@ -77,7 +77,7 @@ void AudioTrackProcessor::prerollStandby_(const Block& after)
     if (standbyEntry_.loop == nullptr)
         return;
     const Plan plan = plan_(after, standbyEntry_);
-    if (!(standby.plays(standbyEntry_, plan) && standby.aimed == plan && standby.player.fresh()))
+    if (!standby.waitsFor(standbyEntry_, plan))
         aim_(standby, standbyEntry_, plan);
     // Half a block's frames of work per block: the start-up is done well
     // before it is needed, and no block carries much of it.

@@ -39,14 +39,45 @@ constexpr double rate = 48000.0;
 constexpr int block = 256;
 constexpr int tracks = 64;
 
-/// A bare graph: input, pass-through nodes side by side, output, played by
-/// the library's processor player from the same kind of device. `nodes`
+/// A graph played by the library's processor player from the same kind of
+/// device as the engine's; subclasses fill the graph, then start it.
+struct GraphPlayer
+{
+    GraphPlayer() : device(rate, block, 2, 2), input(2, block), output(2, block) {}
+    GraphPlayer(const GraphPlayer&) = delete;
+    GraphPlayer& operator=(const GraphPlayer&) = delete;
+    ~GraphPlayer() { player.setProcessor(nullptr); }
+
+    void start()
+    {
+        player.audioDeviceAboutToStart(&device);
+        player.setProcessor(&graph);
+        input.clear();
+        for (int i = 0; i < 4; ++i)
+            run();
+    }
+
+    [[gnu::noinline]] void run()
+    {
+        const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
+        float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
+        player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
+        benchmark::DoNotOptimize(outputs[0][0]);
+    }
+
+    vyr::test::offline_device device;
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorPlayer player;
+    juce::AudioBuffer<float> input, output;
+};
+
+/// A bare graph: input, pass-through nodes side by side, output. `nodes`
 /// counts the input and output nodes; the connections go input to node and
 /// node to output, channel by channel, node after node, until there are
 /// `connections` of them.
-struct BareGraphPlayer
+struct BareGraphPlayer : GraphPlayer
 {
-    BareGraphPlayer(int nodes, int connections) : device(rate, block, 2, 2), input(2, block), output(2, block)
+    BareGraphPlayer(int nodes, int connections)
     {
         graph.setPlayConfigDetails(2, 2, rate, block);
         using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
@@ -63,27 +94,9 @@ struct BareGraphPlayer
                 if (wired < connections && graph.addConnection({ { node, c }, { out, c } }))
                     ++wired;
         }
-        player.audioDeviceAboutToStart(&device);
-        player.setProcessor(&graph);
-        input.clear();
-        for (int i = 0; i < 4; ++i)
-            run();
+        start();
     }
     explicit BareGraphPlayer(int passThroughs) : BareGraphPlayer(passThroughs + 2, 4 * passThroughs) {}
-    ~BareGraphPlayer() { player.setProcessor(nullptr); }
-
-    [[gnu::noinline]] void run()
-    {
-        const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
-        float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
-        player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
-        benchmark::DoNotOptimize(outputs[0][0]);
-    }
-
-    vyr::test::offline_device device;
-    juce::AudioProcessorGraph graph;
-    juce::AudioProcessorPlayer player;
-    juce::AudioBuffer<float> input, output;
 };
 
 /// A node that does nothing, with the channels and MIDI ends of the node it stands for.
@@ -146,34 +159,14 @@ void copyLayout(const juce::AudioProcessorGraph& from, juce::AudioProcessorGraph
         to.addConnection(connection, Audio::GraphChanges::queued);
 }
 
-/// A copy of the engine graph's layout of doing-nothing nodes, played by the
-/// library's processor player like the bare graph.
-struct ShapedGraphPlayer
+/// A copy of the engine graph's layout of doing-nothing nodes.
+struct ShapedGraphPlayer : GraphPlayer
 {
     explicit ShapedGraphPlayer(const juce::AudioProcessorGraph& engine)
-        : device(rate, block, 2, 2), input(2, block), output(2, block)
     {
         copyLayout(engine, graph);
-        player.audioDeviceAboutToStart(&device);
-        player.setProcessor(&graph);
-        input.clear();
-        for (int i = 0; i < 4; ++i)
-            run();
+        start();
     }
-    ~ShapedGraphPlayer() { player.setProcessor(nullptr); }
-
-    [[gnu::noinline]] void run()
-    {
-        const float* inputs[] = { input.getReadPointer(0), input.getReadPointer(1) };
-        float* outputs[] = { output.getWritePointer(0), output.getWritePointer(1) };
-        player.audioDeviceIOCallbackWithContext(inputs, 2, outputs, 2, block, {});
-        benchmark::DoNotOptimize(outputs[0][0]);
-    }
-
-    vyr::test::offline_device device;
-    juce::AudioProcessorGraph graph;
-    juce::AudioProcessorPlayer player;
-    juce::AudioBuffer<float> input, output;
 };
 
 /// Times the engine's blocks and those of a bare graph of the engine graph's
