@@ -7,6 +7,7 @@
 #include "audio/track.h"
 #include "platform/forwarded_keys.h"
 #include "platform/gtk_session.h"
+#include "platform/native_dialogs.h"
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/alert.h"
@@ -15,6 +16,7 @@
 #include "ui_toolkit/stage_impl.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 
@@ -191,13 +193,17 @@ TEST_F(PluginEditorWindows, WindowsStepAsideWhileAnAlertIsUp)
     ASSERT_NE(processor, nullptr);
     auto* window = plugin_editor_window::window_for(processor, plugin_editor_window::own_editor, "Bass");
     ASSERT_TRUE(run_main_loop_until([&] { return window->isShowing(); }));
-    bool hidden_during = false;
-    // The alert is answered from inside its own loop, once it shows.
-    juce::Timer::callAfterDelay(300, [&] {
-        hidden_during = !window->isVisible();
-        run("xdotool key --clearmodifiers Return");
+    static bool hidden_during = false;
+    static plugin_editor_window* shown = nullptr;
+    shown = window;
+    // The alert is answered from inside its own loop, once it runs: a key sent
+    // on a timer can reach the desktop before the alert has mapped and hang it.
+    platform::set_dialog_shown_hook([](void* dialog) {
+        hidden_during = !shown->isVisible();
+        gtk_dialog_response(GTK_DIALOG(dialog), 1000);
     });
     kiv::show_alert("Question", "Go on?", kiv::alert_style::informational, { "OK" }, [](kiv::alert_button) {});
+    platform::set_dialog_shown_hook({});
     EXPECT_TRUE(hidden_during);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isAlwaysOnTop());
