@@ -81,7 +81,8 @@ void AudioTrackProcessor::prerollStandby_(const Block& after)
         aim_(standby, standbyEntry_, plan);
     // Half a block's frames of work per block: the start-up is done well
     // before it is needed, and no block carries much of it.
-    standby.player.preroll(plan.speed, plan.semitones, std::max(after.n / 2, RubberbandLoopPlayer::chunkFrames));
+    standby.player.preroll(plan.speed, plan.semitones, std::max(after.n / 2, RubberbandLoopPlayer::chunkFrames),
+                           after.n);
 }
 
 // audio thread

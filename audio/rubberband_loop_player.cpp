@@ -17,10 +17,11 @@ constexpr double unitSpeed = 1e-6;
 
 } // namespace
 
-RubberbandLoopPlayer::RubberbandLoopPlayer(int maxBlock)
+RubberbandLoopPlayer::RubberbandLoopPlayer(int maxBlock, bool stretchAhead)
     : ResampleLoopPlayer(maxBlock),
       stretchers_(StretcherReserve::take()),
-      stretcher_(stretchers_.stereo.get())
+      stretcher_(stretchers_.stereo.get()),
+      stretchesAhead_(stretchAhead)
 {
 }
 
@@ -28,13 +29,27 @@ RubberbandLoopPlayer::~RubberbandLoopPlayer() = default;
 
 void RubberbandLoopPlayer::resize(int maxBlock)
 {
+    ahead_.join();
     ResampleLoopPlayer::resize(maxBlock);
+}
+
+bool RubberbandLoopPlayer::ready() const noexcept
+{
+    ahead_.join();
+    return primed_ && toDrop_ == 0;
+}
+
+bool RubberbandLoopPlayer::stretchesOneChannel() const noexcept
+{
+    ahead_.join();
+    return mono_;
 }
 
 // audio thread
 void RubberbandLoopPlayer::set(std::shared_ptr<StereoBuffer> buffer, double rate, qv::interval<int> samples,
                                int fadeLength, std::int64_t position, bool stretch, bool looped)
 {
+    ahead_.join();
     const bool mono = buffer != nullptr && buffer->channelsIdentical();
     ResampleLoopPlayer::set(std::move(buffer), rate, samples, fadeLength, position, false, looped);
     stretch_ = stretch;
@@ -58,6 +73,7 @@ void RubberbandLoopPlayer::use_(bool mono)
 // audio thread
 void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out, int n, double speed, int semitones)
 {
+    ahead_.join();
     fresh_ = false;
     stretched_ = stretches_(speed, semitones);
     if (stretched_)
@@ -83,11 +99,28 @@ void RubberbandLoopPlayer::useRatios_(double speed, int semitones)
 }
 
 // audio thread
-void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget)
+void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget, int blockFrames)
 {
-    if (!stretches_(speed, semitones))
+    ahead_.join();
+    if (!stretches_(speed, semitones) || budget <= 0)
         return;
     useRatios_(speed, semitones);
+    aheadFrames_ = blockFrames;
+    aheadSpeed_ = speed;
+    aheadSemitones_ = semitones;
+    aheadBudget_ = budget;
+    if (!stretchesAhead_ || !ahead_.post())
+        prerollNow_();
+}
+
+// a worker thread, or the audio thread
+void RubberbandLoopPlayer::prerollNow_()
+{
+    const double speed = aheadSpeed_;
+    const int semitones = aheadSemitones_;
+    const int blockFrames = aheadFrames_;
+    int budget = aheadBudget_;
+    aheadBudget_ = 0;
     if (!primed_)
         budget -= primeSome_(budget);
     while (budget > 0 && toDrop_ > 0)
@@ -105,6 +138,15 @@ void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget)
         float* const channels[2] = { dropped_.getWritePointer(0), dropped_.getWritePointer(1) };
         stretcher_->retrieve(channels, static_cast<std::size_t>(k));
         toDrop_ -= k;
+    }
+    // Then the first block's frames, so that it only reads them out.
+    while (budget > 0 && toDrop_ == 0 && primed_)
+    {
+        const int available = stretcher_->available();
+        if (available < 0 || available >= blockFrames)
+            return;
+        feed_(speed, semitones);
+        budget -= chunkFrames;
     }
 }
 
@@ -187,8 +229,35 @@ void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, d
         }
     }
     if (got < n)
+    {
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::clear(out.getWritePointer(c, got), n - got);
+        return;
+    }
+    if (stretchesAhead_)
+    {
+        aheadFrames_ = n;
+        aheadSpeed_ = speed;
+        aheadSemitones_ = semitones;
+        ahead_.post();
+    }
+}
+
+// a worker thread, or the audio thread where the job is joined
+void RubberbandLoopPlayer::stretchAhead_()
+{
+    if (aheadBudget_ > 0)
+    {
+        prerollNow_();
+        return;
+    }
+    while (primed_ && toDrop_ == 0)
+    {
+        const int available = stretcher_->available();
+        if (available < 0 || available >= aheadFrames_)
+            return;
+        feed_(aheadSpeed_, aheadSemitones_);
+    }
 }
 
 } // namespace Audio

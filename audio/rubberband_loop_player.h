@@ -6,6 +6,10 @@
 // stretched take starts on the beat its frames belong to. A take whose two
 // channels are the same (a mono source) goes through a one-channel
 // stretcher, at half the cost, and its output is copied to both channels.
+// After each stretched block the player stretches its next block's worth
+// ahead, on a worker thread, at the block's ratios: the next block only
+// reads it out (a change of tempo or transposition is heard a block later).
+#include "audio/ahead_job.h"
 #include "audio/resample_loop_player.h"
 #include "audio/stretcher_reserve.h"
 
@@ -19,7 +23,8 @@ public:
     /// Frames fed to the stretcher per call.
     static constexpr int chunkFrames = 64;
 
-    explicit RubberbandLoopPlayer(int maxBlock = defaultMaxBlock);
+    /// `stretchAhead` false keeps every block's stretching in its own block.
+    explicit RubberbandLoopPlayer(int maxBlock = defaultMaxBlock, bool stretchAhead = true);
     ~RubberbandLoopPlayer() override;
 
     /// Re-targets the player and resets the stretcher: the one-channel one
@@ -33,20 +38,22 @@ public:
 
     void resize(int maxBlock) override;
 
-    /// Does up to `budget` frames of the start-up work that the first
-    /// stretched block after `set` would do at these ratios (the stretcher's
-    /// start pad fed, its start delay dropped), so that the block costs no
-    /// more than any other. Nothing when such a block would not stretch. Audio thread.
-    void preroll(double speed, int semitones, int budget);
+    /// Does up to `budget` frames of the work that the first stretched
+    /// block of `blockFrames` frames after `set` would do at these ratios
+    /// (the stretcher's start pad fed, its start delay dropped, the block's
+    /// frames stretched), so that the block only reads them out. Nothing when
+    /// such a block would not stretch. The work is done on a worker where
+    /// it can be. Audio thread.
+    void preroll(double speed, int semitones, int budget, int blockFrames);
     /// Whether no block has played since the last `set`.
     bool fresh() const noexcept { return fresh_; }
     /// Whether the stretcher's start-up is done: the next stretched block starts at once.
-    bool ready() const noexcept { return primed_ && toDrop_ == 0; }
+    bool ready() const noexcept;
 
     /// Whether the last block ran the stretcher.
     bool stretched() const noexcept { return stretched_; }
     /// Whether the one-channel stretcher plays the take.
-    bool stretchesOneChannel() const noexcept { return mono_; }
+    bool stretchesOneChannel() const noexcept;
 
 private:
     void stretchBlock_(juce::AudioBuffer<float>& out, int n, double speed, int semitones);
@@ -64,6 +71,11 @@ private:
     int primeSome_(int budget);
     /// Starts the stretcher for `mono` afresh, at the current ratios.
     void use_(bool mono);
+    /// The ahead job: the preroll asked for, else feeding the stretcher
+    /// until the next block's frames are there.
+    void stretchAhead_();
+    /// The preroll's work, at the ahead ratios and budget.
+    void prerollNow_();
 
     LoopStretchers stretchers_;
     /// The stretcher in use: stretchers_.mono when mono_, else stretchers_.stereo.
@@ -80,6 +92,15 @@ private:
     juce::AudioBuffer<float> dropped_ { 2, chunkFrames };
     bool stretched_ = false;
     bool fresh_ = false;
+    /// What the ahead job stretches for: the frames, speed and transposition of the last block.
+    bool stretchesAhead_;
+    int aheadFrames_ = 0;
+    double aheadSpeed_ = 1.0;
+    int aheadSemitones_ = 0;
+    /// The frames of start-up work a preroll asked for, while it waits to be done.
+    int aheadBudget_ = 0;
+    /// Last, so that it is joined before anything it works on goes.
+    mutable AheadJob ahead_ { [this] { stretchAhead_(); } };
 };
 
 } // namespace Audio

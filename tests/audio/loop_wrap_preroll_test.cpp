@@ -60,7 +60,7 @@ TEST(LoopWrapPreroll, APrerolledPlayerStartsAtOnceAndSoundsTheSame)
     int calls = 0;
     while (!prerolled.ready() && calls < 1000)
     {
-        prerolled.preroll(speed, 0, block / 2);
+        prerolled.preroll(speed, 0, block / 2, block);
         ++calls;
     }
     EXPECT_TRUE(prerolled.ready());

@@ -127,6 +127,8 @@ TEST(StretchedMonoTake, AStereoTakeOrOneThatBecomesStereoKeepsItsRightChannel)
         if (becomesStereo)
         {
             play(player, 20);
+            // Joins the stretching done ahead before the take is written over.
+            ASSERT_TRUE(player.stretchesOneChannel());
             juce::AudioBuffer<float> stereo(2, frames);
             stereo.copyFrom(0, 0, left.data(), frames);
             stereo.copyFrom(1, 0, right.data(), frames);
