@@ -133,9 +133,10 @@ private:
     /// block the wrap plays from.
     void prerollWrap_(const Block& block);
     /// Sets the standby player where the loop first under `after` plays from
-    /// (again only when the block, the tempo, the region list or the plan
-    /// changed) and does part of its stretcher's start-up.
-    void prerollStandby_(const Block& after);
+    /// (under `then` where `after` plays no loop; again only when the block,
+    /// the tempo, the region list or the plan changed) and does part of its
+    /// stretcher's start-up.
+    void prerollStandby_(const Block& after, const Block* then = nullptr);
     /// Lets go of the standby player's take.
     void dropStandby_();
     void record_(const Block& block);
@@ -163,6 +164,9 @@ private:
     /// The loop, the block and the region list version the standby was set for.
     Entry standbyEntry_;
     Block standbyFor_ {};
+    /// The block the standby is set for: standbyFor_, or the one after it
+    /// where standbyFor_ plays nothing.
+    Block standbyTarget_ {};
     std::uint64_t standbyVersion_ = 0;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
     juce::AudioBuffer<float> inputCopy_;

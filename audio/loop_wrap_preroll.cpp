@@ -49,12 +49,15 @@ void AudioTrackProcessor::prerollWrap_(const Block& block)
     const std::int64_t from = static_cast<std::int64_t>(cycleStart * 60.0 * block.rate / tempo_) - k;
     const auto p = static_cast<double>(from);
     const Block after { p * perFrame, (p + block.n) * perFrame, block.n, block.rate, tempo_, block.margin };
+    // Where that render plays nothing (it may lie wholly before the loop's
+    // regions), the block after it starts them.
+    const Block then { (p + block.n) * perFrame, (p + 2 * block.n) * perFrame, block.n, block.rate, tempo_, block.margin };
 
-    prerollStandby_(after);
+    prerollStandby_(after, &then);
 }
 
 // audio thread
-void AudioTrackProcessor::prerollStandby_(const Block& after)
+void AudioTrackProcessor::prerollStandby_(const Block& after, const Block* then)
 {
     ReadState& standby = *standby_;
     const std::uint64_t version = track_.regions.version();
@@ -62,9 +65,18 @@ void AudioTrackProcessor::prerollStandby_(const Block& after)
         || version != standbyVersion_)
     {
         std::array<Entry, 2> loops;
-        findLoops_(after, loops);
-        // The loop that block plays first.
-        const int first = accepted_(after, loops[0]) ? 0 : accepted_(after, loops[1]) ? 1 : -1;
+        // The loop that a block plays first.
+        const auto firstPlayed = [&](const Block& b) {
+            findLoops_(b, loops);
+            return accepted_(b, loops[0]) ? 0 : accepted_(b, loops[1]) ? 1 : -1;
+        };
+        int first = firstPlayed(after);
+        standbyTarget_ = after;
+        if (first < 0 && then != nullptr)
+        {
+            first = firstPlayed(*then);
+            standbyTarget_ = *then;
+        }
         if (first < 0)
         {
             dropStandby_();
@@ -76,13 +88,14 @@ void AudioTrackProcessor::prerollStandby_(const Block& after)
     }
     if (standbyEntry_.loop == nullptr)
         return;
-    const Plan plan = plan_(after, standbyEntry_);
+    const Block& target = standbyTarget_;
+    const Plan plan = plan_(target, standbyEntry_);
     if (!standby.waitsFor(standbyEntry_, plan))
         aim_(standby, standbyEntry_, plan);
     // Half a block's frames of work per block: the start-up is done well
     // before it is needed, and no block carries much of it.
-    standby.player.preroll(plan.speed, plan.semitones, std::max(after.n / 2, RubberbandLoopPlayer::chunkFrames),
-                           after.n);
+    standby.player.preroll(plan.speed, plan.semitones, std::max(target.n / 2, RubberbandLoopPlayer::chunkFrames),
+                           target.n);
 }
 
 // audio thread
@@ -92,6 +105,7 @@ void AudioTrackProcessor::dropStandby_()
     standby_->forget();
     standbyEntry_ = {};
     standbyFor_ = {};
+    standbyTarget_ = {};
     standbyVersion_ = 0;
 }
 

@@ -26,13 +26,13 @@ constexpr double blockSeconds = block / rate;
 using Clock = std::chrono::steady_clock;
 
 /// Audio tracks (64 unless told), each with a four-beat record loop at its
-/// take tempo and a long play loop repeating it, the transport playing at
-/// 120 bpm inside it. Track t's take tempo is tempoOf(t).
+/// take tempo and a play loop repeating it (from beat 4 on, unless told),
+/// the transport playing at 120 bpm inside it. Track t's take tempo is tempoOf(t).
 struct LoopingSong
 {
     explicit LoopingSong(double takeTempo) : LoopingSong(tracks, [takeTempo](int) { return takeTempo; }) {}
 
-    LoopingSong(int trackCount, const std::function<double(int)>& tempoOf)
+    LoopingSong(int trackCount, const std::function<double(int)>& tempoOf, qv::interval<double> playLoop = { 4.0, 1.0e8 })
     {
         s.song->endBeats = 1.0e9;
         const int pad = Audio::Clip::recordedPad;
@@ -52,7 +52,7 @@ struct LoopingSong
             auto record = Score::Region::make_region(&track.regions, { 0.0, 4.0 }, Score::Region::RecordLoop, {}, 0.0,
                                                      true, false, stretch, 0);
             record->setName("Groove");
-            auto play = Score::Region::make_region(&track.regions, { 4.0, 1.0e8 }, Score::Region::PlayLoop, "Groove",
+            auto play = Score::Region::make_region(&track.regions, playLoop, Score::Region::PlayLoop, "Groove",
                                                    0.0, true, false, stretch, 0);
             {
                 Score::RegionSequence::Locker locker(track.regions);
@@ -164,13 +164,15 @@ BENCHMARK(StretchedSoakSong32)->Unit(benchmark::kMicrosecond);
 
 /// The soak's song under a song loop of two cycles of the takes: the mean
 /// load, the worst block's (a wrap block, where every stretcher would start
-/// afresh) and the worst of the blocks that do not wrap.
+/// afresh) and the worst of the blocks that do not wrap. The play loops span
+/// the song loop (argument 0) or just fill it, as in the soak (1).
 void SoakSongLoopWraps32(benchmark::State& state)
 {
+    const bool fills = state.range(0) != 0;
     LoopingSong song(32, [](int t) {
         const double tempo = 90.0 + 2.0 * t;
         return tempo == 120.0 ? 121.0 : tempo;
-    });
+    }, fills ? qv::interval<double> { 8.0, 16.0 } : qv::interval<double> { 4.0, 1.0e8 });
     auto& transport = song.s.transport();
     transport.cycleStart = 8.0;
     transport.cycleEnd = 16.0;
@@ -191,7 +193,7 @@ void SoakSongLoopWraps32(benchmark::State& state)
     state.counters["worst other block load"] = otherWorst / blockSeconds;
     state.counters["wraps"] = static_cast<double>(wraps);
 }
-BENCHMARK(SoakSongLoopWraps32)->Unit(benchmark::kMicrosecond)->Iterations(4000);
+BENCHMARK(SoakSongLoopWraps32)->Unit(benchmark::kMicrosecond)->Iterations(4000)->Arg(0)->Arg(1);
 
 /// 64 tracks whose loops need no stretching or conversion, against copying
 /// the same samples with the vector routines.

@@ -70,23 +70,29 @@ TEST(LoopWrapPreroll, APrerolledPlayerStartsAtOnceAndSoundsTheSame)
     EXPECT_FALSE(prerolled.fresh());
 }
 
-/// A stretched groove on a four-beat record loop, repeated by a play loop.
-void addGroove(vyr::test::audio_track_song& s)
+/// A stretched groove on a four-beat record loop, repeated by a play loop
+/// over [playBegin, playEnd).
+void addGroove(vyr::test::audio_track_song& s, double playBegin = 4.0, double playEnd = 1000.0)
 {
     const int pad = Audio::Clip::recordedPad;
     const int frames = static_cast<int>(4.0 * 60.0 / 100.0 * rate) + 2 * pad;
     auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, true);
     record->setName("Groove");
-    s.loop(4.0, 1000.0, Score::Region::PlayLoop, true, true, "Groove");
+    s.loop(playBegin, playEnd, Score::Region::PlayLoop, true, true, "Groove");
     record->performance(s.take(rate, 100.0, pad, frames, groove));
 }
 
 /// The groove heard over three passes of a song loop from beat 8 to 16: made
-/// by the song loop, or by a jump from 16 to 8 armed before each pass.
-std::vector<float> threePasses(bool songLoop)
+/// by the song loop, or by a jump from 16 to 8 armed before each pass. The
+/// play loop spans the song loop, or just fills it (the wrap's second render
+/// then lies before it and plays nothing: the block after it starts it).
+std::vector<float> threePasses(bool songLoop, bool playLoopFillsTheSongLoop)
 {
     vyr::test::audio_track_song s { rate, block };
-    addGroove(s);
+    if (playLoopFillsTheSongLoop)
+        addGroove(s, 8.0, 16.0);
+    else
+        addGroove(s);
     auto& transport = s.transport();
     transport.cycleStart = 8.0;
     transport.cycleEnd = 16.0;
@@ -111,18 +117,22 @@ std::vector<float> threePasses(bool songLoop)
 
 TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
 {
-    const auto looped = threePasses(true);
-    const auto jumped = threePasses(false);
-    float loudest = 0.0f;
-    for (const float x : looped)
-        loudest = std::max(loudest, std::abs(x));
-    EXPECT_GT(loudest, 0.2f) << "the groove must sound";
-    ASSERT_EQ(looped.size(), jumped.size());
-    std::size_t first = looped.size();
-    for (std::size_t i = 0; i < looped.size() && first == looped.size(); ++i)
-        if (looped[i] != jumped[i])
-            first = i;
-    EXPECT_EQ(first, looped.size()) << "first differing sample " << first << " of " << looped.size();
+    for (const bool fills : { false, true })
+    {
+        SCOPED_TRACE(fills ? "the play loop fills the song loop" : "the play loop spans the song loop");
+        const auto looped = threePasses(true, fills);
+        const auto jumped = threePasses(false, fills);
+        float loudest = 0.0f;
+        for (const float x : looped)
+            loudest = std::max(loudest, std::abs(x));
+        EXPECT_GT(loudest, 0.2f) << "the groove must sound";
+        ASSERT_EQ(looped.size(), jumped.size());
+        std::size_t first = looped.size();
+        for (std::size_t i = 0; i < looped.size() && first == looped.size(); ++i)
+            if (looped[i] != jumped[i])
+                first = i;
+        EXPECT_EQ(first, looped.size()) << "first differing sample " << first << " of " << looped.size();
+    }
 }
 
 /// The groove's first two seconds when playing starts at beat 6 after the
