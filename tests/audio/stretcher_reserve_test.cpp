@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <rubberband/RubberBandStretcher.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,4 +69,37 @@ TEST(StretcherReserve, AnInnerReserveAndOtherThreadsLeaveTheOuterOneAlone)
     EXPECT_EQ(outer.left(), 0u);
 }
 
+TEST(StretcherReserve, AStretcherPlaysDownToHalfSpeedWithoutGrowingItsBuffers)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no count of the C library's";
+#else
+    const auto stretchers = StretcherReserve::build();
+    auto& stretcher = *stretchers.stereo;
+    std::vector<float> left(512), right(512), out(8192);
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = right[i] = 0.4f * std::sin(0.05f * static_cast<float>(i));
+    const auto play = [&](double timeRatio) {
+        // What the audio thread does to a player's stretcher when it sets its ratio.
+        stretcher.reset();
+        stretcher.setTimeRatio(timeRatio);
+        for (int chunk = 0; chunk < 100; ++chunk)
+        {
+            const float* const in[2] = { left.data(), right.data() };
+            stretcher.process(in, left.size(), false);
+            float* const o[2] = { out.data(), out.data() + 4096 };
+            while (stretcher.available() > 0)
+                stretcher.retrieve(o, std::min<std::size_t>(static_cast<std::size_t>(stretcher.available()), 4096));
+        }
+    };
+    play(1.0);
+    const auto before = mallinfo2().uordblks;
+    for (const double timeRatio : { 1.3, 1.7, 2.0 })
+        play(timeRatio);
+    // The library's own few bookkeeping bytes aside, nothing was allocated.
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+#endif
+}
+
 } // namespace
+
