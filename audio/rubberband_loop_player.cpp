@@ -140,7 +140,13 @@ void RubberbandLoopPlayer::prerollNow_()
         toDrop_ -= k;
     }
     // Then the first block's frames, so that it only reads them out.
-    while (budget > 0 && toDrop_ == 0 && primed_)
+    fillBlock_(blockFrames, speed, semitones, budget);
+}
+
+// a worker thread, or the audio thread
+void RubberbandLoopPlayer::fillBlock_(int blockFrames, double speed, int semitones, int budget)
+{
+    while (budget > 0 && primed_ && toDrop_ == 0)
     {
         const int available = stretcher_->available();
         if (available < 0 || available >= blockFrames)
@@ -251,13 +257,7 @@ void RubberbandLoopPlayer::stretchAhead_()
         prerollNow_();
         return;
     }
-    while (primed_ && toDrop_ == 0)
-    {
-        const int available = stretcher_->available();
-        if (available < 0 || available >= aheadFrames_)
-            return;
-        feed_(aheadSpeed_, aheadSemitones_);
-    }
+    fillBlock_(aheadFrames_, aheadSpeed_, aheadSemitones_, std::numeric_limits<int>::max());
 }
 
 } // namespace Audio

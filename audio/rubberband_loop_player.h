@@ -76,6 +76,9 @@ private:
     void stretchAhead_();
     /// The preroll's work, at the ahead ratios and budget.
     void prerollNow_();
+    /// Feeds the stretcher until a block of `blockFrames` is there to read,
+    /// or `budget` frames are fed.
+    void fillBlock_(int blockFrames, double speed, int semitones, int budget);
 
     LoopStretchers stretchers_;
     /// The stretcher in use: stretchers_.mono when mono_, else stretchers_.stereo.
