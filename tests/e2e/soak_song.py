@@ -13,6 +13,12 @@ TRACKS = 32
 SONG_TEMPO = 120.0
 RATE = 48000
 BEATS = 4
+# 48 seconds at the song's tempo. The first wrap of the loop is where each
+# track's spare player plays for the first time, and its stretcher's buffers
+# become resident (half a megabyte a track, once): a short song puts that in
+# the first minute, which the soak's memory check leaves out as start-up, and
+# gives ten minutes twelve wraps.
+SONG_BEATS = 96
 
 
 def clip_tempo(index):
@@ -34,14 +40,16 @@ def write_bursts(path, tempo, index, tracks):
 
 
 def add_looping_clips(package, track_names_to_fill):
-    """Gives each named track of the saved package a play loop repeating its
-    clip over the whole song, on a new clip with its own media (a record loop
-    would play its take once and stay silent for the rest of its length)."""
+    """Makes the saved package's song SONG_BEATS long and gives each named
+    track a play loop repeating its clip over the whole song, on a new clip
+    with its own media (a record loop would play its take once and stay
+    silent for the rest of its length)."""
     project = project_file(package)
     tree = ElementTree.parse(project)
     root = tree.getroot()
     registry = root.find("clipRegistry")
-    song_end = root.get("endBeats")
+    song_end = f"{SONG_BEATS:g}"
+    root.set("endBeats", song_end)
     tracks = [t for t in root.iter("track") if t.get("name") in track_names_to_fill]
     assert len(tracks) == len(track_names_to_fill), (len(tracks), track_names_to_fill)
     for index, track in enumerate(tracks):
