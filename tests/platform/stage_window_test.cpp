@@ -279,12 +279,15 @@ TEST_F(StageWindow, file_choosers_hand_back_paths_or_cancel)
     chosen_folder = folder.string();
     platform::set_dialog_shown_hook([](void* chooser) {
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), chosen_folder.c_str());
-        g_timeout_add(300, +[](gpointer c) -> gboolean {
+        g_timeout_add(100, +[](gpointer c) -> gboolean {
             // The sounds match "wav" in any letter case and the ".mid" file "midi"; the text file matches nothing.
+            // The folder lists itself in the background: select until three files are there to take.
             gtk_file_chooser_select_all(GTK_FILE_CHOOSER(c));
-            return G_SOURCE_REMOVE;
-        }, chooser);
-        g_timeout_add(600, +[](gpointer c) -> gboolean {
+            GSList* selected = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(c));
+            const guint count = g_slist_length(selected);
+            g_slist_free_full(selected, g_object_unref);
+            if (count < 3)
+                return G_SOURCE_CONTINUE;
             gtk_native_dialog_hide(GTK_NATIVE_DIALOG(c));
             g_signal_emit_by_name(c, "response", GTK_RESPONSE_ACCEPT);
             return G_SOURCE_REMOVE;
