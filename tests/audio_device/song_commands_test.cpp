@@ -271,7 +271,8 @@ TEST_F(SongCommands, EachCommandChangesTheSongTheTitleAndTheRecentList)
     EXPECT_EQ(recent[1].text, "Other");
     const auto before = dialogs.size();
     recent[1].handler.invoke(kiv::event {});
-    vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
+    // A loaded machine may take longer than the menu's pause to run what it posted.
+    vyr::test::run_main_loop_until([&] { return dialogs.size() > before; }, std::chrono::seconds(10));
     EXPECT_EQ(dialogs.size(), before + 1);
     EXPECT_EQ(recentFolders(), (std::vector<fs::path> { tune }));
     EXPECT_EQ(song().folder(), tune) << "the cancelled dialog keeps the song";
