@@ -7,6 +7,7 @@
 #include "application/guarded_task.h"
 #include "platform/gtk_session.h"
 #include "platform/main_loop.h"
+#include "platform/resident_memory.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 
@@ -17,6 +18,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: the audio thread's code and data stay in memory.
+    platform::keep_touched_pages_resident();
     platform::main_loop loop;
     if (!platform::open_display())
     {
