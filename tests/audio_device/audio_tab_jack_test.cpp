@@ -39,7 +39,11 @@ struct listener
         if (client != nullptr)
             jack_client_close(client);
     }
-    static int process(jack_nframes_t frames, void* data)
+    // The port's buffer is written by the application's JACK client in this
+    // same process, and the server runs this callback only after that one
+    // has finished, through its own shared-memory semaphores, which the
+    // thread sanitizer cannot see: left to it, it would call the read a race.
+    __attribute__((no_sanitize("thread"))) static int process(jack_nframes_t frames, void* data)
     {
         auto* self = static_cast<listener*>(data);
         const auto* samples = static_cast<const float*>(jack_port_get_buffer(self->port, frames));
