@@ -4,7 +4,8 @@
 // memory-saving daemon does so every few seconds on some machines) is read
 // back in the moment the audio thread touches it again, and the block is
 // late. Locking the process's pages as they are touched keeps them; pages
-// never touched stay out, so the resident size is what it would be anyway.
+// never touched stay out. The resident size grows by what the system would
+// otherwise have dropped (about 90 MiB of a 32-track song's 600).
 namespace platform {
 
 /// Locks every page of the process once it is touched, now and from here
