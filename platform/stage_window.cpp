@@ -274,6 +274,8 @@ private:
         }
         guarded(w->stage_, [&] {
             w->renderer_ = std::make_unique<kiv::gpu::opengl::renderer>(w->stage_, *w);
+            // The GL area draws into a framebuffer of its own, which keeps its pixels between frames.
+            w->renderer_->keep_pixels_between_frames(true);
             w->stage_.impl->gl_renderer = w->renderer_.get();
             const int scale = gtk_widget_get_scale_factor(area);
             w->resize_(gtk_widget_get_allocated_width(area) * scale, gtk_widget_get_allocated_height(area) * scale);
