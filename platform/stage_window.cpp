@@ -300,11 +300,14 @@ private:
         return TRUE;
     }
 
-    static gboolean on_tick_(GtkWidget* area, GdkFrameClock*, gpointer self)
+    static gboolean on_tick_(GtkWidget* area, GdkFrameClock* clock, gpointer self)
     {
         auto* w = static_cast<gtk_stage_window*>(self);
         ++w->counts.ticks;
-        if (w->filter_.should_request(settings::fps_limited.load(std::memory_order_relaxed)))
+        const gint64 now = gdk_frame_clock_get_frame_time(clock);
+        gint64 refresh = 0, presentation = 0;
+        gdk_frame_clock_get_refresh_info(clock, now, &refresh, &presentation);
+        if (w->filter_.should_request(settings::fps_limited.load(std::memory_order_relaxed), now, refresh))
             gtk_gl_area_queue_render(GTK_GL_AREA(area));
         return G_SOURCE_CONTINUE;
     }
