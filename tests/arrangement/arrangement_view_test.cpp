@@ -171,7 +171,7 @@ TEST_F(OpenedSong, WithoutTracksIsEmpty)
 TEST_F(OpenedSong, ClosingTheViewRollsTheAutosaveIntoTheBackups)
 {
     show(saved_song(true));
-    ASSERT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml")) << "opening autosaves once per track";
+    ASSERT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml")) << "opening autosaves once its lanes are built";
     close();
     EXPECT_FALSE(fs::exists(folder / "Tune.vyr" / "autosave.xml"));
     EXPECT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml.1"));
