@@ -51,6 +51,9 @@ protected:
         loop(5, 52, 56, Region::RecordLoop, "A loop whose name is far longer than the loop");
         h_.lane(0).region_at(30)->mark_selected(true);
         h_.surface().document_end_beats(64);
+        // No header but the hovered one shows the hover-audition indicator,
+        // which the solo button's picture overlaps.
+        h_.lane(1).track.hoverAudition = false;
         // The caret clear of the headers in every view: the overlay over the lanes draws it.
         h_.surface().caret(3, 20);
         h_.surface().hover_lane(2);
