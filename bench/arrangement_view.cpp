@@ -212,6 +212,7 @@ double process_cpu_seconds()
 void compare_frames(benchmark::State& state, screen& subject, screen& peer)
 {
     double subject_cpu = 0, peer_cpu = 0;
+    const auto counted = subject.renderer.counters();
     for (auto _ : state)
     {
         double before = process_cpu_seconds();
@@ -227,6 +228,9 @@ void compare_frames(benchmark::State& state, screen& subject, screen& peer)
     state.counters["frame_ms"] = 1e3 * subject_cpu / frames;
     state.counters["peer_ms"] = 1e3 * peer_cpu / frames;
     state.counters["ratio"] = subject_cpu / peer_cpu;
+    const auto& counts = subject.renderer.counters();
+    state.counters["draws"] = double(counts.draws - counted.draws) / frames;
+    state.counters["instances"] = double(counts.instances - counted.instances) / frames;
 }
 
 /// Target: the ratio at most 3.
