@@ -19,6 +19,7 @@
 #include "tests/support/environment.h"
 #include "ui_toolkit/text_toggle_button.h"
 #include "tests/support/offline_song.h"
+#include "ui_toolkit/popup_background.h"
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
@@ -163,6 +164,46 @@ TEST_F(TrackPanel, EmptySectionsAndListsHaveTheirLeastHeights)
     rebuilt.instrument_section = &bare;
     rebuilt.set_bounds(rebuilt.stored_bounds);
     EXPECT_DOUBLE_EQ(bare.stored_bounds.h, 77) << "a section with nothing inside";
+}
+
+// Scrolled to its end, a panel taller than its scroll area shows its last
+// section's bottom edge at the area's bottom, with no gap after it.
+TEST_F(TrackPanel, TheSectionsScrollNoFurtherThanTheLastOne)
+{
+    constexpr double short_window = 500;
+    stage().impl->content_resized({ 1280, short_window });
+    show();
+    view->set_bounds({ 0, 0, 1280, short_window });
+    for (const auto type : { Track::instrument, Track::audio })
+    {
+        auto& body = add(type).body();
+        const auto& last = body.output_section->stored_bounds;
+        const double area = body.scroll->stored_bounds.h;
+        ASSERT_GT(last.y + last.h, area) << type << ": the sections are taller than the area";
+        EXPECT_DOUBLE_EQ(body.content().stored_bounds.h, last.y + last.h) << type;
+    }
+    // A panel whose sections fit keeps the area's height, so that it does not scroll.
+    auto& control = add(Track::control).body();
+    EXPECT_DOUBLE_EQ(control.content().stored_bounds.h, control.scroll->stored_bounds.h);
+}
+
+// The note values open on the stage's own popup background; dimming the
+// window is the learn prompt's alone.
+TEST_F(TrackPanel, TheNoteValuePopupLeavesTheWindowUndimmed)
+{
+    show();
+    auto& body = add(Track::midi).body();
+    auto* section = static_cast<labeled_section*>(body.midi_fx_section);
+    ASSERT_NE(section, nullptr);
+    auto& quantize = static_cast<kiv::text_button&>(*section->inner->children.front()->children.front());
+    quantize.on_click();
+    const auto popup = stage().impl->current_popup.lock();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->children.empty()) << "the grid is on it";
+    popup->close();
+    const auto plain = stage().impl->make_popup();
+    EXPECT_EQ(popup->fill_color, plain->fill_color);
+    plain->close();
 }
 
 TEST_F(TrackPanel, SlidesTakeSixFramesWithTheLimitAndElevenWithout)
