@@ -548,4 +548,45 @@ TEST_F(OpenPanel, CutAndPasteFromTheListsMenu)
     EXPECT_EQ(flashed_text().rfind("Pasted ", 0), 0u) << flashed_text();
 }
 
+// A plug-in that did not load stands in as "None" and carries the state the
+// song saved for it: Copy and Cut have nothing to put on the clipboard, and
+// Cut keeps the insert rather than losing that state.
+TEST_F(OpenPanel, CopyAndCutLeaveAnInsertWhosePluginDidNotLoad)
+{
+    auto& v = show();
+    auto& p = open(1);
+    Track& audio = p.lane.track;
+    auto& channel = *audio.channel();
+    juce::PluginDescription gone;
+    gone.name = "Vintage Verb";
+    gone.pluginFormatName = "VST3";
+    gone.fileOrIdentifier = "/nowhere/Vintage Verb.vst3";
+    gone.numInputChannels = 2;
+    gone.numOutputChannels = 2;
+    channel.emplace_insert(0, std::make_unique<Audio::Insert>(Application::Object::genRandomId(), &channel, gone, 2, 2,
+                                                              "5.ABCDEFH", engine.context));
+    ASSERT_TRUE(channel.inserts[0].isSubstitute());
+    v.panel_of(audio)->refresh();
+    stage().impl->clipboard_contents("text", "kept");
+    const auto clipboard = [&] { return stage().impl->clipboard_contents(kiv::clipboard_type::general); };
+    const auto before = clipboard();
+
+    auto& row = static_cast<fx_list_item&>(*v.panel_of(audio)->body().fx_list()->children.front());
+    const auto r = row.local_to_global(row.bounds());
+    stage().impl->last_pointer_position = { r.x + 5, r.y + 5 };
+    row.menu().front().handler.invoke({}); // Copy
+    EXPECT_EQ(flashed_text(), nothing_to_copy_message);
+    EXPECT_EQ(clipboard(), before);
+
+    stage().impl->flash_message("-", kiv::colors::white);
+    const auto items = v.panel_of(audio)->body().fx_list()->menu();
+    ASSERT_EQ(items.front().text, "Cut");
+    items.front().handler.invoke({});
+    ASSERT_EQ(channel.inserts.size(), 1u) << "the insert stays";
+    EXPECT_TRUE(channel.inserts[0].isSubstitute());
+    EXPECT_EQ(channel.inserts[0].write()->getStringAttribute("fxState"), "5.ABCDEFH") << "with the state it carries";
+    EXPECT_EQ(flashed_text(), nothing_to_copy_message);
+    EXPECT_EQ(clipboard(), before);
+}
+
 } // namespace
