@@ -328,6 +328,8 @@ TEST_F(NativePreferences, MidiSwitchesAndNamesActAtOnce)
     patchbay().songHooks.refreshPanels = nullptr;
     pane.textShouldEndEditing(0, "Piano");
     EXPECT_EQ(Audio::Patchbay::userOverride("Keys").name, "Piano");
+    pane.onRestore();
+    EXPECT_EQ(Audio::Patchbay::userOverride("Keys").name, "Keys");
 }
 
 TEST_F(NativePreferences, ThePluginPaneEditsFoldersAndGroupsPlugins)
