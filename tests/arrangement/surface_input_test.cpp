@@ -160,7 +160,8 @@ TEST(SurfaceInput, ASidewaysScrollOverTheHeadersTogglesTheHoveredLanesPanelOnce)
     const platform::gdk_scroll_input wheel_right { .direction = direction::right };
     const platform::gdk_scroll_input swipe { .direction = direction::smooth, .delta_x = -0.5 };
 
-    ASSERT_EQ(s.hover_lane(), 0) << "lane 0 is hovered from the start";
+    EXPECT_EQ(surface_node(h.stage(), nullptr, h.song()).hover_lane(), 0) << "lane 0 is hovered from the start";
+    ASSERT_EQ(s.hover_lane(), 0);
     scroll({ wheel_left }, 100);
     EXPECT_EQ(view.open_panel_index, 0) << "a wheel click towards the panel opens the hovered lane's";
     scroll({ wheel_left }, 100);
