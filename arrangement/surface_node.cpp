@@ -111,7 +111,12 @@ kiv::node& surface_node::add_child_node(std::shared_ptr<kiv::node>&& child)
         lanes_.push_back(lane);
     try
     {
-        return kiv::node::add_child_node(std::move(child));
+        auto& added = kiv::node::add_child_node(std::move(child));
+        // The hovered lane may be one that has only just come (lane 0 is
+        // hovered from the start): its header stands raised like any hovered one.
+        if (lane != nullptr && hoverLane_ == static_cast<int>(lanes_.size()) - 1 && !lane->children.empty())
+            lane->children.front()->z_index(hovered_header_z);
+        return added;
     }
     catch (...)
     {

@@ -288,7 +288,7 @@ private:
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;
     double caretBeat_ = 0.0;
-    int hoverLane_ = -1;
+    int hoverLane_ = 0;
     EditMode editMode_ = select;
 };
 
