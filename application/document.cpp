@@ -144,6 +144,13 @@ Document::Document(uuid id, std::string name, Object* parent, Audio::Context& en
 
 Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
                    boost::filesystem::path folder, Object* parent)
+    // The ids of a song opened beside a copy of itself name its own parts.
+    : Document(Object::reading_scope {}, root, engine, patchbay, std::move(folder), parent)
+{
+}
+
+Document::Document(Object::reading_scope&&, const juce::XmlElement* root, Audio::Context& engine,
+                   Audio::Patchbay& patchbay, boost::filesystem::path folder, Object* parent)
     : Object(objectId(song_links::checked_root(root)), Utility::read_text(*root, "name"), parent), engine(engine),
       patchbay(patchbay), reading_(std::in_place, engine.graph),
       folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),

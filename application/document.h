@@ -169,6 +169,9 @@ public:
 private:
     Document(project_source source, Audio::Context& engine, Audio::Patchbay& patchbay,
              const boost::filesystem::path& folder, Object* parent);
+    /// The reading constructor's work, within a reading scope that lasts until it is done.
+    Document(Object::reading_scope&&, const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
+             boost::filesystem::path folder, Object* parent);
     /// Writes the project element into the package's project file.
     void writeProject_();
     /// Enters the song in the application's recent songs, when there is an application.

@@ -124,6 +124,29 @@ TEST_F(SongOpen, AnAutosaveStandsInForAMissingProjectWhenTheUserWantsIt)
     EXPECT_TRUE(fs::exists(folder / "autosave.xml.1")) << "declined, the autosave went into the backups";
 }
 
+TEST_F(SongOpen, ACopyOfTheOpenSongOpensBesideItAsASongOfItsOwn)
+{
+    // Opening replaces the open song only once the next one is read, so the
+    // two live side by side with the same ids for a moment.
+    const auto copy = folder.parent_path() / "Tune copy.vyr";
+    copy_folder(folder, copy);
+    auto other = open(copy);
+    ASSERT_EQ(other->tracks.size(), 3u);
+    EXPECT_TRUE(other->media_problems().empty()) << other->media_problems().front();
+    EXPECT_EQ(other->tracks[0].parent(), &other->tracks);
+    EXPECT_EQ(other->tracks[0].channel()->audioOutputs.at(0)->cables.size(), 1u);
+    EXPECT_EQ(Application::Object::forId(other->id()), song.get()) << "the open song keeps its ids while it lives";
+
+    song.reset();
+    EXPECT_EQ(Application::Object::forId(other->id()), other.get());
+    EXPECT_EQ(Application::Object::forId(other->tracks[2].id()), &other->tracks[2]);
+    other->tracks[2].setName("Bass");
+    other->save();
+    other.reset();
+    song = open(copy);
+    EXPECT_EQ(song->tracks[2].name(), "Bass");
+}
+
 /// What opening the package says when it fails; empty when it opens.
 std::string openingError(const std::function<void()>& opening)
 {
