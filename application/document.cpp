@@ -185,6 +185,8 @@ Document::Document(Application& application, Audio::Context& engine, Audio::Patc
                    const boost::filesystem::path& folder)
 try : Document(documentXml(application.pimpl().ask, folder), engine, patchbay, folder, &application)
 {
+    if (!autosaveNotice_.empty() && application.pimpl().ask)
+        application.pimpl().ask(autosaveNoticeTitle, autosaveNotice_, { "OK" });
     if (!mediaProblems_.empty() && application.pimpl().ask)
         application.pimpl().ask(song_links::mediaProblemsTitle, song_links::media_problems_message(mediaProblems_),
                                 { "OK" });
@@ -201,6 +203,7 @@ Document::Document(project_source source, Audio::Context& engine, Audio::Patchba
 {
     // The loops hold the clips they use; a clip that none uses goes now.
     clipRegistry.clips.clear();
+    autosaveNotice_ = std::move(source.autosaveNotice);
     if (source.fromAutosave)
     {
         // Only now that the autosave has proved readable does it replace the

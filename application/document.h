@@ -187,6 +187,8 @@ private:
     /// that could not be read or linked are never lost by a save.
     std::unordered_set<uuid, UuidHash> namedWhenOpened_;
     std::vector<std::string> mediaProblems_;
+    /// What opening tells the user about an autosave it did not open.
+    std::string autosaveNotice_;
     /// Fingerprints of the project element last written and last saved.
     std::uint64_t writtenFingerprint_ = 0;
     std::uint64_t savedFingerprint_ = 0;
