@@ -93,9 +93,11 @@ public:
     void save();
     /// Makes `folder` the song's package under `name`: gives the song and
     /// everything in it fresh ids and writes the project and the media there.
-    /// The old package is left as it is. Refuses (std::runtime_error) a folder
-    /// that holds other things but no song; on any failure the song keeps its
-    /// name and package (its ids stay new). Main thread.
+    /// The old package is left as it is. The song's own package is saved in
+    /// place instead, as save() does, keeping its backups and the rest.
+    /// Refuses (std::runtime_error) a folder that holds other things but no
+    /// song; on any failure the song keeps its name and package (its ids
+    /// stay new). Main thread.
     void saveAs(const std::string& name, const boost::filesystem::path& folder);
     /// Writes "autosave.xml" now, whatever the transport does, and restarts
     /// the minute until the next timed autosave. Returns false, with the

@@ -89,6 +89,24 @@ void Document::save()
 
 void Document::saveAs(const std::string& name, const fs::path& folder)
 {
+    boost::system::error_code error;
+    if (!is_new() && fs::equivalent(folder, folder_, error))
+    {
+        // Its own package: replacing it whole would take its backups and
+        // whatever else the user keeps there; it is saved in place instead.
+        const auto formerName = this->name();
+        setName(name);
+        try
+        {
+            save();
+        }
+        catch (...)
+        {
+            setName(formerName);
+            throw;
+        }
+        return;
+    }
     if (!mayHoldSong(folder))
         throw std::runtime_error("Unable to save the song in " + folder.string()
                                  + ": the folder holds other files and is not a song");

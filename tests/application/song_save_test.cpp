@@ -176,6 +176,28 @@ TEST_F(SongSave, SaveAsReplacesAnExistingSongWholeAndLeavesNothingBeside)
     EXPECT_EQ(song->tracks[0].name(), "Drums");
 }
 
+TEST_F(SongSave, SaveAsOverItsOwnPackageSavesInPlaceAndKeepsWhatElseIsThere)
+{
+    fill_song();
+    const auto folder = package("Own");
+    song->saveAs("Own", folder);
+    song->autosave();
+    song->roll_back_autosave();
+    write_text(folder / "notes.txt", "lyrics");
+    const auto backup = text_of(folder / "autosave.xml.1");
+    const auto id = song->id();
+    song->tracks[0].setName("Lead");
+
+    song->saveAs("Own", folder.parent_path() / "." / "Own.vyr");
+    EXPECT_EQ(text_of(folder / "notes.txt"), "lyrics");
+    EXPECT_EQ(text_of(folder / "autosave.xml.1"), backup);
+    EXPECT_EQ(song->id(), id);
+    EXPECT_EQ(song->folder(), folder);
+    song.reset();
+    song = open(folder);
+    EXPECT_EQ(song->tracks[0].name(), "Lead");
+}
+
 TEST_F(SongSave, SaveAsRefusesAFolderOfOtherFiles)
 {
     const auto folder = package("Photos");
