@@ -241,26 +241,57 @@ TEST_F(SongSave, SavingSweepsOnlyTheUnusedMediaTheSongWrote)
     EXPECT_EQ(text_of(folder / "autosave.xml.1"), "x") << "saving does not rotate the backups";
 }
 
+/// A new folder on another file system than the sandbox, removed when it goes; empty when there is none.
+class foreign_folder
+{
+public:
+    foreign_folder()
+    {
+        struct stat here {}, there {};
+        if (::stat(sandbox().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+            return;
+        char name[] = "/dev/shm/vyr-test-XXXXXX";
+        if (::mkdtemp(name) != nullptr)
+            path = name;
+    }
+    ~foreign_folder()
+    {
+        boost::system::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
 TEST_F(SongSave, StagedMediaOfTheSongMoveIntoThePackage)
 {
     fill_song();
-    const auto folder = package("Staged");
-    song->saveAs("Staged", folder);
-    const auto staging = Application::temp_folders::staging_folder();
-    const auto mine = qv::guid::toString(firstLoop(song->tracks[0])->current_take()->id());
-    const auto foreign = qv::guid::toString(Application::Object::genRandomId());
-    const auto otherSong = new_song();
-    const auto others = qv::guid::toString(otherSong->id());
-    for (const auto* name : { ".wav", ".rms.thumb" })
-        write_text(staging / (mine + name), "staged");
-    write_text(staging / (foreign + ".wav"), "nobody's");
-    write_text(staging / (others + ".mid"), "another song's");
+    const foreign_folder elsewhere;
+    // The package on the staging folder's file system, and on another one.
+    for (const auto& folder : { package("Staged"), elsewhere.path / "Staged.vyr" })
+    {
+        if (folder.parent_path().empty())
+            continue;
+        SCOPED_TRACE(folder.string());
+        song->saveAs("Staged", folder);
+        const auto staging = Application::temp_folders::staging_folder();
+        const auto mine = qv::guid::toString(firstLoop(song->tracks[0])->current_take()->id());
+        const auto foreign = qv::guid::toString(Application::Object::genRandomId());
+        const auto otherSong = new_song();
+        const auto others = qv::guid::toString(otherSong->id());
+        for (const auto* name : { ".wav", ".rms.thumb" })
+            write_text(staging / (mine + name), "staged");
+        write_text(staging / (foreign + ".wav"), "nobody's");
+        write_text(staging / (others + ".mid"), "another song's");
 
-    song->save();
-    EXPECT_EQ(text_of(folder / "audio" / (mine + ".rms.thumb")), "staged");
-    EXPECT_FALSE(fs::exists(staging / (mine + ".wav")));
-    EXPECT_TRUE(fs::exists(staging / (foreign + ".wav")));
-    EXPECT_TRUE(fs::exists(staging / (others + ".mid")));
+        song->save();
+        EXPECT_EQ(text_of(folder / "audio" / (mine + ".rms.thumb")), "staged");
+        EXPECT_FALSE(fs::exists(staging / (mine + ".wav")));
+        EXPECT_TRUE(fs::exists(staging / (foreign + ".wav")));
+        EXPECT_TRUE(fs::exists(staging / (others + ".mid")));
+        for (const auto& entry : fs::directory_iterator(staging))
+            fs::remove(entry.path());
+    }
 }
 
 TEST_F(SongSave, ASaveThatCannotWriteFailsAndKeepsTheProjectTheAutosaveAndTheMedia)
