@@ -193,7 +193,22 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
           "it has no transport", {} },
         { "an unknown track type",
           editProject([](juce::XmlElement& root) { tracksOf(root).getChildElement(0)->setAttribute("trackType", 9); }),
-          "Unknown track type", {} },
+          "The project file is corrupted: track \"Vocals\": unknown track type", {} },
+        { "a damaged processor state",
+          editProject([](juce::XmlElement& root) {
+              tracksOf(root).getChildElement(2)->setAttribute("processorState", "99999999999.ABCD");
+          }),
+          "The project file is corrupted: track \"Arp\": unable to load state", {} },
+        { "a channel's terminal of an unknown type",
+          editProject([](juce::XmlElement& root) {
+              auto* channels = root.getChildByName("mixer")->getChildByName("array");
+              channels->getChildElement(0)->getChildByName("array")->getChildElement(0)->getChildElement(0)->setAttribute(
+                  "terminalType", 9);
+          }),
+          "The project file is corrupted: track \"Vocals\": unknown terminal type", {} },
+        { "no track list",
+          editProject([](juce::XmlElement& root) { tracksOf(root).setAttribute("name", "trackz"); }),
+          "The project file is corrupted: it has no tracks", {} },
         { "elements nested 50,000 deep",
           [](const Song& s) { write_text(s.project, deeplyNested(50000)); }, "nest too deeply", {} },
         { "no song id", editProject([](juce::XmlElement& root) { root.removeAttribute("id"); }),
