@@ -15,6 +15,7 @@
 #include "audio/track.h"
 #include "audio/transport.h"
 #include "model/loop.h"
+#include "model/song_span.h"
 #include "model/guid.h"
 #include "model/xml_values.h"
 
@@ -99,12 +100,14 @@ uuid trackListId(const juce::XmlElement& root)
     return Object::genRandomId();
 }
 
-/// A time signature part; one that cannot be a signature reads as 4.
+/// A time signature part; one the program could not have made (a numerator
+/// outside 1 to 16, a denominator other than 4 and 8) reads as 4.
 std::int32_t signaturePart(const juce::XmlElement& root, const char* name)
 {
     const auto* signature = Utility::child_ignoring_case(root, "timeSignature");
     const auto value = signature != nullptr ? Utility::read_int(*signature, name, 4) : 4;
-    return value > 0 ? value : 4;
+    const bool usable = std::string_view(name) == "numerator" ? value >= 1 && value <= 16 : value == 4 || value == 8;
+    return usable ? value : 4;
 }
 
 constexpr std::string_view corruptedPrefix = "The project file is corrupted: ";
@@ -210,6 +213,9 @@ Document::Document(Object::reading_scope&&, const juce::XmlElement* root, Audio:
       autosaveTimer_([this] { return transport->state.load() == Audio::TransportState::Stopped; },
                      [this] { autosave(); })
 {
+    const auto span = Score::sanitize_song_span(startBeats.load(), endBeats.load(), transport->bpm.load());
+    startBeats = span.start;
+    endBeats = span.end;
     const auto* mixerElement = Utility::child_ignoring_case(*root, "mixer");
     // Without its track list a song would open empty, and its next save
     // would write the tracks off.

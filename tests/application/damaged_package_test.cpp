@@ -275,6 +275,59 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
     }
 }
 
+TEST_F(DamagedPackage, ValuesTheProgramCouldNotHaveMadeAreHeldToItsRanges)
+{
+    // The saved song: beats 0 to 64 at 120 bpm in 3/4, the verse over beats 0 to 4.
+    struct Expected
+    {
+        double start = 0, end = 64;
+        int numerator = 3, denominator = 4;
+        double verseBegin = 0, verseEnd = 4;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(juce::XmlElement& root, juce::XmlElement& verseSpan)> edit;
+        Expected expected;
+    };
+    const auto longest = 17999.0 * 120 / 60;
+    const std::vector<Case> cases {
+        { "an end before the start", [](auto& root, auto&) { root.setAttribute("endBeats", -5); }, { 0, 192 } },
+        { "an end past the longest song", [](auto& root, auto&) { root.setAttribute("endBeats", "1e308"); },
+          { 0, longest } },
+        { "no end", [](auto& root, auto&) { root.removeAttribute("endBeats"); }, { 0, 192 } },
+        { "a start after the end", [](auto& root, auto&) { root.setAttribute("startBeats", 100); }, { 0, 64 } },
+        { "a negative start", [](auto& root, auto&) { root.setAttribute("startBeats", -8); }, { 0, 64 } },
+        { "a numerator of 17",
+          [](auto& root, auto&) { root.getChildByName("timeSignature")->setAttribute("numerator", 17); },
+          { 0, 64, 4 } },
+        { "a denominator of 7",
+          [](auto& root, auto&) { root.getChildByName("timeSignature")->setAttribute("denominator", 7); },
+          { 0, 64, 3, 4 } },
+        { "a region before the start", [](auto&, auto& span) { span.setAttribute("begin", -1e9); },
+          { 0, 64, 3, 4, 0, 4 } },
+        { "a region past the longest song", [](auto&, auto& span) { span.setAttribute("end", "1e300"); },
+          { 0, 64, 3, 4, 0, 17999.0 * 230 / 60 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Song copy = damaged(editProject([&](juce::XmlElement& root) {
+            auto* verse = tracksOf(root).getChildElement(0)->getChildByName("sequence")->getChildElement(0);
+            c.edit(root, *verse->getChildByName("Doubleinterval"));
+        }));
+        song = open(copy.folder);
+        EXPECT_EQ(song->startBeats.load(), c.expected.start);
+        EXPECT_EQ(song->endBeats.load(), c.expected.end);
+        EXPECT_EQ(song->numerator.load(), c.expected.numerator);
+        EXPECT_EQ(song->denominator.load(), c.expected.denominator);
+        const auto verse = firstLoop(0)->time();
+        EXPECT_EQ(verse.begin, c.expected.verseBegin);
+        EXPECT_EQ(verse.end, c.expected.verseEnd);
+        song.reset();
+    }
+}
+
 TEST_F(DamagedPackage, AClipThatCouldNotBeReadKeepsItsEntryAndGoesWithSaveAs)
 {
     const Song copy = damaged(overwrite(&Song::verseTake, ".wav", 0, "JUNK"));
