@@ -237,6 +237,12 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
           { "Track \"Vocals\", loop \"Verse\": audio/" } },
         { "a header claiming 65,535 channels", wavChannels(&Song::verseTake, 65535), "",
           { "it cannot be read as audio" } },
+        { "an audio file cut short",
+          [](const Song& s) {
+              const auto file = s.folder / "audio" / (s.verseTake + ".wav");
+              fs::resize_file(file, fs::file_size(file) / 2);
+          },
+          "", { "audio/" + pristine.verseTake + ".wav: it is cut short: only 0.07 s of its 0.14 s are there" } },
         { "a damaged MIDI header", overwrite(&Song::riffTake, ".mid", 0, "XXXX"), "",
           { "Track \"Arp\", loop \"Riff\": midi/" } },
         { "a missing audio file",
