@@ -176,6 +176,34 @@ TEST_F(SongSave, SaveAsReplacesAnExistingSongWholeAndLeavesNothingBeside)
     EXPECT_EQ(song->tracks[0].name(), "Drums");
 }
 
+TEST_F(SongSave, ASongNamedWithOddCharactersSavesAndOpensWhole)
+{
+    // Names as a file chooser hands them over: any bytes but "/" and NUL,
+    // those of an older system's folder too, which are no valid UTF-8.
+    const std::vector<std::string> names { "Caf\xc3\xa9 \xf0\x9f\x8e\xb5 \"live\" & <more>", " -lead\ttab\nline 100%d",
+                                           "Caf\xe9 Latin-1", "..", "x.vyr" };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name);
+        song = new_song();
+        fill_song();
+        const auto folder = fresh_folder("odd") / (name + " \xff.d") / (name + ".vyr");
+        song->saveAs(name, folder);
+        song.reset();
+        song = open(folder);
+        ASSERT_EQ(song->tracks.size(), 3u);
+        EXPECT_TRUE(song->media_problems().empty()) << song->media_problems().front();
+        const auto take = std::dynamic_pointer_cast<Audio::Clip>(firstLoop(song->tracks[0])->current_take());
+        ASSERT_NE(take, nullptr);
+        EXPECT_EQ(take->frames(), 6000);
+        const auto riff = std::dynamic_pointer_cast<Midi::Clip>(firstLoop(song->tracks[2])->current_take());
+        ASSERT_NE(riff, nullptr);
+        EXPECT_EQ(riff->events().size(), 2u);
+        EXPECT_EQ(song->real_name(), name);
+        song->save();
+    }
+}
+
 TEST_F(SongSave, SaveAsOverItsOwnPackageSavesInPlaceAndKeepsWhatElseIsThere)
 {
     fill_song();
