@@ -91,6 +91,7 @@ public:
             else
                 done += static_cast<std::size_t>(wrote);
         }
+        written_ += static_cast<juce::int64>(buffered_);
         buffered_ = 0;
     }
     bool setPosition(juce::int64 position) override
@@ -98,13 +99,12 @@ public:
         flush();
         if (error_ == 0 && ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
             error_ = errno;
+        if (error_ == 0)
+            written_ = position;
         return error_ == 0;
     }
-    juce::int64 getPosition() override
-    {
-        const auto at = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : off_t(-1);
-        return at < 0 ? 0 : static_cast<juce::int64>(at) + static_cast<juce::int64>(buffered_);
-    }
+    // The XML writer asks for the position at every attribute: no system call.
+    juce::int64 getPosition() override { return written_ + static_cast<juce::int64>(buffered_); }
     bool write(const void* data, size_t bytes) override
     {
         const auto* from = static_cast<const char*>(data);
@@ -120,12 +120,28 @@ public:
         }
         return error_ == 0;
     }
+    // The XML writer indents with this: not one call per byte.
+    bool writeRepeatedByte(juce::uint8 byte, size_t times) override
+    {
+        while (error_ == 0 && times > 0)
+        {
+            if (buffered_ == buffer_.size())
+                flush();
+            const auto piece = std::min(times, buffer_.size() - buffered_);
+            std::memset(buffer_.data() + buffered_, byte, piece);
+            buffered_ += piece;
+            times -= piece;
+        }
+        return error_ == 0;
+    }
 
 private:
     int fd_;
     int error_ = 0;
     std::array<char, 16384> buffer_ {};
     std::size_t buffered_ = 0;
+    /// Where the buffer starts in the file.
+    juce::int64 written_ = 0;
 };
 
 } // namespace
