@@ -14,6 +14,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,10 @@ public:
     bool autosave() noexcept;
     /// Why the last autosave failed; empty after one that succeeded.
     const std::string& autosave_error() const noexcept { return autosaveError_; }
+    /// Called with why when an autosave fails and the one before did not:
+    /// from then on a crash would lose the song's latest changes, which the
+    /// user must know once, not at every minute. Main thread.
+    std::function<void(const std::string&)> on_autosave_failed;
     /// Rolls the autosave into the backups and deletes it, when the song is
     /// closed. Returns false, logging why, when the rotation failed; the
     /// autosave is kept then. Main thread.

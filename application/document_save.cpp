@@ -157,8 +157,11 @@ bool Document::autosave() noexcept
     }
     catch (const std::exception& error)
     {
+        const bool wasWorking = autosaveError_.empty();
         autosaveError_ = error.what();
         std::cerr << "Autosave failed: " << autosaveError_ << '\n';
+        if (wasWorking && on_autosave_failed)
+            on_autosave_failed(autosaveError_);
         return false;
     }
     import_staged_media(*this);
