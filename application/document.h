@@ -104,9 +104,10 @@ public:
     /// the minute until the next timed autosave. Returns false, with the
     /// reason in autosave_error(), when it could not be written. Main thread.
     bool autosave() noexcept;
-    /// Why the last autosave failed; empty after one that succeeded.
+    /// Why the last autosave failed; empty after one that succeeded, and after a save.
     const std::string& autosave_error() const noexcept { return autosaveError_; }
-    /// Called with why when an autosave fails and the one before did not:
+    /// Called with why when an autosave fails and the one before it (or the
+    /// save since) did not:
     /// from then on a crash would lose the song's latest changes, which the
     /// user must know once, not at every minute. Main thread.
     std::function<void(const std::string&)> on_autosave_failed;

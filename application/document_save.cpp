@@ -43,6 +43,8 @@ void Document::writeProject_()
     const auto element = write();
     song_package::write_xml(*element, song_package::project_file(folder_));
     writtenFingerprint_ = savedFingerprint_ = song_fingerprint(*element);
+    // The song is safe on disk: an autosave that fails after this is news again.
+    autosaveError_.clear();
 }
 
 void Document::recordRecent_()
@@ -133,6 +135,7 @@ void Document::saveAs(const std::string& name, const fs::path& folder)
         song_package::move_into_place(building, folder);
         folder_ = folder;
         writtenFingerprint_ = savedFingerprint_ = song_fingerprint(*element);
+        autosaveError_.clear();
     }
     catch (...)
     {

@@ -495,6 +495,11 @@ TEST_F(SongCommands, AnAutosaveThatFailsIsToldOnceUntilOneSucceeds)
     EXPECT_FALSE(song().autosave());
     EXPECT_EQ(told(), 2) << "told again once it failed after working";
     fs::remove_all(autosave);
+    choose("Save");
+    block();
+    EXPECT_FALSE(song().autosave());
+    EXPECT_EQ(told(), 3) << "told again once it failed after a save";
+    fs::remove_all(autosave);
 }
 
 } // namespace
