@@ -5,6 +5,7 @@
 #include "arrangement/lane_order.h"
 #include "arrangement/region_look.h"
 #include "arrangement/selection_area.h"
+#include "arrangement/track_leader.h"
 #include "arrangement/track_node.h"
 #include "audio/mixer.h"
 #include "audio/track.h"
@@ -27,9 +28,6 @@
 
 namespace event_surface {
 namespace {
-
-constexpr double hovered_header_z = 1100;
-constexpr double header_z = 1000;
 
 /// The cursor made from an atlas image; the arrow when the atlas lacks it.
 kiv::mouse_cursor image_cursor(kiv::stage& stage, const std::string& name, kiv::tpoint<int> hotspot)
