@@ -256,10 +256,9 @@ void renderer::render_sync()
     clear_color_ = impl.clear_color;
     {
         const auto passes = impl.render_passes();
-        const pixel_box view {0, 0, int(uniforms_.view_size_px.w), int(uniforms_.view_size_px.h)};
         const bool boxable = keep_pixels_ && record_(passes, frame_ops_);
-        const bool in_boxes = boxable && target_holds_last_ && !waveforms_changed_
-                              && clear_color_ == last_clear_color_ && damage_.find(last_frame_ops_, frame_ops_, view);
+        const bool in_boxes = boxable && target_holds_last_ && !waveforms_changed_ && clear_color_ == last_clear_color_
+                              && damage_.find(last_frame_ops_, frame_ops_, view_pixels_());
         if (in_boxes)
         {
             ++counters_.partial_frames;

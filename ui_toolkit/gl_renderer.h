@@ -144,6 +144,10 @@ private:
                           const void* data);
     /// The scissor box of the clip in force, within the box being drawn again.
     void apply_scissor_(const scissor_box& clip);
+    /// An empty clip stack with the view's size and pixels per point.
+    opengl_scissors frame_scissors_() const;
+    /// The whole view in framebuffer pixels.
+    pixel_box view_pixels_() const noexcept;
     void clear_(color c);
     /// Records the frame's drawing ops with the pixels each can touch; false
     /// when the frame must be drawn whole whatever changed (it streams waveform rows).

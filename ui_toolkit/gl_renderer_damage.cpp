@@ -57,7 +57,6 @@ pixel_box pixels_of(const render::pass::triangles& t, const opengl_scissors& s) 
 template <class F>
 void for_each_clipped_pass(const render::pass_list& passes, opengl_scissors s, const pixel_box& view, F&& f)
 {
-    s.clip_stack.clear();
     pixel_box clip = view;
     for (const auto& pass : passes)
     {
@@ -74,6 +73,20 @@ void for_each_clipped_pass(const render::pass_list& passes, opengl_scissors s, c
 
 } // namespace
 
+opengl_scissors renderer::frame_scissors_() const
+{
+    opengl_scissors s;
+    s.view_size = {float(view_size_.w), float(view_size_.h)};
+    s.px_per_pt = {float(uniforms_.view_size_px.w / std::max(view_size_.w, 1e-9)),
+                   float(uniforms_.view_size_px.h / std::max(view_size_.h, 1e-9))};
+    return s;
+}
+
+pixel_box renderer::view_pixels_() const noexcept
+{
+    return {0, 0, int(uniforms_.view_size_px.w), int(uniforms_.view_size_px.h)};
+}
+
 void renderer::keep_pixels_between_frames(bool on) noexcept
 {
     keep_pixels_ = on;
@@ -89,13 +102,8 @@ void renderer::clear_(color c)
 bool renderer::record_(const render::pass_list& passes, frame_ops& into) const
 {
     into.clear();
-    opengl_scissors s = scissors_;
-    s.view_size = {float(view_size_.w), float(view_size_.h)};
-    s.px_per_pt = {float(uniforms_.view_size_px.w / std::max(view_size_.w, 1e-9)),
-                   float(uniforms_.view_size_px.h / std::max(view_size_.h, 1e-9))};
-    const pixel_box view {0, 0, int(uniforms_.view_size_px.w), int(uniforms_.view_size_px.h)};
     bool boxable = true;
-    for_each_clipped_pass(passes, s, view, [&](const render::pass_t& pass, const pixel_box& clip, const auto& sc) {
+    for_each_clipped_pass(passes, frame_scissors_(), view_pixels_(), [&](const render::pass_t& pass, const pixel_box& clip, const auto& sc) {
         std::visit(
             [&](const auto& p) {
                 using P = std::decay_t<decltype(p)>;
@@ -129,12 +137,7 @@ void renderer::render_box_(const render::pass_list& passes, const pixel_box& box
 {
     auto& arena = stage_->impl->arena;
     auto kept = render::make_pass_list(arena);
-    opengl_scissors s = scissors_;
-    s.view_size = {float(view_size_.w), float(view_size_.h)};
-    s.px_per_pt = {float(uniforms_.view_size_px.w / std::max(view_size_.w, 1e-9)),
-                   float(uniforms_.view_size_px.h / std::max(view_size_.h, 1e-9))};
-    const pixel_box view {0, 0, int(uniforms_.view_size_px.w), int(uniforms_.view_size_px.h)};
-    for_each_clipped_pass(passes, s, view, [&](const render::pass_t& pass, const pixel_box& clip, const auto& sc) {
+    for_each_clipped_pass(passes, frame_scissors_(), view_pixels_(), [&](const render::pass_t& pass, const pixel_box& clip, const auto& sc) {
         const pixel_box reach = intersection(clip, box);
         std::visit(
             [&](const auto& p) {

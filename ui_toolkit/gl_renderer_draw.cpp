@@ -226,9 +226,9 @@ void renderer::render(const render::pass_list& passes)
 {
     if (!live_)
         return;
-    scissors_.view_size = {float(view_size_.w), float(view_size_.h)};
-    scissors_.px_per_pt = {float(uniforms_.view_size_px.w / std::max(view_size_.w, 1e-9)),
-                           float(uniforms_.view_size_px.h / std::max(view_size_.h, 1e-9))};
+    const auto frame = frame_scissors_();
+    scissors_.view_size = frame.view_size;
+    scissors_.px_per_pt = frame.px_per_pt;
     upload_ops_(passes);
     for (const auto& pass : passes)
     {
