@@ -114,6 +114,9 @@ void app_root::update_system_menu()
 
 void app_root::restore_frame_()
 {
+    if (frameRestored_)
+        return;
+    frameRestored_ = true;
     const auto text = settings::load_string("windowRect");
     auto* window = window_of(*stage_ptr);
     if (text.empty() || window == nullptr)
@@ -124,11 +127,7 @@ void app_root::restore_frame_()
 
 void app_root::menu_screen(const std::string&)
 {
-    if (!frameRestored_)
-    {
-        restore_frame_();
-        frameRestored_ = true;
-    }
+    restore_frame_();
     if (view_ == nullptr)
     {
         // Plug-in files new since the last run are scanned while the user works.

@@ -66,6 +66,10 @@ public:
     /// The main screen; the first call restores the window frame stored under
     /// "windowRect", starts the plug-in scan and makes the first song.
     void menu_screen(const std::string& unused);
+    /// The main screen when the command line names a song: the same as
+    /// menu_screen, with that song (a package folder or its project file) as
+    /// the first song, and a new song only when it cannot be opened.
+    void menu_screen_with(const boost::filesystem::path& song);
     /// "Brevant VYR2: " and the screen's name as the window's title.
     void window_title(const std::string& name);
     /// Stores the window frame, asks about a changed song and ends the run
@@ -107,6 +111,7 @@ public:
     const kiv::menu_item_t& help_menu() const noexcept { return helpMenu_; }
 
 private:
+    /// The stored window frame, the first time only.
     void restore_frame_();
     /// Stores the window's frame under "windowRect" (zeros without a window).
     void store_frame_();

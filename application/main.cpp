@@ -48,8 +48,12 @@ int main(int argc, char** argv)
     // so a question or save dialog that Quit opens can still be cancelled.
     stage.impl->close_requested = [root] { return root->close_button(); };
     stage.exception_handler([root](const std::exception& error) { root->critical_error(error); });
-    stage.show([root] { root->menu_screen({}); });
-    for (int i = 1; i < argc; ++i)
+    // A song named on the command line is the first screen's song; any others open after it.
+    if (argc > 1)
+        stage.show([root, first = boost::filesystem::path(argv[1])] { root->menu_screen_with(first); });
+    else
+        stage.show([root] { root->menu_screen({}); });
+    for (int i = 2; i < argc; ++i)
         Application::post_guarded(*root, [root, song = boost::filesystem::path(argv[i])] {
             root->open_from_command_line(song);
         });

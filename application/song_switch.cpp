@@ -126,6 +126,28 @@ void app_root::open_song(const fs::path& folder)
     window_title(song.name());
 }
 
+void app_root::menu_screen_with(const fs::path& song)
+{
+    if (view_ != nullptr || Application::get().pimpl().engine() == nullptr)
+    {
+        menu_screen({});
+        open_from_command_line(song);
+        return;
+    }
+    // The named song is the first song: making a new one only for it to be
+    // replaced would cost the new song's tracks, their plug-ins, an autosave
+    // and its teardown before the named song's first frame.
+    restore_frame_();
+    Application::get().pimpl().scanPlugins();
+    const auto folder = package_folder_of(song);
+    // Titled while it opens, through a question about a newer autosave too.
+    window_title(folder.stem().string());
+    open_song(folder);
+    // One that could not be opened has been alerted; the main screen gets its new song.
+    if (view_ == nullptr)
+        menu_screen({});
+}
+
 void app_root::open_from_command_line(const fs::path& path)
 {
     const auto folder = package_folder_of(path);

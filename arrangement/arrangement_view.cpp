@@ -100,10 +100,7 @@ void arrangement_view::init_ui()
     interactive_flag = true;
     install_drop_hook_();
     compose_screen_();
-    if (document_->is_new())
-        build_default_tracks_();
-    else
-        build_lanes_of_song_();
+    fill_lanes_();
     surface().update_grid();
     surface().caret(0, 0.0);
     install_bounds_();

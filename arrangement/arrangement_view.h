@@ -132,11 +132,17 @@ private:
     void compose_screen_();
     void install_drop_hook_();
     void install_bounds_();
+    /// The lanes of the song's tracks, or a new song's default tracks; then
+    /// the colours, the height and one autosave.
+    void fill_lanes_();
     void build_lanes_of_song_();
     void build_default_tracks_();
     /// The lane and panel of a track already in the song, with the colours and the height fitted.
     track_node& add_lane_(Audio::Track& track);
     void focus_(kiv::node& n);
+
+    /// While init_ui fills the view with its first lanes.
+    bool filling_ = false;
 };
 
 } // namespace event_surface

@@ -14,9 +14,38 @@ track_node& arrangement_view::add_lane_(Audio::Track& track)
 {
     auto& lane = surface().add_child<track_node>(track);
     panel_column().add_child<track_panel>(lane).refresh();
+    // While the view is first filled, colours and height follow once, for all lanes.
+    if (!filling_)
+    {
+        recompute_colors();
+        surface().adjustSurfaceHeightToFitAllTracksIfNecessary();
+    }
+    return lane;
+}
+
+void arrangement_view::fill_lanes_()
+{
+    // The song gains nothing worth an autosave until its last lane is built:
+    // one autosave at the end stands for one per track (each a synced file,
+    // 38 of them a second's wait before a large song's first frame), and the
+    // colours, recomputed per lane, would rebuild every panel per lane.
+    filling_ = true;
+    try
+    {
+        if (document_->is_new())
+            build_default_tracks_();
+        else
+            build_lanes_of_song_();
+    }
+    catch (...)
+    {
+        filling_ = false;
+        throw;
+    }
+    filling_ = false;
     recompute_colors();
     surface().adjustSurfaceHeightToFitAllTracksIfNecessary();
-    return lane;
+    document_->autosave();
 }
 
 void arrangement_view::build_lanes_of_song_()
@@ -28,34 +57,28 @@ void arrangement_view::build_lanes_of_song_()
             tracks.push_back(track.get());
     }
     for (auto* track : tracks)
-    {
-        document_->autosave();
         add_lane_(*track);
-    }
-    recompute_colors();
-    surface().adjustSurfaceHeightToFitAllTracksIfNecessary();
 }
 
 track_node& arrangement_view::create_track_ui(Audio::Track::Type type)
 {
-    document_->autosave();
+    if (!filling_)
+        document_->autosave();
     auto& track = document_->create_track(type);
-    document_->autosave();
+    if (!filling_)
+        document_->autosave();
     auto& lane = add_lane_(track);
     lane.connect_default_midi_instrument_track_inputs();
     lane.connect_default_audio_output();
-    document_->autosave();
+    if (!filling_)
+        document_->autosave();
     return lane;
 }
 
 void arrangement_view::build_default_tracks_()
 {
     // The instrument tracks take their names from their first insert.
-    const auto instrument = [this] {
-        auto& track = document_->create_track(Audio::Track::instrument);
-        document_->autosave();
-        return &add_lane_(track);
-    };
+    const auto instrument = [this] { return &add_lane_(document_->create_track(Audio::Track::instrument)); };
 
     auto* metronome = instrument();
     metronome->connect_default_audio_output();

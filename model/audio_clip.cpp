@@ -14,6 +14,7 @@
 #include "model/thumbnail_processor.h"
 #include "model/written_files.h"
 #include "model/xml_values.h"
+#include "platform/dispatch.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace Audio {
 
@@ -303,16 +306,24 @@ void Clip::load_media_(const boost::filesystem::path& songFolder, bool songIsNew
     build_thumbnails(*buffer, minMaxThumbnail, rmsThumbnail);
     if (songIsNew)
         return;
-    try
-    {
-        Utility::write_file_atomically(mediaPath_(songFolder, ".minmax.thumb"), thumbnail_bytes(minMaxThumbnail));
-        Utility::write_file_atomically(mediaPath_(songFolder, ".rms.thumb"), thumbnail_bytes(rmsThumbnail));
-    }
-    catch (const std::exception& e)
-    {
-        // The song opens all the same; the next save writes the files.
-        std::cout << e.what() << std::endl;
-    }
+    // The files only spare the next opening this rebuild, so they are written on a
+    // worker: two synced files per clip would hold the song's first frame back
+    // (a third of a second for 32 clips). The worker owns what it writes.
+    (void)ns::async_queue(ns::global_queue(),
+                          [files = std::vector<std::pair<boost::filesystem::path, std::vector<std::uint8_t>>> {
+                               { mediaPath_(songFolder, ".minmax.thumb"), thumbnail_bytes(minMaxThumbnail) },
+                               { mediaPath_(songFolder, ".rms.thumb"), thumbnail_bytes(rmsThumbnail) } }] {
+                              try
+                              {
+                                  for (const auto& [path, bytes] : files)
+                                      Utility::write_file_atomically(path, bytes);
+                              }
+                              catch (const std::exception& e)
+                              {
+                                  // The song is open all the same; the next save writes the files.
+                                  std::cout << e.what() << std::endl;
+                              }
+                          });
 }
 
 } // namespace Audio

@@ -45,7 +45,7 @@ public:
         menu_bar_ = gtk_menu_bar_new();
         gtk_widget_set_no_show_all(menu_bar_, TRUE);
         gtk_box_pack_start(GTK_BOX(column), menu_bar_, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(column), area_, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(column), native_holder_(area_), TRUE, TRUE, 0);
         gtk_container_add(GTK_CONTAINER(window_), column);
 
         g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_), this);
@@ -158,6 +158,20 @@ public:
     GtkWidget* menu_bar_ = nullptr;
 
 private:
+    // The GL area in an X window of its own. Sharing the top level's window with
+    // the menu bar, GTK composes every frame through a software copy of the
+    // whole window, which costs the main thread about as much again as drawing.
+    static GtkWidget* native_holder_(GtkWidget* area)
+    {
+        GtkWidget* holder = gtk_event_box_new();
+        gtk_event_box_set_visible_window(GTK_EVENT_BOX(holder), TRUE);
+        gtk_container_add(GTK_CONTAINER(holder), area);
+        g_signal_connect_after(holder, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+            gdk_window_ensure_native(gtk_widget_get_window(widget));
+        }), nullptr);
+        return holder;
+    }
+
     // Fitted into the primary monitor's work area (in points, so a scaled
     // screen has fewer); a stored frame replaces this later.
     void place_()
@@ -260,6 +274,8 @@ private:
         }
         guarded(w->stage_, [&] {
             w->renderer_ = std::make_unique<kiv::gpu::opengl::renderer>(w->stage_, *w);
+            // The GL area draws into a framebuffer of its own, which keeps its pixels between frames.
+            w->renderer_->keep_pixels_between_frames(true);
             w->stage_.impl->gl_renderer = w->renderer_.get();
             const int scale = gtk_widget_get_scale_factor(area);
             w->resize_(gtk_widget_get_allocated_width(area) * scale, gtk_widget_get_allocated_height(area) * scale);
@@ -284,11 +300,14 @@ private:
         return TRUE;
     }
 
-    static gboolean on_tick_(GtkWidget* area, GdkFrameClock*, gpointer self)
+    static gboolean on_tick_(GtkWidget* area, GdkFrameClock* clock, gpointer self)
     {
         auto* w = static_cast<gtk_stage_window*>(self);
         ++w->counts.ticks;
-        if (w->filter_.should_request(settings::fps_limited.load(std::memory_order_relaxed)))
+        const gint64 now = gdk_frame_clock_get_frame_time(clock);
+        gint64 refresh = 0, presentation = 0;
+        gdk_frame_clock_get_refresh_info(clock, now, &refresh, &presentation);
+        if (w->filter_.should_request(settings::fps_limited.load(std::memory_order_relaxed), now, refresh))
             gtk_gl_area_queue_render(GTK_GL_AREA(area));
         return G_SOURCE_CONTINUE;
     }

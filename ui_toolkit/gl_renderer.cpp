@@ -224,6 +224,7 @@ void renderer::release_gl()
     font_atlas_texture_ = image_atlas_texture_ = waveform_texture_ = 0;
     current_program_ = 0;
     live_ = false;
+    target_holds_last_ = false;
 }
 
 void renderer::resize(tsize<double> points, tsize<double> pixels)
@@ -237,6 +238,8 @@ void renderer::resize(tsize<double> points, tsize<double> pixels)
     }
     view_size_ = points;
     uniforms_.view_size_px = pixels;
+    // A resized target holds nothing of the last frame.
+    target_holds_last_ = false;
     uniforms_.pt_to_ndc = {float(2.0 / points.w), 0.0f, 0.0f, 0.0f, float(-2.0 / points.h), 0.0f, -1.0f, 1.0f, 1.0f};
     uniforms_.pt_to_px = float(pixels.w / points.w);
     // A program bound before the resize holds the old uniforms.
@@ -253,10 +256,29 @@ void renderer::render_sync()
     clear_color_ = impl.clear_color;
     {
         const auto passes = impl.render_passes();
-        glClearColor(clear_color_.red() / 255.0f, clear_color_.green() / 255.0f, clear_color_.blue() / 255.0f,
-                     clear_color_.alpha() / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        render(passes);
+        const bool boxable = keep_pixels_ && record_(passes, frame_ops_);
+        const bool in_boxes = boxable && target_holds_last_ && !waveforms_changed_ && clear_color_ == last_clear_color_
+                              && damage_.find(last_frame_ops_, frame_ops_, view_pixels_());
+        if (in_boxes)
+        {
+            ++counters_.partial_frames;
+            for (const auto& box : damage_.boxes())
+                render_box_(passes, box);
+        }
+        else
+        {
+            ++counters_.whole_frames;
+            clear_(clear_color_);
+            render(passes);
+        }
+        // A frame that changed waveform rows is drawn whole; the rows are in place for the next.
+        waveforms_changed_ = false;
+        target_holds_last_ = keep_pixels_;
+        if (keep_pixels_)
+        {
+            std::swap(last_frame_ops_, frame_ops_);
+            last_clear_color_ = clear_color_;
+        }
     }
     const auto now = std::chrono::steady_clock::now();
     fps_ = next_fps_estimate(fps_, now - last_frame_);

@@ -9,6 +9,7 @@
 // Main thread only, with the context current; the GL objects are released by
 // release_gl() or the destructor, which make the context current first.
 #include "ui_toolkit/color.h"
+#include "ui_toolkit/frame_damage.h"
 #include "ui_toolkit/geometry.h"
 #include "ui_toolkit/gl_scissors.h"
 #include "ui_toolkit/render_pass.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,12 @@ struct draw_counters
     std::uint64_t instances = 0;
     /// Uploads of op records into a kind's buffer (at most one per kind and frame).
     std::uint64_t uploads = 0;
+    /// Frames drawn whole, and frames drawn box by box (see keep_pixels_between_frames)
+    /// with the number of boxes and of pixels they covered.
+    std::uint64_t whole_frames = 0;
+    std::uint64_t partial_frames = 0;
+    std::uint64_t boxes = 0;
+    std::uint64_t box_pixels = 0;
 };
 
 /// The program base name of each pass alternative; empty for the markers.
@@ -89,6 +97,11 @@ public:
     /// One frame into the framebuffer bound now: the stage's update, its passes,
     /// clearing to its background colour, drawing, the frame-rate estimate.
     void render_sync();
+    /// Says that the framebuffer keeps its pixels from one frame to the next (a
+    /// GL area's own framebuffer does). Frames then draw only the boxes whose
+    /// pixels differ from the frame before: the pixels come out the same as
+    /// drawing everything, for far less of the rasteriser's work. Off by default.
+    void keep_pixels_between_frames(bool on) noexcept;
     /// Draws the passes in order; the caller has cleared and keeps the arena alive.
     void render(const render::pass_list& passes);
     /// Copies `width` bytes into waveform texture row `row` from column `x`.
@@ -129,6 +142,18 @@ private:
     void upload_waveform_(std::uint64_t row, std::uint64_t x, std::uint64_t width, const std::uint8_t* bytes);
     void orphan_and_fill_(std::size_t alternative, std::uint32_t target, std::uint32_t buffer, std::uint64_t bytes,
                           const void* data);
+    /// The scissor box of the clip in force, within the box being drawn again.
+    void apply_scissor_(const scissor_box& clip);
+    /// An empty clip stack with the view's size and pixels per point.
+    opengl_scissors frame_scissors_() const;
+    /// The whole view in framebuffer pixels.
+    pixel_box view_pixels_() const noexcept;
+    void clear_(color c);
+    /// Records the frame's drawing ops with the pixels each can touch; false
+    /// when the frame must be drawn whole whatever changed (it streams waveform rows).
+    bool record_(const render::pass_list& passes, frame_ops& into) const;
+    /// Draws, inside `box`, the passes' ops that reach into it.
+    void render_box_(const render::pass_list& passes, const pixel_box& box);
 
     kiv::stage* stage_;
     gl_context* context_;
@@ -151,6 +176,16 @@ private:
     std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
     double fps_ = 0.0;
     draw_counters counters_;
+    /// Damage tracking: the last frame drawn and whether the target still holds it.
+    bool keep_pixels_ = false;
+    bool target_holds_last_ = false;
+    bool waveforms_changed_ = false;
+    color last_clear_color_;
+    frame_ops last_frame_ops_;
+    frame_ops frame_ops_;
+    damage_finder damage_;
+    /// While a box is drawn again, the box every scissor stays within.
+    std::optional<scissor_box> box_;
 };
 
 } // namespace kiv::gpu::opengl

@@ -169,18 +169,33 @@ void renderer::draw_triangles_(const render::pass::triangles& pass)
     }
 }
 
+void renderer::apply_scissor_(const scissor_box& clip)
+{
+    scissor_box b = clip;
+    if (box_)
+    {
+        const int left = std::max(b.left, box_->left), bottom = std::max(b.bottom, box_->bottom);
+        const int right = std::min(b.left + b.width, box_->left + box_->width);
+        const int top = std::min(b.bottom + b.height, box_->bottom + box_->height);
+        b = {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
+    }
+    glScissor(b.left, b.bottom, b.width, b.height);
+}
+
 void renderer::clip_begin_(const render::pass::clip_rect_begin& clip)
 {
     const auto box = scissors_.push({clip.x, clip.y, clip.w, clip.h});
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.left, box.bottom, box.width, box.height);
+    apply_scissor_(box);
 }
 
 void renderer::clip_end_()
 {
     scissor_box box;
     if (scissors_.pop(box))
-        glScissor(box.left, box.bottom, box.width, box.height);
+        apply_scissor_(box);
+    else if (box_)
+        glScissor(box_->left, box_->bottom, box_->width, box_->height);
     else
         glDisable(GL_SCISSOR_TEST);
 }
@@ -191,6 +206,7 @@ void renderer::upload_waveform_(std::uint64_t row, std::uint64_t x, std::uint64_
     if (width == 0 || row >= std::uint64_t(waveform_size_.h) || x >= std::uint64_t(waveform_size_.w)
         || width > std::uint64_t(waveform_size_.w) - x)
         return;
+    waveforms_changed_ = true;
     glBindTexture(GL_TEXTURE_2D, waveform_texture_);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(width));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -210,9 +226,9 @@ void renderer::render(const render::pass_list& passes)
 {
     if (!live_)
         return;
-    scissors_.view_size = {float(view_size_.w), float(view_size_.h)};
-    scissors_.px_per_pt = {float(uniforms_.view_size_px.w / std::max(view_size_.w, 1e-9)),
-                           float(uniforms_.view_size_px.h / std::max(view_size_.h, 1e-9))};
+    const auto frame = frame_scissors_();
+    scissors_.view_size = frame.view_size;
+    scissors_.px_per_pt = frame.px_per_pt;
     upload_ops_(passes);
     for (const auto& pass : passes)
     {
@@ -236,7 +252,8 @@ void renderer::render(const render::pass_list& passes)
     if (!scissors_.clip_stack.empty())
     {
         scissors_.clip_stack.clear();
-        glDisable(GL_SCISSOR_TEST);
+        if (!box_)
+            glDisable(GL_SCISSOR_TEST);
     }
     glGetError();
 }

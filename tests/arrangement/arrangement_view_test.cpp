@@ -23,6 +23,11 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = boost::filesystem;
@@ -46,6 +51,49 @@ bool cabled_to_patchbay(const Audio::Terminal* terminal)
 struct ArrangementView : vyr::test::song_view_test
 {
 };
+
+/// Counts the files written into place under one name in a folder (renamed
+/// there or written there), from its creation on.
+class writes_watch
+{
+public:
+    writes_watch(const fs::path& folder, std::string name) : name_(std::move(name))
+    {
+        fs::create_directories(folder);
+        fd_ = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~writes_watch() { ::close(fd_); }
+
+    int count()
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::strcmp(event->name, name_.c_str()) == 0)
+                    ++count_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        return count_;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    int count_ = 0;
+};
+
+TEST_F(ArrangementView, FillingTheViewWritesTheAutosaveOnce)
+{
+    auto song = new_song();
+    writes_watch autosaves(song->folder(), "autosave.xml");
+    show(std::move(song));
+    EXPECT_EQ(autosaves.count(), 1) << "six default tracks, one autosave";
+    view->create_track_ui(Audio::Track::audio);
+    EXPECT_GE(autosaves.count(), 2) << "a track added later autosaves";
+}
 
 TEST_F(ArrangementView, ANewSongHasSixDefaultTracksWithTheirCablesAndInserts)
 {
@@ -157,6 +205,14 @@ TEST_F(OpenedSong, AddsConnectsAndRenamesNothing)
     EXPECT_EQ(view->panel_column().children.size(), 3u);
 }
 
+TEST_F(OpenedSong, BuildingItsLanesWritesTheAutosaveOnce)
+{
+    auto song = saved_song(true);
+    writes_watch autosaves(folder / "Tune.vyr", "autosave.xml");
+    show(std::move(song));
+    EXPECT_EQ(autosaves.count(), 1);
+}
+
 TEST_F(OpenedSong, WithoutTracksIsEmpty)
 {
     show(saved_song(false));
@@ -171,7 +227,7 @@ TEST_F(OpenedSong, WithoutTracksIsEmpty)
 TEST_F(OpenedSong, ClosingTheViewRollsTheAutosaveIntoTheBackups)
 {
     show(saved_song(true));
-    ASSERT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml")) << "opening autosaves once per track";
+    ASSERT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml")) << "opening autosaves once its lanes are built";
     close();
     EXPECT_FALSE(fs::exists(folder / "Tune.vyr" / "autosave.xml"));
     EXPECT_TRUE(fs::exists(folder / "Tune.vyr" / "autosave.xml.1"));

@@ -37,7 +37,11 @@ namespace fs = boost::filesystem;
 class recording_window final : public kiv::stage_window
 {
 public:
-    void set_title(const std::string& title) override { title_ = title; }
+    void set_title(const std::string& title) override
+    {
+        title_ = title;
+        titles.push_back(title);
+    }
     std::string title() const override { return title_; }
     kiv::trect<double> frame() const override { return { 10, 20, 1024, 768 }; }
     void set_frame(const kiv::trect<double>&) override {}
@@ -47,6 +51,9 @@ public:
     void set_minimized(bool) override {}
     void zoom() override {}
     void close() override {}
+
+    /// Every title given, in order.
+    std::vector<std::string> titles;
 
 private:
     std::string title_;
@@ -329,6 +336,37 @@ TEST_F(SongCommands, ASwitchRunsNoBlockWhileDetachedAndAFailedOpenKeepsTheSongPl
     ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return probe.blocks.load() > afterFailure + 4; }));
     EXPECT_EQ(probe.whileDetached.load(), 0);
     engine.graph.removeNode(node->nodeID);
+}
+
+TEST_F(SongCommands, ASongNamedAtTheStartIsTheFirstSongWithNoNewSongBeforeIt)
+{
+    const auto package = savedSong("Tune");
+    auto& window = static_cast<recording_window&>(*stage().impl->window);
+    const auto start = [&] {
+        // A root view with nothing open yet, as at the start of a run.
+        root = static_cast<Application::app_root*>(
+            stage().impl->root(std::make_shared<Application::app_root>(stage(), nullptr)));
+        window.titles.clear();
+    };
+
+    start();
+    root->menu_screen_with(package);
+    ASSERT_NE(root->current_view(), nullptr);
+    EXPECT_FALSE(song().is_new());
+    EXPECT_EQ(title(), "Brevant VYR2: Tune");
+    for (const auto& given : window.titles)
+        EXPECT_EQ(given, "Brevant VYR2: Tune") << "the window is the song's from the start: no new song came first";
+
+    // A package that cannot be read: the alert, then the main screen's new song.
+    start();
+    const auto broken = vyr::test::fresh_folder("songs") / "Broken.vyr";
+    fs::create_directories(broken);
+    root->menu_screen_with(broken);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Unable to open the song: ", 0), 0u) << asked[0];
+    ASSERT_NE(root->current_view(), nullptr);
+    EXPECT_TRUE(song().is_new());
+    EXPECT_EQ(title(), "Brevant VYR2: New Song");
 }
 
 TEST_F(SongCommands, TheQuestionSavesLeavesOrKeepsTheSongForEveryCommand)

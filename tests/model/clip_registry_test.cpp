@@ -168,7 +168,8 @@ TEST_F(SongRoundTrip, MissingAndDamagedMediaAreRepairedOrLeftEmpty)
     EXPECT_EQ(repaired->frames(), 4000);
     ASSERT_FALSE(repaired->minMaxThumbnail.levels.empty()) << "no thumbnail rebuilt from the audio";
     EXPECT_EQ(repaired->minMaxThumbnail.levels[0].size(), 500u) << "rebuilt from the audio";
-    EXPECT_TRUE(fs::exists(media(keptId, ".minmax.thumb"))) << "and written again for a saved song";
+    // Written again for a saved song, by a worker, after the song has opened.
+    EXPECT_TRUE(vyr::test::run_main_loop_until([&] { return fs::exists(media(keptId, ".minmax.thumb")); }));
     const auto silent = std::dynamic_pointer_cast<Audio::Clip>(song->clipRegistry.find(deletedId));
     ASSERT_NE(silent, nullptr);
     EXPECT_EQ(silent->frames(), 0);

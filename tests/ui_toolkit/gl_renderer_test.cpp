@@ -440,13 +440,42 @@ TEST(gl_scissors, boxes_in_pixels_with_the_origin_at_the_bottom)
 
 TEST(frame_timing, one_frame_in_two_while_limited_and_the_rate_estimate)
 {
-    frame_request_filter filter;
-    int posted = 0;
-    for (int i = 0; i < 10; ++i)
-        posted += filter.should_request(true) ? 1 : 0;
-    EXPECT_EQ(posted, 5);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(filter.should_request(false));
+    constexpr std::int64_t refresh = 16667;
+    const auto asked = [&](frame_request_filter& filter, std::initializer_list<int> refreshes) {
+        std::string pattern;
+        for (const int at : refreshes)
+            pattern += filter.should_request(true, at * refresh, refresh) ? 'x' : '.';
+        return pattern;
+    };
+    {
+        frame_request_filter filter;
+        EXPECT_EQ(asked(filter, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), "x.x.x.x.x.") << "a steady display";
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE(filter.should_request(false, (10 + i) * refresh, refresh)) << "the limit off";
+    }
+    {
+        // Refresh 3 never comes: 4 stands in for it, and the frames after keep their places.
+        frame_request_filter filter;
+        EXPECT_EQ(asked(filter, {0, 1, 2, 4, 5, 6, 7, 8}), "x.xx.x.x");
+    }
+    {
+        // A stall of ten refreshes gives one frame at its end, not a burst.
+        frame_request_filter filter;
+        EXPECT_EQ(asked(filter, {0, 1, 2, 12, 13, 14, 15, 16}), "x.xx.x.x");
+    }
+    {
+        // Ticks that come irregularly, 1.5 refreshes apart on average, still ask for
+        // half the display's rate over a long run.
+        frame_request_filter filter;
+        int posted = 0;
+        std::int64_t now = 0;
+        for (int i = 0; i < 3000; ++i)
+        {
+            now += (i % 2 == 0 ? refresh / 2 : 5 * refresh / 2);
+            posted += filter.should_request(true, now, refresh) ? 1 : 0;
+        }
+        EXPECT_NEAR(double(posted) / (double(now) / double(refresh) / 2), 1.0, 0.01);
+    }
 
     using namespace std::chrono;
     double fps = 0;
