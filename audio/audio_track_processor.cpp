@@ -79,8 +79,10 @@ void AudioTrackProcessor::prepareToPlay(double, int block)
     inputCopy_.setSize(2, capacity);
     for (auto& buffer : loopBuffers_)
         buffer.setSize(2, capacity);
+    // The spare is swapped in for a read state's player, so it plays the same blocks.
     for (auto& state : readStates_)
         state->player.resize(capacity);
+    standby_->player.resize(capacity);
 }
 
 void AudioTrackProcessor::getStateInformation(juce::MemoryBlock& block)

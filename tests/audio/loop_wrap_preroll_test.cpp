@@ -7,6 +7,7 @@
 #include "audio/transport.h"
 #include "model/stereo_pool.h"
 #include "tests/support/audio_track_song.h"
+#include "tests/support/callback_tally.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,34 @@ TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirst)
     EXPECT_GT(loudest, 0.2f) << "the groove must sound";
     for (const int standing : { 1, 3, 40 })
         EXPECT_EQ(startAfterStanding(standing), atOnce) << "after standing for " << standing << " blocks";
+}
+
+TEST(LoopWrapPreroll, TheSpareMadeReadyWhileStandingPlaysDeviceBlocksLongerThanItsDefault)
+{
+    // A take at four times the device rate, not stretched: the spare player's
+    // converter reads four frames of it per frame it plays.
+    constexpr int longBlock = 8192;
+    vyr::test::audio_track_song s { rate, longBlock };
+    const int frames = static_cast<int>(8.0 * 4.0 * rate);
+    auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, false);
+    record->setName("Groove");
+    s.loop(4.0, 1000.0, Score::Region::PlayLoop, false, true, "Groove");
+    record->performance(s.take(4.0 * rate, 120.0, 0, frames, groove));
+    s.transport().position = s.sample(6.0);
+    s.blocks(3); // standing: the spare is set where playing starts
+    s.post(Audio::TransportCommand::Play);
+    float loudest = 0.0f;
+    const auto tally = vyr::test::tally_of([&] {
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto& out = s.block(longBlock);
+            for (int i = 0; i < longBlock; ++i)
+                loudest = std::max(loudest, std::abs(out.getSample(0, i)));
+        }
+    });
+    EXPECT_GT(loudest, 0.2f) << "the take must sound";
+    EXPECT_EQ(tally.allocations, 0u) << tally.where;
+    EXPECT_EQ(tally.frees, 0u) << tally.where;
 }
 
 } // namespace
