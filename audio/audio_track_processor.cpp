@@ -50,6 +50,7 @@ void AudioTrackProcessor::ReadState::forget()
     clip.reset();
     regionBegin = unset;
     startOffset = unset;
+    standingBy = false;
 }
 
 AudioTrackProcessor::AudioTrackProcessor(Transport& transport, Track& track)
@@ -79,8 +80,10 @@ void AudioTrackProcessor::prepareToPlay(double, int block)
     inputCopy_.setSize(2, capacity);
     for (auto& buffer : loopBuffers_)
         buffer.setSize(2, capacity);
+    // The spare is swapped in for a read state's player, so it plays the same blocks.
     for (auto& state : readStates_)
         state->player.resize(capacity);
+    standby_->player.resize(capacity);
 }
 
 void AudioTrackProcessor::getStateInformation(juce::MemoryBlock& block)
@@ -434,6 +437,9 @@ void AudioTrackProcessor::reset_()
 {
     for (auto& state : readStates_)
     {
+        // One set ahead for where this block goes stays for it.
+        if (state->standsBy())
+            continue;
         if (panicLoop_ != nullptr && state->loop == panicLoop_)
             panicLoop_.reset();
         release_(state->clip);
@@ -493,19 +499,28 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     };
 
     auto& slot = readStates_[static_cast<std::size_t>(s)];
-    if (!slot->plays(entry, plan))
+    // A player set ahead plays only what it was set for.
+    if (!slot->plays(entry, plan) || (slot->standsBy() && !slot->waitsFor(entry, plan)))
     {
-        // At the wrap of the song loop the player made ready ahead takes over.
-        if (standby_->waitsFor(entry, plan))
+        // Where playing starts and at the wrap of the song loop, a player made ready ahead takes over.
+        if (auto* ready = readyFor_(entry, plan, slot))
         {
-            std::swap(slot, standby_);
-            dropStandby_();
+            std::swap(slot, *ready);
+            if (ready == &standby_)
+            {
+                release_(standby_->clip);
+                standby_->forget();
+            }
         }
         else
             aim_(*slot, entry, plan);
+        slot->standingBy = false;
     }
     ReadState& state = *slot;
+    const bool unready = state.player.fresh() && !state.player.ready();
     state.player.processBlock(0, buffer, block.n, plan.speed, plan.semitones);
+    if (unready && state.player.stretched())
+        unreadyStarts.fetch_add(1, std::memory_order_relaxed);
 
     // Fades over 2F at the region edges; F is the edge margin.
     const double f = block.margin;
@@ -607,6 +622,7 @@ void AudioTrackProcessor::aim_(ReadState& state, const Entry& entry, const Plan&
     state.player.set(entry.take->buffer, entry.take->sample_rate, plan.samples, plan.fadeLength, plan.position,
                      plan.stretch, plan.looped);
     state.aimed = plan;
+    state.standingBy = false;
 }
 
 // audio thread

@@ -58,6 +58,9 @@ public:
     void prepareTakes();
     /// Set when a take could not start because none was ready; cleared by prepareTakes.
     std::atomic<bool> missedTake { false };
+    /// Stretched starts whose stretcher start-up ran in the very block that
+    /// played them (some ten blocks' work there), since the processor was made.
+    std::atomic<std::uint32_t> unreadyStarts { 0 };
 
 private:
     struct Entry
@@ -100,12 +103,16 @@ private:
         RubberbandLoopPlayer player;
         /// The plan the player was last set for.
         Plan aimed;
+        /// Set ahead of where it plays; a reset leaves it until it has played.
+        bool standingBy = false;
 
         void forget();
         /// Whether the player plays this entry's take from its region and offset.
         bool plays(const Entry& entry, const Plan& plan) const;
         /// Whether the player was set for exactly this plan and has not played since.
         bool waitsFor(const Entry& entry, const Plan& plan) const;
+        /// Whether the player was set ahead and has not played since.
+        bool standsBy() const noexcept { return standingBy && player.fresh(); }
     };
 
     /// The block [I0, I1) of n frames at the block's tempo and rate.
@@ -129,15 +136,19 @@ private:
     Plan plan_(const Block& block, const Entry& entry) const;
     /// Sets the state's player for the entry as planned.
     void aim_(ReadState& state, const Entry& entry, const Plan& plan);
-    /// Ahead of the wrap of the song loop, readies the standby player for the
-    /// block the wrap plays from.
+    /// Ahead of the wrap of the song loop, readies players for the block the
+    /// wrap plays from.
     void prerollWrap_(const Block& block);
-    /// Sets the standby player where the loop first under `after` plays from
-    /// (under `then` where `after` plays no loop; again only when the block,
-    /// the tempo, the region list or the plan changed) and does part of its
-    /// stretcher's start-up.
+    /// Sets a player that plays nothing now where each loop played in `after`
+    /// plays from (in `then` where `after` plays no loop; again only when the
+    /// block, the tempo, the region list or the plan changed) and does part
+    /// of its stretcher's start-up.
     void prerollStandby_(const Block& after, const Block* then = nullptr);
-    /// Lets go of the standby player's take.
+    /// The players that play nothing now, the spare first.
+    std::array<std::unique_ptr<ReadState>*, loopPlayers> idlePlayers_();
+    /// A player set ahead for exactly this plan, other than `slot`'s own; null when none.
+    std::unique_ptr<ReadState>* readyFor_(const Entry& entry, const Plan& plan, const std::unique_ptr<ReadState>& slot);
+    /// Lets go of the takes of the players set ahead.
     void dropStandby_();
     void record_(const Block& block);
     void render_(const Block& block, juce::AudioBuffer<float>& out);
@@ -159,15 +170,21 @@ private:
     RegionWindow loopsWindow_;
     std::array<WriteState, 2> writeStates_;
     std::array<std::unique_ptr<ReadState>, 2> readStates_;
-    /// Made ready ahead of the song loop's wrap; swapped in at the wrap.
+    /// The spare player: made ready ahead of where playing starts and of the
+    /// song loop's wrap (with a read state that plays nothing then), swapped
+    /// in where it is needed.
     std::unique_ptr<ReadState> standby_;
-    /// The loop, the block and the region list version the standby was set for.
-    Entry standbyEntry_;
-    Block standbyFor_ {};
-    /// The block the standby is set for: standbyFor_, or the one after it
-    /// where standbyFor_ plays nothing.
-    Block standbyTarget_ {};
-    std::uint64_t standbyVersion_ = 0;
+    /// A loop a block ahead plays, and that block: what a player is set ahead for.
+    struct Upcoming
+    {
+        Entry entry;
+        Block target {};
+    };
+    /// The loops the searched block plays (or the block after it), and the
+    /// block and the region list version the search was made for.
+    std::array<Upcoming, 2> upcoming_;
+    Block upcomingFor_ {};
+    std::uint64_t upcomingVersion_ = 0;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
     juce::AudioBuffer<float> inputCopy_;
     std::shared_ptr<Score::Loop> panicLoop_;

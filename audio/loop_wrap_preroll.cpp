@@ -4,7 +4,9 @@
 // of many stretched tracks overruns its block there. So, while the transport
 // stands and in the blocks before the wrap, each track sets a spare player
 // where the next start will play from and does that start-up a little at a
-// time; the block that starts there swaps it in.
+// time; the block that starts there swaps it in. A start that crosses from
+// one loop into the next (a record loop's end and the play loop after it)
+// starts two players: the second comes from a read state that plays nothing.
 #include "audio/audio_track_processor.h"
 
 #include "audio/track.h"
@@ -59,54 +61,103 @@ void AudioTrackProcessor::prerollWrap_(const Block& block)
 // audio thread
 void AudioTrackProcessor::prerollStandby_(const Block& after, const Block* then)
 {
-    ReadState& standby = *standby_;
     const std::uint64_t version = track_.regions.version();
-    if (after.begin != standbyFor_.begin || after.n != standbyFor_.n || after.tempo != standbyFor_.tempo
-        || version != standbyVersion_)
+    if (after.begin != upcomingFor_.begin || after.n != upcomingFor_.n || after.tempo != upcomingFor_.tempo
+        || version != upcomingVersion_)
     {
+        // The loops a block plays: in a render that crosses from one loop
+        // into the next, the one that ends and the one that begins.
         std::array<Entry, 2> loops;
-        // The loop that a block plays first.
-        const auto firstPlayed = [&](const Block& b) {
+        const auto played = [&](const Block& b) {
             findLoops_(b, loops);
-            return accepted_(b, loops[0]) ? 0 : accepted_(b, loops[1]) ? 1 : -1;
+            std::size_t count = 0;
+            upcoming_ = {};
+            for (auto& entry : loops)
+                if (accepted_(b, entry))
+                    upcoming_[count++] = { std::move(entry), b };
+            return count;
         };
-        int first = firstPlayed(after);
-        standbyTarget_ = after;
-        if (first < 0 && then != nullptr)
-        {
-            first = firstPlayed(*then);
-            standbyTarget_ = *then;
-        }
-        if (first < 0)
+        if (played(after) == 0 && (then == nullptr || played(*then) == 0))
         {
             dropStandby_();
             return;
         }
-        standbyEntry_ = std::move(loops[static_cast<std::size_t>(first)]);
-        standbyFor_ = after;
-        standbyVersion_ = version;
+        upcomingFor_ = after;
+        upcomingVersion_ = version;
     }
-    if (standbyEntry_.loop == nullptr)
-        return;
-    const Block& target = standbyTarget_;
-    const Plan plan = plan_(target, standbyEntry_);
-    if (!standby.waitsFor(standbyEntry_, plan))
-        aim_(standby, standbyEntry_, plan);
-    // Half a block's frames of work per block: the start-up is done well
-    // before it is needed, and no block carries much of it.
-    standby.player.preroll(plan.speed, plan.semitones, std::max(target.n / 2, RubberbandLoopPlayer::chunkFrames),
-                           target.n);
+
+    // Each upcoming loop keeps the player already set for it, or takes one
+    // that plays nothing now and waits for no other upcoming loop.
+    std::array<Plan, 2> plans;
+    std::array<ReadState*, 2> chosen {};
+    const auto idle = idlePlayers_();
+    for (std::size_t u = 0; u < upcoming_.size(); ++u)
+    {
+        if (upcoming_[u].entry.loop == nullptr)
+            continue;
+        plans[u] = plan_(upcoming_[u].target, upcoming_[u].entry);
+        for (auto* player : idle)
+            if (player != nullptr && (*player)->standsBy() && (*player)->waitsFor(upcoming_[u].entry, plans[u]))
+                chosen[u] = player->get();
+    }
+    for (std::size_t u = 0; u < upcoming_.size(); ++u)
+    {
+        if (upcoming_[u].entry.loop == nullptr || chosen[u] != nullptr)
+            continue;
+        for (auto* player : idle)
+            if (player != nullptr && player->get() != chosen[0] && player->get() != chosen[1])
+            {
+                chosen[u] = player->get();
+                aim_(*chosen[u], upcoming_[u].entry, plans[u]);
+                chosen[u]->standingBy = true;
+                break;
+            }
+    }
+    for (std::size_t u = 0; u < upcoming_.size(); ++u)
+        if (chosen[u] != nullptr)
+        {
+            // Half a block's frames of work per block: the start-up is done
+            // well before it is needed, and no block carries much of it.
+            const Block& target = upcoming_[u].target;
+            chosen[u]->player.preroll(plans[u].speed, plans[u].semitones,
+                                      std::max(target.n / 2, RubberbandLoopPlayer::chunkFrames), target.n);
+        }
+}
+
+// audio thread
+std::array<std::unique_ptr<AudioTrackProcessor::ReadState>*, AudioTrackProcessor::loopPlayers>
+AudioTrackProcessor::idlePlayers_()
+{
+    std::array<std::unique_ptr<ReadState>*, loopPlayers> idle { &standby_ };
+    std::size_t count = 1;
+    for (auto& state : readStates_)
+        if (state->loop == nullptr || state->standsBy())
+            idle[count++] = &state;
+    return idle;
+}
+
+// audio thread
+std::unique_ptr<AudioTrackProcessor::ReadState>* AudioTrackProcessor::readyFor_(const Entry& entry, const Plan& plan,
+                                                                                const std::unique_ptr<ReadState>& slot)
+{
+    for (auto* player : idlePlayers_())
+        if (player != nullptr && player != &slot && (*player)->standsBy() && (*player)->waitsFor(entry, plan))
+            return player;
+    return nullptr;
 }
 
 // audio thread
 void AudioTrackProcessor::dropStandby_()
 {
-    release_(standby_->clip);
-    standby_->forget();
-    standbyEntry_ = {};
-    standbyFor_ = {};
-    standbyTarget_ = {};
-    standbyVersion_ = 0;
+    for (auto* player : { &standby_, &readStates_[0], &readStates_[1] })
+        if (player == &standby_ || (*player)->standsBy())
+        {
+            release_((*player)->clip);
+            (*player)->forget();
+        }
+    upcoming_ = {};
+    upcomingFor_ = {};
+    upcomingVersion_ = 0;
 }
 
 } // namespace Audio

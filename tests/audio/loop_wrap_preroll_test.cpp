@@ -3,10 +3,12 @@
 // that the wrap block does not start every stretcher at once. None of this
 // may change a sample: the song loop sounds exactly as the same jump made
 // without warning.
+#include "audio/audio_track_processor.h"
 #include "audio/rubberband_loop_player.h"
 #include "audio/transport.h"
 #include "model/stereo_pool.h"
 #include "tests/support/audio_track_song.h"
+#include "tests/support/callback_tally.h"
 
 #include <gtest/gtest.h>
 
@@ -82,46 +84,69 @@ void addGroove(vyr::test::audio_track_song& s, double playBegin = 4.0, double pl
     record->performance(s.take(rate, 100.0, pad, frames, groove));
 }
 
-/// The groove heard over three passes of a song loop from beat 8 to 16: made
-/// by the song loop, or by a jump from 16 to 8 armed before each pass. The
-/// play loop spans the song loop, or just fills it (the wrap's second render
-/// then lies before it and plays nothing: the block after it starts it).
-std::vector<float> threePasses(bool songLoop, bool playLoopFillsTheSongLoop)
+/// Where the groove's play loop lies against the song loop.
+struct Layout
+{
+    const char* name;
+    double playBegin, playEnd, cycleStart, cycleEnd;
+};
+
+const Layout layouts[] = {
+    { "the play loop spans the song loop", 4.0, 1000.0, 8.0, 16.0 },
+    // The wrap's second render then lies before it and plays nothing: the block after it starts it.
+    { "the play loop just fills the song loop", 8.0, 16.0, 8.0, 16.0 },
+    // The wrap's second render plays the record loop's end and the play loop's start.
+    { "the song loop starts where the play loop follows the record loop", 4.0, 1000.0, 4.0, 12.0 },
+};
+
+/// What three passes of the song loop sound like, made by the song loop or
+/// by a jump armed before each pass, and how many stretched starts had their
+/// start-up in the block that played them after the first pass.
+struct Passes
+{
+    std::vector<float> heard;
+    std::uint32_t unreadyStarts = 0;
+};
+
+Passes threePasses(const Layout& layout, bool songLoop)
 {
     vyr::test::audio_track_song s { rate, block };
-    if (playLoopFillsTheSongLoop)
-        addGroove(s, 8.0, 16.0);
-    else
-        addGroove(s);
+    addGroove(s, layout.playBegin, layout.playEnd);
+    auto& processor = *static_cast<Audio::AudioTrackProcessor*>(s.track.processor());
     auto& transport = s.transport();
-    transport.cycleStart = 8.0;
-    transport.cycleEnd = 16.0;
+    transport.cycleStart = layout.cycleStart;
+    transport.cycleEnd = layout.cycleEnd;
     transport.cycleEnabled = songLoop;
-    transport.position = s.sample(8.0);
+    transport.position = s.sample(layout.cycleStart);
     s.post(Audio::TransportCommand::Play);
 
-    std::vector<float> heard;
-    const int blocks = static_cast<int>(3 * 8.0 * 60.0 / 120.0 * rate / block);
+    Passes passes;
+    const double length = layout.cycleEnd - layout.cycleStart;
+    const int blocks = static_cast<int>(3 * length * 60.0 / 120.0 * rate / block);
+    std::uint32_t afterFirstPass = 0;
     for (int b = 0; b < blocks; ++b)
     {
         if (!songLoop && transport.jumpAt.load() == DBL_MAX)
         {
-            transport.jumpTarget = 8.0;
-            transport.jumpAt = 16.0;
+            transport.jumpTarget = layout.cycleStart;
+            transport.jumpAt = layout.cycleEnd;
         }
+        if (b == blocks / 3)
+            afterFirstPass = processor.unreadyStarts.load();
         const auto& out = s.block(block);
-        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+        passes.heard.insert(passes.heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
     }
-    return heard;
+    passes.unreadyStarts = processor.unreadyStarts.load() - afterFirstPass;
+    return passes;
 }
 
 TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
 {
-    for (const bool fills : { false, true })
+    for (const Layout& layout : layouts)
     {
-        SCOPED_TRACE(fills ? "the play loop fills the song loop" : "the play loop spans the song loop");
-        const auto looped = threePasses(true, fills);
-        const auto jumped = threePasses(false, fills);
+        SCOPED_TRACE(layout.name);
+        const auto looped = threePasses(layout, true).heard;
+        const auto jumped = threePasses(layout, false).heard;
         float loudest = 0.0f;
         for (const float x : looped)
             loudest = std::max(loudest, std::abs(x));
@@ -133,6 +158,12 @@ TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
                 first = i;
         EXPECT_EQ(first, looped.size()) << "first differing sample " << first << " of " << looped.size();
     }
+}
+
+TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
+{
+    for (const Layout& layout : layouts)
+        EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
 }
 
 /// The groove's first two seconds when playing starts at beat 6 after the
@@ -163,6 +194,34 @@ TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirst)
     EXPECT_GT(loudest, 0.2f) << "the groove must sound";
     for (const int standing : { 1, 3, 40 })
         EXPECT_EQ(startAfterStanding(standing), atOnce) << "after standing for " << standing << " blocks";
+}
+
+TEST(LoopWrapPreroll, TheSpareMadeReadyWhileStandingPlaysDeviceBlocksLongerThanItsDefault)
+{
+    // A take at four times the device rate, not stretched: the spare player's
+    // converter reads four frames of it per frame it plays.
+    constexpr int longBlock = 8192;
+    vyr::test::audio_track_song s { rate, longBlock };
+    const int frames = static_cast<int>(8.0 * 4.0 * rate);
+    auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, false);
+    record->setName("Groove");
+    s.loop(4.0, 1000.0, Score::Region::PlayLoop, false, true, "Groove");
+    record->performance(s.take(4.0 * rate, 120.0, 0, frames, groove));
+    s.transport().position = s.sample(6.0);
+    s.blocks(3); // standing: the spare is set where playing starts
+    s.post(Audio::TransportCommand::Play);
+    float loudest = 0.0f;
+    const auto tally = vyr::test::tally_of([&] {
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto& out = s.block(longBlock);
+            for (int i = 0; i < longBlock; ++i)
+                loudest = std::max(loudest, std::abs(out.getSample(0, i)));
+        }
+    });
+    EXPECT_GT(loudest, 0.2f) << "the take must sound";
+    EXPECT_EQ(tally.allocations, 0u) << tally.where;
+    EXPECT_EQ(tally.frees, 0u) << tally.where;
 }
 
 } // namespace
