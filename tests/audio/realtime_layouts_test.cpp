@@ -13,7 +13,12 @@
 // - the callback lock of each processor the audio library's graph runs,
 //   which the library takes around that processor's block;
 // - the song's track-list lock and each track's region-list lock, which the
-//   main thread holds only briefly (so their holds are measured).
+//   main thread holds only briefly (so their holds are measured);
+// - the lock of the audio library's resampler that a loop player plays
+//   through (the loop players' design), a lock of its own that no other
+//   thread takes while the player plays.
+// Try-locks never wait: they are counted but allowed (the recorder files a
+// take into a loop's history with one).
 // The song-end notice, the one hand-off to the main thread that allocates,
 // is never reached: the songs end far beyond what the layouts play.
 #include "application/document.h"
@@ -205,6 +210,37 @@ struct allowed_locks
     }
 };
 
+/// The places in the audio library's resampler that take its own lock,
+/// found by watching one resampler play.
+std::set<const void*> resamplerLockCallers()
+{
+    struct Silence final : juce::AudioSource
+    {
+        void prepareToPlay(int, double) override {}
+        void releaseResources() override {}
+        void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override { info.clearActiveBufferRegion(); }
+    } silence;
+    juce::ResamplingAudioSource resampler(&silence, false, 2);
+    resampler.prepareToPlay(256, 48000.0);
+    resampler.setResamplingRatio(0.9);
+    juce::AudioBuffer<float> out(2, 256);
+    auto& self = probe::thread::current();
+    std::set<const void*> callers;
+    const std::function<void()> calls[] = { [&] { resampler.flushBuffers(); },
+                                            [&] { resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(out)); } };
+    for (const auto& call : calls)
+    {
+        (void)self.take();
+        {
+            const probe::watching watch(self);
+            call();
+        }
+        for (const auto& use : self.take().lockUses)
+            callers.insert(use.caller);
+    }
+    return callers;
+}
+
 /// What the main thread did, by the block the device had reached.
 struct action_log
 {
@@ -317,9 +353,10 @@ TEST_P(RealtimeLayouts, nothing_on_the_audio_thread_allocates_frees_calls_the_sy
     std::uint64_t forbidden = 0;
     std::set<std::string> places;
     std::string where;
+    static const auto resampler = resamplerLockCallers();
     for (const auto& use : audio.lockUses)
     {
-        if (allowed.find(use.mutex) != nullptr)
+        if (allowed.find(use.mutex) != nullptr || resampler.count(use.caller) != 0)
             continue;
         forbidden += use.locks;
         const std::string stack = probe::describe(use.stack);

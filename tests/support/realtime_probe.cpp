@@ -114,6 +114,7 @@ struct frames
 struct lock_entry
 {
     std::atomic<const void*> mutex { nullptr };
+    const void* caller = nullptr;
     std::atomic<std::uint64_t> locks { 0 };
     std::atomic<std::uint64_t> waits { 0 };
     std::atomic<std::int64_t> longestWait { 0 };
@@ -241,7 +242,8 @@ void released(range& timed, std::int64_t at) noexcept
         raiseMax(timed.watchedHolder ? timed.longestWatchedHold : timed.longestHold, at - timed.since);
 }
 
-void noteLock(record& r, const void* mutex, bool tryOnly, std::int64_t waited, bool waitedInKernel) noexcept
+void noteLock(record& r, const void* mutex, const void* caller, bool tryOnly, std::int64_t waited,
+              bool waitedInKernel) noexcept
 {
     const inside_probe guard(r);
     if (tryOnly)
@@ -258,6 +260,7 @@ void noteLock(record& r, const void* mutex, bool tryOnly, std::int64_t waited, b
         if (held == nullptr)
         {
             capture(r, entry.where);
+            entry.caller = caller;
             entry.mutex.store(mutex, std::memory_order_release);
         }
         entry.locks.fetch_add(1, std::memory_order_relaxed);
@@ -270,7 +273,7 @@ void noteLock(record& r, const void* mutex, bool tryOnly, std::int64_t waited, b
 
 /// Runs a mutex call, counting it on a watched thread and timing it where the mutex is named.
 template <class Call>
-int lockCall(const void* mutex, bool tryOnly, bool timedKind, Call&& call) noexcept
+int lockCall(const void* mutex, const void* caller, bool tryOnly, bool timedKind, Call&& call) noexcept
 {
     record* r = watchedSelf();
     range* timed = timedKind ? findRange(mutex) : nullptr;
@@ -288,7 +291,7 @@ int lockCall(const void* mutex, bool tryOnly, bool timedKind, Call&& call) noexc
     if (r != nullptr)
     {
         --r->inLock;
-        noteLock(*r, mutex, tryOnly, after - before, r->lockFutexCalls != futexBefore);
+        noteLock(*r, mutex, caller, tryOnly, after - before, r->lockFutexCalls != futexBefore);
     }
     if (timed != nullptr && result == 0)
         acquired(*timed, r != nullptr, after - before, after);
@@ -614,7 +617,7 @@ tally thread::take()
         if (mutex == nullptr)
             break;
         t.lockUses.push_back({ mutex, entry.locks.exchange(0), entry.waits.exchange(0), entry.longestWait.exchange(0),
-                               stackOf(entry.where), entry.where.tag });
+                               stackOf(entry.where), entry.where.tag, entry.caller });
     }
     for (lock_entry& entry : r.lockTable)
         entry.mutex.store(nullptr);
@@ -858,17 +861,19 @@ extern "C" {
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
 {
-    return lockCall(mutex, false, true, [&] { return next(nextMutexLock, "pthread_mutex_lock")(mutex); });
+    return lockCall(mutex, __builtin_return_address(0), false, true,
+                    [&] { return next(nextMutexLock, "pthread_mutex_lock")(mutex); });
 }
 
 int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept
 {
-    return lockCall(mutex, true, true, [&] { return next(nextMutexTrylock, "pthread_mutex_trylock")(mutex); });
+    return lockCall(mutex, __builtin_return_address(0), true, true,
+                    [&] { return next(nextMutexTrylock, "pthread_mutex_trylock")(mutex); });
 }
 
 int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* until) noexcept
 {
-    return lockCall(mutex, false, true,
+    return lockCall(mutex, __builtin_return_address(0), false, true,
                     [&] { return next(nextMutexTimedlock, "pthread_mutex_timedlock")(mutex, until); });
 }
 
@@ -880,34 +885,38 @@ int pthread_mutex_unlock(pthread_mutex_t* mutex) noexcept
 // Readers hold a read-write lock side by side, so its holds are not timed.
 int pthread_rwlock_rdlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, false, false, [&] { return next(nextRdlock, "pthread_rwlock_rdlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), false, false,
+                    [&] { return next(nextRdlock, "pthread_rwlock_rdlock")(lock); });
 }
 
 int pthread_rwlock_wrlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, false, false, [&] { return next(nextWrlock, "pthread_rwlock_wrlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), false, false,
+                    [&] { return next(nextWrlock, "pthread_rwlock_wrlock")(lock); });
 }
 
 int pthread_rwlock_timedrdlock(pthread_rwlock_t* lock, const struct timespec* until) noexcept
 {
-    return lockCall(lock, false, false,
+    return lockCall(lock, __builtin_return_address(0), false, false,
                     [&] { return next(nextTimedRdlock, "pthread_rwlock_timedrdlock")(lock, until); });
 }
 
 int pthread_rwlock_timedwrlock(pthread_rwlock_t* lock, const struct timespec* until) noexcept
 {
-    return lockCall(lock, false, false,
+    return lockCall(lock, __builtin_return_address(0), false, false,
                     [&] { return next(nextTimedWrlock, "pthread_rwlock_timedwrlock")(lock, until); });
 }
 
 int pthread_rwlock_tryrdlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, true, false, [&] { return next(nextTryRdlock, "pthread_rwlock_tryrdlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), true, false,
+                    [&] { return next(nextTryRdlock, "pthread_rwlock_tryrdlock")(lock); });
 }
 
 int pthread_rwlock_trywrlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, true, false, [&] { return next(nextTryWrlock, "pthread_rwlock_trywrlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), true, false,
+                    [&] { return next(nextTryWrlock, "pthread_rwlock_trywrlock")(lock); });
 }
 
 int pthread_rwlock_unlock(pthread_rwlock_t* lock) noexcept

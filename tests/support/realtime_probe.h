@@ -28,6 +28,8 @@ struct lock_use
     /// Where it was first locked, and the thread's tag then.
     std::vector<void*> stack;
     std::uint64_t tag = 0;
+    /// The return address of that first lock call: the place that locks it.
+    const void* caller = nullptr;
 };
 
 /// Where the first event of a kind happened. System calls carry their number,
