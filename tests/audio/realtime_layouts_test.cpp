@@ -84,6 +84,8 @@ public:
             pump();
     }
     probe::thread& thread() { return *self_.load(); }
+    /// The stretch-ahead workers, tagged with the block as the device's thread is.
+    void tag_workers(const std::vector<probe::thread*>& workers) { workers_.store(&workers); }
     float peak() const { return peak_.load(); }
 
     /// The main thread's loop runs what the engine hands to it.
@@ -128,7 +130,11 @@ private:
                 (*change)();
                 pending_.store(nullptr);
             }
-            self.tag(static_cast<std::uint64_t>(blocks_.load() + 1));
+            const auto block = static_cast<std::uint64_t>(blocks_.load() + 1);
+            self.tag(block);
+            if (const auto* workers = workers_.load())
+                for (probe::thread* worker : *workers)
+                    worker->tag(block);
             {
                 const probe::watching watch(self);
                 engine.context.sequencer.audioDeviceIOCallbackWithContext(in.data(), inputs, out.data(), outputs, n, {});
@@ -145,6 +151,7 @@ private:
     std::atomic<long> blocks_ { 0 };
     std::atomic<probe::thread*> self_ { nullptr };
     std::atomic<const std::function<void()>*> pending_ { nullptr };
+    std::atomic<const std::vector<probe::thread*>*> workers_ { nullptr };
     std::atomic<float> peak_ { 0.0f };
     std::thread thread_;
 };
@@ -303,6 +310,7 @@ TEST_P(RealtimeLayouts, nothing_on_the_audio_thread_allocates_frees_calls_the_sy
         (void)worker->take();
         worker->watch(true);
     }
+    device.tag_workers(workers);
     (void)device.thread().take();
 
     log.entries.emplace_back(device.blocks(), layout.record ? "recording started" : "playing started");
@@ -327,14 +335,22 @@ TEST_P(RealtimeLayouts, nothing_on_the_audio_thread_allocates_frees_calls_the_sy
 
     const probe::tally audio = device.thread().take();
     std::int64_t longestWait = 0, longestHold = 0;
+    std::uint64_t madeWhileHeld = 0;
+    std::string whereWhileHeld;
     for (const auto& p : allowed.places)
         if (p.timed)
         {
             const auto times = probe::timed_locks::of(p.begin);
             longestWait = std::max(longestWait, times.longestWatchedWaitNs);
             longestHold = std::max(longestHold, times.longestHoldNs);
+            madeWhileHeld += times.allocationsWhileHeld + times.freesWhileHeld;
+            if (times.firstWhileHeld && whereWhileHeld.empty())
+                whereWhileHeld = "holding " + p.what + ":\n" + probe::describe(times.firstWhileHeld.stack);
         }
     probe::timed_locks::clear();
+    // The main thread holds these locks only to look and to swap: the callback waits for them.
+    EXPECT_EQ(madeWhileHeld, 0u) << "allocations and frees under a lock the callback takes, the first "
+                                 << whereWhileHeld;
     std::cout << "[ layout   ] " << layout.name << ": " << device.blocks() << " blocks of " << layout.block
               << " frames; the callback waited at most " << longestWait / 1000 << " us on the track and region lists, "
               << "which the main thread held at most " << longestHold / 1000 << " us; " << audio.tryLocks

@@ -174,8 +174,11 @@ void capture(record& r, frames& into) noexcept
     into.tag = r.tag.load(std::memory_order_relaxed);
 }
 
+void countWhileHeld(bool allocation) noexcept;
+
 void countAllocation() noexcept
 {
+    countWhileHeld(true);
     if (record* r = watchedSelf())
     {
         const inside_probe guard(*r);
@@ -187,6 +190,7 @@ void countAllocation() noexcept
 
 void countFree() noexcept
 {
+    countWhileHeld(false);
     if (record* r = watchedSelf())
     {
         const inside_probe guard(*r);
@@ -205,14 +209,22 @@ struct range
     std::atomic<std::int64_t> longestWatchedHold { 0 };
     std::atomic<std::int64_t> longestWatchedWait { 0 };
     std::atomic<std::uint64_t> locks { 0 };
+    std::atomic<std::uint64_t> allocationsWhileHeld { 0 };
+    std::atomic<std::uint64_t> freesWhileHeld { 0 };
+    std::atomic<bool> sawWhileHeld { false };
+    frames firstWhileHeld;
     // The holder's own (the mutex guards them):
     std::int64_t since = 0;
     int depth = 0;
     bool watchedHolder = false;
+    range* outer = nullptr;
 };
 
 std::array<range, rangeCount> ranges;
 std::atomic<std::size_t> rangesUsed { 0 };
+/// The named mutex the thread holds (the innermost), while it is not watched.
+thread_local range* heldRange __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local int insideHeldCount __attribute__((tls_model("initial-exec"))) = 0;
 
 range* findRange(const void* mutex) noexcept
 {
@@ -224,12 +236,33 @@ range* findRange(const void* mutex) noexcept
     return nullptr;
 }
 
+void countWhileHeld(bool allocation) noexcept
+{
+    range* held = heldRange;
+    if (held == nullptr || insideHeldCount > 0)
+        return;
+    ++insideHeldCount;
+    (allocation ? held->allocationsWhileHeld : held->freesWhileHeld).fetch_add(1, std::memory_order_relaxed);
+    if (!held->sawWhileHeld.exchange(true))
+    {
+        held->firstWhileHeld.count = backtrace(held->firstWhileHeld.at.data(), stackDepth);
+        held->firstWhileHeld.tag = 0;
+    }
+    --insideHeldCount;
+}
+
 void acquired(range& timed, bool watched, std::int64_t waited, std::int64_t at) noexcept
 {
     if (timed.depth++ == 0)
     {
         timed.since = at;
         timed.watchedHolder = watched;
+        // A watched thread's allocations count as its own already.
+        if (!watched)
+        {
+            timed.outer = heldRange;
+            heldRange = &timed;
+        }
     }
     timed.locks.fetch_add(1, std::memory_order_relaxed);
     if (watched)
@@ -239,7 +272,11 @@ void acquired(range& timed, bool watched, std::int64_t waited, std::int64_t at) 
 void released(range& timed, std::int64_t at) noexcept
 {
     if (timed.depth > 0 && --timed.depth == 0)
+    {
         raiseMax(timed.watchedHolder ? timed.longestWatchedHold : timed.longestHold, at - timed.since);
+        if (heldRange == &timed)
+            heldRange = timed.outer;
+    }
 }
 
 void noteLock(record& r, const void* mutex, const void* caller, bool tryOnly, std::int64_t waited,
@@ -636,7 +673,11 @@ bool add(const void* object, std::size_t size)
     slot.longestWatchedHold = 0;
     slot.longestWatchedWait = 0;
     slot.locks = 0;
+    slot.allocationsWhileHeld = 0;
+    slot.freesWhileHeld = 0;
+    slot.sawWhileHeld = false;
     slot.depth = 0;
+    slot.outer = nullptr;
     slot.begin.store(reinterpret_cast<std::uintptr_t>(object));
     slot.end.store(reinterpret_cast<std::uintptr_t>(object) + size);
     rangesUsed.store(index + 1, std::memory_order_release);
@@ -648,8 +689,13 @@ lock_times of(const void* object)
     const std::size_t used = rangesUsed.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < used; ++i)
         if (ranges[i].begin.load() == reinterpret_cast<std::uintptr_t>(object))
-            return { ranges[i].longestHold.load(), ranges[i].longestWatchedHold.load(),
-                     ranges[i].longestWatchedWait.load(), ranges[i].locks.load() };
+        {
+            range& r = ranges[i];
+            lock_times times { r.longestHold.load(), r.longestWatchedHold.load(), r.longestWatchedWait.load(),
+                               r.locks.load(), r.allocationsWhileHeld.load(), r.freesWhileHeld.load(), {} };
+            times.firstWhileHeld = takeSighting(r.sawWhileHeld, r.firstWhileHeld);
+            return times;
+        }
     return {};
 }
 
