@@ -143,6 +143,14 @@ void AudioTrackProcessor::release_(std::shared_ptr<Clip>& clip)
     clip.reset();
 }
 
+// audio thread
+void AudioTrackProcessor::releaseWritten_(std::shared_ptr<Clip>& clip)
+{
+    if (clip != nullptr)
+        clip->buffer->recording.store(false, std::memory_order_release);
+    release_(clip);
+}
+
 bool AudioTrackProcessor::unlockedRecordLoop_(const Score::Loop* loop) const
 {
     return loop != nullptr && loop->regionType() == Score::Region::RecordLoop && !loop->locked.load();
@@ -357,8 +365,9 @@ bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& lo
     clip->tempo = tempo_;
     clip->sample_rate = Transport::defSampleRate.load();
     clip->padSamples = Clip::recordedPad;
+    clip->buffer->recording.store(true, std::memory_order_release);
     WriteState& slot = writeStates_[static_cast<std::size_t>(i)];
-    release_(slot.clip);
+    releaseWritten_(slot.clip);
     loops_[static_cast<std::size_t>(i)].take = clip;
     if (auto trimmed = std::dynamic_pointer_cast<Clip>(loop->record_take(clip)))
         release_(trimmed);
@@ -428,7 +437,7 @@ void AudioTrackProcessor::resetSlot_(WriteState& slot)
     slot.loop.reset();
     slot.position = -1;
     slot.lastBeat = -1.0;
-    release_(slot.clip);
+    releaseWritten_(slot.clip);
     slot.thumbnails->finish();
 }
 

@@ -161,6 +161,8 @@ private:
     void resetSlot_(WriteState& slot);
     void reset_();
     void release_(std::shared_ptr<Clip>& clip);
+    /// Releases a take the recorder has done writing.
+    void releaseWritten_(std::shared_ptr<Clip>& clip);
     bool unlockedRecordLoop_(const Score::Loop* loop) const;
 
     double lastEndBeat_ = 0.0;

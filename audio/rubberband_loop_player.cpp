@@ -53,7 +53,9 @@ void RubberbandLoopPlayer::set(std::shared_ptr<StereoBuffer> buffer, double rate
                                int fadeLength, std::int64_t position, bool stretch, bool looped)
 {
     ahead_.join();
-    const bool mono = buffer != nullptr && buffer->channelsIdentical();
+    // A take still being recorded may turn stereo at any frame: its stereo
+    // stretcher plays it from the start, where mono and stereo sound the same.
+    const bool mono = buffer != nullptr && buffer->channelsIdentical() && !buffer->recording.load(std::memory_order_acquire);
     ResampleLoopPlayer::set(std::move(buffer), rate, samples, fadeLength, position, false, looped);
     stretch_ = stretch;
     use_(mono);
@@ -194,8 +196,9 @@ void RubberbandLoopPlayer::feed_()
         raise_.process(chunk_, chunkFrames, raiseSpeed_);
     else
         read_(chunk_, 0, chunkFrames);
-    // A take written since it was set may no longer be the same on both
-    // channels: the stereo stretcher takes over rather than lose one.
+    // A take written since it was set by a writer that did not mark it may no
+    // longer be the same on both channels: the stereo stretcher takes over
+    // (afresh) rather than lose one.
     if (mono_ && std::memcmp(chunk_.getReadPointer(0), chunk_.getReadPointer(1), sizeof(float) * chunkFrames) != 0)
         use_(false);
     if (!primed_)

@@ -80,6 +80,41 @@ TEST_F(AudioRecording, ATakeHoldsThePreRollAndTheLoopAndPlaysBackInPlace)
     }
 }
 
+TEST_F(AudioRecording, ATakeIsMarkedAsRecordingOnlyWhileItIsWritten)
+{
+    // Its players then stretch it in stereo from the start, should it turn stereo.
+    for (const bool cycling : { false, true })
+    {
+        auto made = recordingSong();
+        audio_track_song& song = *made;
+        auto loop = song.loop(4.0, 6.0, Region::RecordLoop, false);
+        auto& transport = song.transport();
+        transport.cycleStart = 4.0;
+        transport.cycleEnd = 6.0;
+        transport.cycleEnabled = cycling;
+        song.play(0, song.sample(5.0), TransportCommand::Record);
+        const auto first = current(*loop);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->buffer->recording.load()) << cycling;
+        if (cycling)
+            song.run_blocks(static_cast<int>(2 * song.sample(2.0) / 256)); // two passes more
+        else
+            song.run_until(song.sample(7.0));
+        const auto takes = loop->takes();
+        for (const auto& take : takes)
+            if (take != current(*loop) || !cycling)
+                EXPECT_FALSE(std::static_pointer_cast<Audio::Clip>(take)->buffer->recording.load())
+                    << "take " << take->take << (cycling ? " of a cycle" : "");
+        if (cycling)
+        {
+            EXPECT_GT(takes.size(), 1u);
+            EXPECT_TRUE(current(*loop)->buffer->recording.load()) << "the pass being recorded";
+        }
+        song.stop();
+        EXPECT_FALSE(current(*loop)->buffer->recording.load()) << cycling;
+    }
+}
+
 TEST_F(AudioRecording, TheHistoryKeepsTheSevenNewestTakes)
 {
     auto loop = s.loop(1.0, 1.5, Region::RecordLoop, false);
