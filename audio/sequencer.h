@@ -94,6 +94,8 @@ private:
 
     juce::AudioProcessor* processor_ = nullptr;
     bool isPrepared_ = false;
+    /// Set when a device starts: its thread's first block hands its priority to the stretch-ahead workers.
+    std::atomic<bool> followPriority_ { false };
     std::atomic<double> sampleRate_ { 0.0 };
     std::atomic<int> blockSize_ { 0 };
     int numInputChannels_ = 0;

@@ -108,6 +108,7 @@ struct frames
     std::array<void*, stackDepth> at {};
     int count = 0;
     long syscall = -1;
+    std::uint64_t tag = 0;
 };
 
 struct lock_entry
@@ -124,6 +125,7 @@ struct record final : thread
     std::atomic<int> tid { 0 };
     std::atomic<bool> ready { false };
     std::atomic<bool> watched { false };
+    std::atomic<std::uint64_t> tag { 0 };
     bool armed = false;
     /// Read by the kernel at each of the thread's system calls.
     volatile char selector = SYSCALL_DISPATCH_FILTER_ALLOW;
@@ -165,9 +167,10 @@ struct inside_probe
     record& r;
 };
 
-void capture(frames& into) noexcept
+void capture(record& r, frames& into) noexcept
 {
     into.count = backtrace(into.at.data(), stackDepth);
+    into.tag = r.tag.load(std::memory_order_relaxed);
 }
 
 void countAllocation() noexcept
@@ -177,7 +180,7 @@ void countAllocation() noexcept
         const inside_probe guard(*r);
         r->allocations.fetch_add(1, std::memory_order_relaxed);
         if (!r->sawAllocation.exchange(true))
-            capture(r->firstAllocation);
+            capture(*r, r->firstAllocation);
     }
 }
 
@@ -188,7 +191,7 @@ void countFree() noexcept
         const inside_probe guard(*r);
         r->frees.fetch_add(1, std::memory_order_relaxed);
         if (!r->sawFree.exchange(true))
-            capture(r->firstFree);
+            capture(*r, r->firstFree);
     }
 }
 
@@ -254,7 +257,7 @@ void noteLock(record& r, const void* mutex, bool tryOnly, std::int64_t waited, b
             continue;
         if (held == nullptr)
         {
-            capture(entry.where);
+            capture(r, entry.where);
             entry.mutex.store(mutex, std::memory_order_release);
         }
         entry.locks.fetch_add(1, std::memory_order_relaxed);
@@ -385,6 +388,7 @@ void onSyscall(int, siginfo_t* info, void* context) noexcept
                 r->firstSyscall.at[0] = reinterpret_cast<void*>(regs[REG_RIP]);
                 r->firstSyscall.at[1] = *reinterpret_cast<void**>(regs[REG_RSP]);
                 r->firstSyscall.count = 2;
+                r->firstSyscall.tag = r->tag.load(std::memory_order_relaxed);
             }
         }
     }
@@ -499,6 +503,7 @@ sighting takeSighting(std::atomic<bool>& saw, const frames& f)
     {
         s.syscall = f.syscall;
         s.stack = stackOf(f);
+        s.tag = f.tag;
         saw.store(false);
     }
     return s;
@@ -576,6 +581,11 @@ void thread::watch(bool on) noexcept
     }
 }
 
+void thread::tag(std::uint64_t value) noexcept
+{
+    static_cast<record&>(*this).tag.store(value, std::memory_order_relaxed);
+}
+
 bool thread::countsSyscalls() const noexcept
 {
     return static_cast<const record&>(*this).armed;
@@ -604,7 +614,7 @@ tally thread::take()
         if (mutex == nullptr)
             break;
         t.lockUses.push_back({ mutex, entry.locks.exchange(0), entry.waits.exchange(0), entry.longestWait.exchange(0),
-                               stackOf(entry.where) });
+                               stackOf(entry.where), entry.where.tag });
     }
     for (lock_entry& entry : r.lockTable)
         entry.mutex.store(nullptr);
@@ -715,9 +725,17 @@ std::string describe(const std::vector<void*>& stack)
         flush();
         pclose(pipe);
     }
+    // The probe's own frames on top and the thread's start below say nothing.
     std::string text;
-    for (const auto& line : lines)
-        text += "    " + line + "\n";
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].find("realtime_probe") != std::string::npos)
+        ++first;
+    for (std::size_t i = first; i < lines.size(); ++i)
+    {
+        if (lines[i].find("start_thread") != std::string::npos || lines[i].find("__libc_start") != std::string::npos)
+            break;
+        text += "    " + lines[i] + "\n";
+    }
     return text;
 }
 

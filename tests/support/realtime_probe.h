@@ -25,8 +25,9 @@ struct lock_use
     /// Lock calls that had to wait in the kernel for another holder.
     std::uint64_t waits = 0;
     std::int64_t longestWaitNs = 0;
-    /// Where it was first locked.
+    /// Where it was first locked, and the thread's tag then.
     std::vector<void*> stack;
+    std::uint64_t tag = 0;
 };
 
 /// Where the first event of a kind happened. System calls carry their number,
@@ -36,6 +37,8 @@ struct sighting
 {
     long syscall = -1;
     std::vector<void*> stack;
+    /// The thread's tag at the time (a test tags each block with its number).
+    std::uint64_t tag = 0;
     explicit operator bool() const noexcept { return !stack.empty(); }
 };
 
@@ -66,6 +69,8 @@ public:
 
     /// Any thread: counts from now on, or stops counting.
     void watch(bool on) noexcept;
+    /// Any thread: a number that goes with what the thread is seen doing next.
+    void tag(std::uint64_t value) noexcept;
     /// Whether the kernel reports this thread's system calls to the probe.
     bool countsSyscalls() const noexcept;
     /// What the thread did while watched since the last take; clears it.
