@@ -193,7 +193,7 @@ void RubberbandLoopPlayer::fillBlock_(int blockFrames, int budget)
 void RubberbandLoopPlayer::feed_()
 {
     if (raising_)
-        raise_.process(chunk_, chunkFrames, raiseSpeed_);
+        raise_.process(chunk_, 0, chunkFrames, raiseSpeed_);
     else
         read_(chunk_, 0, chunkFrames);
     // A take written since it was set by a writer that did not mark it may no
@@ -246,7 +246,7 @@ void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, d
     stretcherFailed_ = false;
     // Frames stretched ahead are read at the ratios they were stretched for.
     if (lowering_)
-        lower_.process(out, n, stretchesAhead_ && aheadLowerSpeed_ > 0.0 ? aheadLowerSpeed_ : lowerSpeed_);
+        lower_.process(out, 0, n, stretchesAhead_ && aheadLowerSpeed_ > 0.0 ? aheadLowerSpeed_ : lowerSpeed_);
     else if (const int got = retrieve_(out, 0, n); got < n)
     {
         for (int c = 0; c < 2; ++c)

@@ -16,7 +16,7 @@
 #include "audio/ahead_job.h"
 #include "audio/resample_loop_player.h"
 #include "audio/stretcher_reserve.h"
-#include "audio/transposer.h"
+#include "audio/band_limited_reader.h"
 
 #include <memory>
 
@@ -29,6 +29,8 @@ public:
     static constexpr int chunkFrames = 64;
     /// The widest transposition, in semitones either way; wider ones play as this.
     static constexpr int widestTransposition = 24;
+    /// Take frames read per frame fed to the stretcher at the widest transposition up.
+    static constexpr double highestRaise = 4.0;
 
     /// `stretchAhead` false keeps every block's stretching in its own block.
     explicit RubberbandLoopPlayer(int maxBlock = defaultMaxBlock, bool stretchAhead = true);
@@ -114,12 +116,10 @@ private:
     /// Whether each transposer is in the way since the last set (it then stays, at 1 when not needed).
     bool raising_ = false;
     bool lowering_ = false;
-    Transposer raise_ { chunkFrames, [this](juce::AudioBuffer<float>& into, int start, int frames) {
-                           read_(into, start, frames);
-                       } };
-    Transposer lower_ { defaultMaxBlock, [this](juce::AudioBuffer<float>& into, int start, int frames) {
-                           lowerSource_(into, start, frames);
-                       } };
+    BandLimitedReader raise_ { chunkFrames, highestRaise,
+                               [this](juce::AudioBuffer<float>& into, int start, int frames) { read_(into, start, frames); } };
+    BandLimitedReader lower_ { defaultMaxBlock, 1.0,
+                               [this](juce::AudioBuffer<float>& into, int start, int frames) { lowerSource_(into, start, frames); } };
     /// The last frames of the last block, played without the lowering transposer.
     juce::AudioBuffer<float> recent_ { 2, chunkFrames };
     int recentFrames_ = 0;

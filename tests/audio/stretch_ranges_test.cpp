@@ -1,7 +1,8 @@
 // A stretching loop player plays a take at every tempo the song can take it
 // to and at every transposition a loop can have, and moves between them,
-// without allocating on the thread that plays it: the stretchers are built
-// for the longest ratio, and a transposition never changes a stretcher's pitch.
+// without allocating or locking on the thread that plays it: the stretchers
+// are built for the longest ratio, a transposition never changes a
+// stretcher's pitch, and a take at another rate is converted without a lock.
 #include "audio/rubberband_loop_player.h"
 #include "audio/transport.h"
 #include "model/stereo_pool.h"
@@ -51,6 +52,8 @@ struct Scenario
 {
     const char* name;
     std::vector<Step> steps;
+    /// The take's rate over the device's.
+    double rateRatio = 1.0;
 };
 
 std::vector<Scenario> scenarios()
@@ -74,10 +77,11 @@ std::vector<Scenario> scenarios()
     for (const double speed : { 60.0 / 230.0, 0.46, 1.3, 230.0 / 60.0 })
         for (const int semitones : { 7, 12, -12, -24, 24 })
             both.steps.push_back({ speed, semitones, 4, both.steps.size() % 3 == 0 });
-    return { tempos, transpositions, both };
+    Scenario otherRate { "tempos and transpositions of a take at another rate", both.steps, 48000.0 / 44100.0 };
+    return { tempos, transpositions, both, otherRate };
 }
 
-TEST(StretchRanges, EveryTempoAndTranspositionPlaysWithoutAllocating)
+TEST(StretchRanges, EveryTempoAndTranspositionPlaysWithoutAllocatingOrLocking)
 {
     Audio::StereoPool pool(8, 4);
     for (const auto& scenario : scenarios())
@@ -94,7 +98,7 @@ TEST(StretchRanges, EveryTempoAndTranspositionPlaysWithoutAllocating)
                 {
                     const Step& step = scenario.steps[s];
                     if (s == 0 || step.jump)
-                        player.set(take, Audio::Transport::defSampleRate.load(), { 0, frames }, 0,
+                        player.set(take, scenario.rateRatio * Audio::Transport::defSampleRate.load(), { 0, frames }, 0,
                                    1000 + 37 * static_cast<int>(s), true, true);
                     for (int b = 0; b < step.blocks; ++b)
                     {
@@ -107,6 +111,7 @@ TEST(StretchRanges, EveryTempoAndTranspositionPlaysWithoutAllocating)
             EXPECT_GT(loudest, 0.2f) << "the take must sound";
             EXPECT_EQ(tally.allocations, 0u) << tally.where;
             EXPECT_EQ(tally.frees, 0u) << tally.where;
+            EXPECT_EQ(tally.locks, 0u) << tally.where;
         }
 }
 

@@ -1,4 +1,4 @@
-#include "audio/transposer.h"
+#include "audio/band_limited_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,46 +56,43 @@ float kernelAt(double x) noexcept
 
 } // namespace
 
-namespace {
-
-/// Input frames needed at most for `maxFrames` output frames, with the reach on either side.
-int inputFrames(int maxFrames, int reach)
-{
-    return 2 * reach + static_cast<int>(std::ceil(maxFrames * Transposer::fastest)) + 8;
-}
-
-} // namespace
-
-Transposer::Transposer(int maxFrames, Source source) : source_(std::move(source)), input_(2, inputFrames(maxFrames, reach))
+BandLimitedReader::BandLimitedReader(int maxFrames, double fastest, Source source)
+    : fastest_(fastest), reach_(static_cast<int>(std::ceil(crossings * fastest))), source_(std::move(source)),
+      input_(2, capacity_(maxFrames))
 {
     reset();
 }
 
-void Transposer::resize(int maxFrames)
+int BandLimitedReader::capacity_(int maxFrames) const noexcept
 {
-    input_.setSize(2, std::max(inputFrames(maxFrames, reach), input_.getNumSamples()));
+    return 2 * reach_ + static_cast<int>(std::ceil(maxFrames * fastest_)) + 8;
+}
+
+void BandLimitedReader::resize(int maxFrames)
+{
+    input_.setSize(2, std::max(capacity_(maxFrames), input_.getNumSamples()));
     reset();
 }
 
 // audio thread
-void Transposer::reset(const juce::AudioBuffer<float>* before, int beforeFrames) noexcept
+void BandLimitedReader::reset(const juce::AudioBuffer<float>* before, int beforeFrames) noexcept
 {
     input_.clear();
-    const int kept = before != nullptr ? std::min(beforeFrames, reach) : 0;
+    const int kept = before != nullptr ? std::min(beforeFrames, reach_) : 0;
     for (int c = 0; c < 2 && kept > 0; ++c)
-        input_.copyFrom(c, reach - kept, *before, c, beforeFrames - kept, kept);
-    filled_ = reach;
-    read_ = reach;
+        input_.copyFrom(c, reach_ - kept, *before, c, beforeFrames - kept, kept);
+    filled_ = reach_;
+    read_ = reach_;
 }
 
 // audio thread
-void Transposer::process(juce::AudioBuffer<float>& out, int n, double speed)
+void BandLimitedReader::process(juce::AudioBuffer<float>& out, int start, int n, double speed)
 {
     if (n <= 0)
         return;
-    speed = std::clamp(speed, 1.0 / fastest, fastest);
+    speed = std::clamp(speed, 1e-3, fastest_);
     compact_();
-    const int needed = static_cast<int>(std::ceil(read_ + (n - 1) * speed)) + reach + 1;
+    const int needed = static_cast<int>(std::ceil(read_ + (n - 1) * speed)) + reach_ + 1;
     if (needed > filled_)
     {
         source_(input_, filled_, needed - filled_);
@@ -104,44 +101,45 @@ void Transposer::process(juce::AudioBuffer<float>& out, int n, double speed)
     if (speed == 1.0 && read_ == std::floor(read_))
     {
         for (int c = 0; c < 2; ++c)
-            out.copyFrom(c, 0, input_, c, static_cast<int>(read_), n);
+            out.copyFrom(c, start, input_, c, static_cast<int>(read_), n);
         read_ += n;
         return;
     }
     // Reading faster than one frame per frame, the band narrows by as much.
     const double cutoff = std::min(1.0, 1.0 / speed);
-    for (int c = 0; c < 2; ++c)
-    {
-        float* to = out.getWritePointer(c);
-        double at = read_;
-        for (int i = 0; i < n; ++i, at += speed)
-            to[i] = sample_(c, at, cutoff);
-    }
+    float* left = out.getWritePointer(0, start);
+    float* right = out.getWritePointer(1, start);
+    double at = read_;
+    for (int i = 0; i < n; ++i, at += speed)
+        frame_(at, cutoff, left[i], right[i]);
     read_ += n * speed;
 }
 
 // audio thread
-float Transposer::sample_(int channel, double at, double cutoff) const noexcept
+void BandLimitedReader::frame_(double at, double cutoff, float& left, float& right) const noexcept
 {
-    const float* x = input_.getReadPointer(channel);
+    const float* x0 = input_.getReadPointer(0);
+    const float* x1 = input_.getReadPointer(1);
     const double span = crossings / cutoff;
     const int first = std::max(0, static_cast<int>(std::ceil(at - span)));
     const int last = std::min(filled_ - 1, static_cast<int>(std::floor(at + span)));
-    double sum = 0.0, weights = 0.0;
+    double sum0 = 0.0, sum1 = 0.0, weights = 0.0;
     for (int k = first; k <= last; ++k)
     {
         const double w = kernelAt((at - k) * cutoff);
-        sum += w * x[k];
+        sum0 += w * x0[k];
+        sum1 += w * x1[k];
         weights += w;
     }
     // Weights that sum to one keep a steady level exactly where it was.
-    return weights != 0.0 ? static_cast<float>(sum / weights) : 0.0f;
+    left = weights != 0.0 ? static_cast<float>(sum0 / weights) : 0.0f;
+    right = weights != 0.0 ? static_cast<float>(sum1 / weights) : 0.0f;
 }
 
 // audio thread
-void Transposer::compact_() noexcept
+void BandLimitedReader::compact_() noexcept
 {
-    const int drop = static_cast<int>(std::floor(read_)) - reach - 1;
+    const int drop = static_cast<int>(std::floor(read_)) - reach_ - 1;
     if (drop <= 0)
         return;
     const int keep = filled_ - drop;
