@@ -55,7 +55,7 @@ void AudioTrackProcessor::ReadState::forget()
 }
 
 AudioTrackProcessor::AudioTrackProcessor(Transport& transport, Track& track)
-    : TrackProcessor(transport, track), inputCopy_(2, minBlockCapacity)
+    : TrackProcessor(transport, track), heldInput_(2, minBlockCapacity), inputCopy_(2, minBlockCapacity)
 {
     for (auto& buffer : loopBuffers_)
         buffer.setSize(2, minBlockCapacity);
@@ -79,6 +79,7 @@ void AudioTrackProcessor::prepareToPlay(double, int block)
     if (capacity <= inputCopy_.getNumSamples())
         return;
     inputCopy_.setSize(2, capacity);
+    heldInput_.setSize(2, capacity);
     for (auto& buffer : loopBuffers_)
         buffer.setSize(2, capacity);
     // The spare is swapped in for a read state's player, so it plays the same blocks.
@@ -148,6 +149,14 @@ void AudioTrackProcessor::release_(std::shared_ptr<Clip>& clip)
     clip.reset();
 }
 
+// audio thread
+void AudioTrackProcessor::releaseWritten_(std::shared_ptr<Clip>& clip)
+{
+    if (clip != nullptr)
+        clip->buffer->recording.store(false, std::memory_order_release);
+    release_(clip);
+}
+
 bool AudioTrackProcessor::unlockedRecordLoop_(const Score::Loop* loop) const
 {
     return loop != nullptr && loop->regionType() == Score::Region::RecordLoop && !loop->locked.load();
@@ -172,6 +181,7 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
 
     const double rate = Transport::defSampleRate.load();
     const Block block { beginBeat, endBeat, n, rate, tempo_, edgeFrames * tempo_ / 60.0 / rate };
+    const int beforeWrap = recordHeld_(block, audio);
     collectLoops_(block);
 
     const TransportState last = lastTransportState.load();
@@ -183,6 +193,8 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
             discardUnfinishedTake_(block);
         if (last != TransportState::Stopped)
         {
+            finishTails_();
+            recentFrames_ = 0;
             reset_();
             dropStandby_();
         }
@@ -200,10 +212,6 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
         }
         else
         {
-            if (last == TransportState::Recording && state_ == TransportState::Playing)
-                discardUnfinishedTake_(block);
-            if (std::abs(lastEndBeat_ - beginBeat) > continuity)
-                reset_();
             // Only a recording or a monitored (or fading) input reads the copy.
             if (state_ == TransportState::Recording || monitor || inputPassed_)
             {
@@ -213,8 +221,29 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
                     for (int c = 0; c < 2; ++c)
                         inputCopy_.copyFrom(c, 0, audio, std::min(c, audio.getNumChannels() - 1), 0, n);
             }
+            if (last == TransportState::Recording && state_ == TransportState::Playing)
+                discardUnfinishedTake_(block);
+            if (std::abs(lastEndBeat_ - beginBeat) > continuity)
+                reset_();
             if (state_ == TransportState::Recording)
-                record_(block);
+            {
+                writeTails_(inputCopy_, beforeWrap, n);
+                const std::int32_t nextTake = transport_.nextTake.load();
+                if (mayBeWrapsFirstRender_(block))
+                    hold_(block, nextTake);
+                else
+                {
+                    // After a wrap, the input just before it is the new pass's pre-roll.
+                    record_(block, { inputCopy_, nextTake, beforeWrap > 0 ? &recentInput_ : nullptr,
+                                     beforeWrap > 0 ? recentFrames_ : 0 });
+                    rememberInput_(inputCopy_, n);
+                }
+            }
+            else
+            {
+                finishTails_();
+                recentFrames_ = 0;
+            }
             audio.clear();
             render_(block, audio);
             monitor_(audio, n, monitor);
@@ -275,8 +304,9 @@ RegionWindow AudioTrackProcessor::findLoops_(const Block& block, std::array<Entr
 }
 
 // audio thread
-void AudioTrackProcessor::record_(const Block& block)
+void AudioTrackProcessor::record_(const Block& block, const RecordSource& source)
 {
+    const juce::AudioBuffer<float>& input = source.input;
     const ChannelStripProcessor* strip = track_.strip();
     if (strip == nullptr || !strip->audible())
         return;
@@ -308,21 +338,23 @@ void AudioTrackProcessor::record_(const Block& block)
         }
         if (block.begin <= recStart && recStart < block.end)
         {
-            if (transport_.cycleEnabled.load() || !newTake_(i, loop))
+            // A loop after the song loop is never reached: no take for it.
+            const bool pastTheSongLoop = transport_.cycleEnabled.load() && span.begin >= transport_.cycleEnd.load();
+            if (pastTheSongLoop || !newTake_(i, loop, source.nextTake))
                 continue;
             const int k = std::min(block.n, static_cast<int>(std::lround(block.frames(block.end - recStart))));
             if (k > 0)
-                recordLoop_(i, *loop, block.end, inputCopy_, block.n - k, k);
+                recordLoop_(i, *loop, block.end, input, block.n - k, k);
         }
         else if (block.begin > span.begin && block.end > span.end)
         {
             const double tailEnd = std::min(span.end, songEnd) + block.margin;
             if (recStart <= block.begin && block.end <= tailEnd)
-                recordLoop_(i, *loop, block.end, inputCopy_, 0, block.n);
+                recordLoop_(i, *loop, block.end, input, 0, block.n);
             else if (block.begin <= tailEnd && tailEnd < block.end)
             {
                 const int k = std::min(block.n, static_cast<int>(std::lround(block.frames(tailEnd - block.begin))));
-                recordLoop_(i, *loop, tailEnd, inputCopy_, 0, k);
+                recordLoop_(i, *loop, tailEnd, input, 0, k);
                 resetSlot_(slot); // the take is complete
             }
         }
@@ -342,18 +374,25 @@ void AudioTrackProcessor::record_(const Block& block)
                 other.lastBeat = -1.0;
                 other.stopped.store(false);
             }
-            if ((entry.take == nullptr || (entry.take->take < transport_.nextTake.load() && !slot.stopped.load()))
-                && newTake_(i, loop))
-                slot.clip->offset.exchange(span.begin - block.begin - block.margin);
-            recordLoop_(i, *loop, block.end, inputCopy_, 0, block.n);
+            if ((entry.take == nullptr || (entry.take->take < source.nextTake && !slot.stopped.load()))
+                && newTake_(i, loop, source.nextTake))
+            {
+                // The pre-roll this block starts after: what of it came just before is recorded first.
+                const double missed = block.frames(block.begin - (span.begin - block.margin));
+                const int early = std::clamp(static_cast<int>(std::lround(missed)), 0, source.earlierFrames);
+                if (early > 0)
+                    recordLoop_(i, *loop, block.begin, *source.earlier, source.earlierFrames - early, early);
+                slot.clip->offset.exchange(span.begin - block.begin - block.margin + early * block.margin / edgeFrames);
+            }
+            recordLoop_(i, *loop, block.end, input, 0, block.n);
         }
     }
 }
 
 // audio thread
-bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& loop)
+bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& loop, std::int32_t number)
 {
-    std::shared_ptr<Clip> clip = supply_.take(transport_.nextTake.load());
+    std::shared_ptr<Clip> clip = supply_.take(number);
     if (clip == nullptr)
     {
         missedTake.store(true);
@@ -362,8 +401,9 @@ bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& lo
     clip->tempo = tempo_;
     clip->sample_rate = Transport::defSampleRate.load();
     clip->padSamples = Clip::recordedPad;
+    clip->buffer->recording.store(true, std::memory_order_release);
     WriteState& slot = writeStates_[static_cast<std::size_t>(i)];
-    release_(slot.clip);
+    releaseWritten_(slot.clip);
     loops_[static_cast<std::size_t>(i)].take = clip;
     if (auto trimmed = std::dynamic_pointer_cast<Clip>(loop->record_take(clip)))
         release_(trimmed);
@@ -433,7 +473,7 @@ void AudioTrackProcessor::resetSlot_(WriteState& slot)
     slot.loop.reset();
     slot.position = -1;
     slot.lastBeat = -1.0;
-    release_(slot.clip);
+    releaseWritten_(slot.clip);
     slot.thumbnails->finish();
 }
 

@@ -150,17 +150,44 @@ private:
     std::unique_ptr<ReadState>* readyFor_(const Entry& entry, const Plan& plan, const std::unique_ptr<ReadState>& slot);
     /// Lets go of the takes of the players set ahead.
     void dropStandby_();
-    void record_(const Block& block);
+    /// What a render records: its input and the take counter it belongs to,
+    /// and the frames of input from just before it (the wrap's), which a take
+    /// begun after its pre-roll point records first.
+    struct RecordSource
+    {
+        const juce::AudioBuffer<float>& input;
+        std::int32_t nextTake;
+        const juce::AudioBuffer<float>* earlier = nullptr;
+        int earlierFrames = 0;
+    };
+    void record_(const Block& block, const RecordSource& source);
+    /// Whether this render may be the first half of a song loop's wrap,
+    /// which the sequencer renders with silence for input.
+    bool mayBeWrapsFirstRender_(const Block& block) const;
+    /// Keeps a render that may be a wrap's first half, with its input, to be recorded with the next.
+    void hold_(const Block& block, std::int32_t nextTake);
+    /// Records a held render, with the device's input where it was a wrap's
+    /// first half (the start of `audio`), and hands the takes the wrap cut
+    /// short of their post-roll to the tails. Returns the frames of this
+    /// render that lie before the wrap (0 when it is no wrap).
+    int recordHeld_(const Block& block, const juce::AudioBuffer<float>& audio);
+    /// Writes the input from frame `from` on into the takes finishing their post-roll.
+    void writeTails_(const juce::AudioBuffer<float>& input, int from, int n);
+    void finishTails_();
+    /// Keeps the last frames of the device's input, for the pre-roll of a take begun after a wrap.
+    void rememberInput_(const juce::AudioBuffer<float>& input, int n);
     void render_(const Block& block, juce::AudioBuffer<float>& out);
     void play_(const Block& block, const Entry& entry, int slot, juce::AudioBuffer<float>& out);
     bool accepted_(const Block& block, const Entry& entry) const;
     void monitor_(juce::AudioBuffer<float>& out, int n, bool monitor);
-    bool newTake_(int slot, const std::shared_ptr<Score::Loop>& loop);
+    bool newTake_(int slot, const std::shared_ptr<Score::Loop>& loop, std::int32_t number);
     void recordLoop_(int slot, Score::Loop& loop, double endBeat, const juce::AudioBuffer<float>& input, int start, int n);
     void discardUnfinishedTake_(const Block& block);
     void resetSlot_(WriteState& slot);
     void reset_();
     void release_(std::shared_ptr<Clip>& clip);
+    /// Releases a take the recorder has done writing.
+    void releaseWritten_(std::shared_ptr<Clip>& clip);
     bool unlockedRecordLoop_(const Score::Loop* loop) const;
 
     double lastEndBeat_ = 0.0;
@@ -169,6 +196,27 @@ private:
     std::uint64_t loopsVersion_ = 0;
     RegionWindow loopsWindow_;
     std::array<WriteState, 2> writeStates_;
+    /// A render that may have been the first half of a wrap, recorded with the next.
+    struct HeldRender
+    {
+        Block block {};
+        int frames = 0;
+        std::int32_t nextTake = 0;
+    };
+    HeldRender held_;
+    juce::AudioBuffer<float> heldInput_;
+    /// The input of the last edgeFrames frames before this render, while recording.
+    juce::AudioBuffer<float> recentInput_ { 2, edgeFrames };
+    int recentFrames_ = 0;
+    /// A take that a wrap cut short of its post-roll, written on with the input after the wrap.
+    struct Tail
+    {
+        std::shared_ptr<Clip> clip;
+        std::int64_t position = 0;
+        int remaining = 0;
+        std::unique_ptr<ThumbnailProcessor> thumbnails = std::make_unique<ThumbnailProcessor>();
+    };
+    std::array<Tail, 2> tails_;
     std::array<std::unique_ptr<ReadState>, 2> readStates_;
     /// The spare player: made ready ahead of where playing starts and of the
     /// song loop's wrap (with a read state that plays nothing then), swapped

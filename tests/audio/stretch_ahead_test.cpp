@@ -92,7 +92,7 @@ TEST(StretchAhead, BlocksSoundAsWhenEachStretchesItsOwnFrames)
 {
     Audio::StereoPool pool(8, 4);
     for (const bool stereo : { false, true })
-        for (const Step ratios : { Step { 1.25, 0 }, Step { 0.8, 0 }, Step { 1.0, 3 } })
+        for (const Step ratios : { Step { 1.25, 0 }, Step { 0.8, 0 }, Step { 1.0, 3 }, Step { 1.1, -4 } })
         {
             SCOPED_TRACE(::testing::Message() << (stereo ? "stereo" : "mono") << " take at speed " << ratios.speed
                                               << ", " << ratios.semitones << " semitones");

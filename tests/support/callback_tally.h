@@ -1,6 +1,7 @@
 #pragma once
-// What the calling thread allocates and frees while it runs some blocks of
-// the device callback, as the audio device's thread would.
+// What the calling thread allocates, frees and locks while it runs some
+// blocks of the device callback, or of a part of it, as the audio device's
+// thread would.
 #include "tests/support/realtime_probe.h"
 
 #include <functional>
@@ -12,7 +13,9 @@ struct callback_tally
 {
     std::uint64_t allocations = 0;
     std::uint64_t frees = 0;
-    /// Where the first allocation or free happened, for a failure message.
+    /// Mutex locks that may wait.
+    std::uint64_t locks = 0;
+    /// Where the first allocation, free or lock happened, for a failure message.
     std::string where;
 };
 
@@ -27,7 +30,10 @@ inline callback_tally tally_of(const std::function<void()>& blocks)
     }
     const probe::tally seen = self.take();
     const auto& first = seen.firstAllocation ? seen.firstAllocation : seen.firstFree;
-    return { seen.allocations, seen.frees, first ? probe::describe(first.stack) : std::string() };
+    std::string where = first ? probe::describe(first.stack) : std::string();
+    if (where.empty() && !seen.lockUses.empty())
+        where = probe::describe(seen.lockUses.front().stack);
+    return { seen.allocations, seen.frees, seen.locks, where };
 }
 
 } // namespace vyr::test
