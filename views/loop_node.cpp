@@ -182,23 +182,31 @@ void LoopNode::on_label_click()
         }
     if (names.empty())
         return;
-    const details::RegionLocator here { &surface(), lane, region_->time().begin };
-    const std::string before = loop().recordLoopName;
+    const details::RegionLocator here { &surface(), lane->track.id(), region_->time().begin };
+    const std::string& current = loop().recordLoopName;
     std::vector<kiv::menu_item_t> items;
     for (const auto& name : names)
-        items.emplace_back(name, "", std::monostate {},
-                           kiv::plain_action([here, name, before, stage = stage_ptr] {
-                               const auto apply = [here](const std::string& value) {
-                                   if (auto node = std::dynamic_pointer_cast<LoopNode>(resolve(here)))
-                                       node->rec_loop(value);
-                               };
-                               apply(name);
-                               stage->perform_undo_action(
-                                   "Set Record Loop", [apply, name] { apply(name); },
-                                   [apply, before] { apply(before); }, false);
+        items.emplace_back(name, "", std::monostate {}, kiv::plain_action([here, name] {
+                               if (auto node = std::dynamic_pointer_cast<LoopNode>(resolve(here)))
+                                   node->choose_record_loop(name);
                            }),
-                           true, name == before);
+                           true, name == current);
     stage_ptr->popup_menu(local_to_global(kiv::tpoint<double> { stored_bounds.x, 0.5 }), items);
+}
+
+void LoopNode::choose_record_loop(const std::string& name)
+{
+    // The undo step outlives this node (every edit rebuilds the lane's nodes):
+    // it finds the loop again by its lane's track and its begin.
+    const details::RegionLocator here { &surface(), lane->track.id(), region_->time().begin };
+    const auto apply = [here](const std::string& value) {
+        if (auto node = std::dynamic_pointer_cast<LoopNode>(resolve(here)))
+            node->rec_loop(value);
+    };
+    const std::string before = loop().recordLoopName;
+    rec_loop(name);
+    stage_ptr->perform_undo_action(
+        "Set Record Loop", [apply, name] { apply(name); }, [apply, before] { apply(before); }, false);
 }
 
 void LoopNode::rename(const std::string& name)

@@ -40,6 +40,8 @@ public:
 
     /// Offers the lane's record loops to play; the choice is one undo step.
     void on_label_click();
+    /// Makes the loop play the record loop `name` as one undo step "Set Record Loop".
+    void choose_record_loop(const std::string& name);
     /// Starts the in-place edit of the name label; what is typed renames the
     /// loop. The label takes clicks only while it is edited. Main thread.
     void edit_name();
