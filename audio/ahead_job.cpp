@@ -47,7 +47,7 @@ constexpr int lowestPriority = 1;
 using Clock = std::chrono::steady_clock;
 /// After a job, a worker looks for the next one this long before it naps:
 /// the players of a block post theirs one after the other.
-constexpr auto spinFor = std::chrono::microseconds(50);
+constexpr auto spinFor = std::chrono::microseconds(20);
 /// A worker naps briefly while jobs keep coming, so that it finds the next
 /// block's within a fraction of a block without the audio thread waking it
 /// (a wake-up is a system call); once none came for a while it naps long.
@@ -268,12 +268,13 @@ private:
             justWorked = true;
             lastJob = Clock::now();
             Slot& slot = slots_[static_cast<std::size_t>(index)];
+            // Stamped before the claim: a joiner that sees it underway reads this start.
+            const std::int64_t started = nowNs();
+            slot.startedAt.store(started, std::memory_order_relaxed);
             std::uint32_t expected = queued;
             // A stale index (its job already joined) finds no queued state.
             if (!slot.state.compare_exchange_strong(expected, underway, std::memory_order_acq_rel))
                 continue;
-            const std::int64_t started = nowNs();
-            slot.startedAt.store(started, std::memory_order_relaxed);
             runClaimed(slot);
             const std::int64_t took = nowNs() - started;
             if (took > longestRunNs_.load(std::memory_order_relaxed))
