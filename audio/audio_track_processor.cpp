@@ -558,6 +558,9 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     }
     ReadState& state = *slot;
     const bool unready = state.player.fresh() && !state.player.ready();
+    // The block its fade-out ends in is a loop's last.
+    if (meets(span.end - block.margin, span.end + block.margin, block.begin, block.end) && span.end + block.margin <= block.end)
+        state.player.lastBlock();
     state.player.processBlock(0, buffer, block.n, plan.speed, plan.semitones);
     if (unready && state.player.stretched())
         unreadyStarts.fetch_add(1, std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Audio {
 
@@ -89,6 +90,7 @@ void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out
         stretchBlock_(out, n, speed, semitones);
     else
         ResampleLoopPlayer::processBlock(start, out, n, speed, semitones);
+    lastBlock_ = false;
 }
 
 bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcept
@@ -263,7 +265,7 @@ void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, d
         for (int c = 0; c < 2; ++c)
             recent_.copyFrom(c, 0, out, c, n - recentFrames_, recentFrames_);
     }
-    if (stretchesAhead_)
+    if (stretchesAhead_ && !std::exchange(lastBlock_, false))
     {
         aheadFrames_ = n;
         ahead_.post();
