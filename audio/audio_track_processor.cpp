@@ -545,8 +545,9 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
         // Where playing starts and at the wrap of the song loop, a player made ready ahead takes over.
         if (auto* ready = readyFor_(entry, plan, slot))
         {
+            // What the slot held goes to the spare's place; it may be set ahead for another loop.
             std::swap(slot, *ready);
-            if (ready == &standby_)
+            if (ready == &standby_ && !standby_->standsBy())
             {
                 release_(standby_->clip);
                 standby_->forget();

@@ -166,34 +166,49 @@ TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
         EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
 }
 
-/// The groove's first two seconds when playing starts at beat 6 after the
-/// transport stood there for `standing` blocks.
-std::vector<float> startAfterStanding(int standing)
+/// The groove's first two seconds when playing starts at song sample `from`
+/// after the transport stood there for `standing` blocks, and the stretched
+/// starts that were not ready when they played.
+struct Start
+{
+    std::vector<float> heard;
+    std::uint32_t unreadyStarts;
+};
+
+Start startAfterStanding(std::int64_t from, int standing)
 {
     vyr::test::audio_track_song s { rate, block };
     addGroove(s);
-    s.transport().position = s.sample(6.0);
-    std::vector<float> heard;
+    s.transport().position = from;
+    Start start;
     for (int b = 0; b < standing; ++b)
         s.block(block);
     s.post(Audio::TransportCommand::Play);
     for (int b = 0; b < static_cast<int>(2.0 * rate / block); ++b)
     {
         const auto& out = s.block(block);
-        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+        start.heard.insert(start.heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
     }
-    return heard;
+    start.unreadyStarts = static_cast<Audio::AudioTrackProcessor*>(s.track.processor())->unreadyStarts.load();
+    return start;
 }
 
-TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirst)
+TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirstAndStartsReady)
 {
-    const auto atOnce = startAfterStanding(0);
-    float loudest = 0.0f;
-    for (const float x : atOnce)
-        loudest = std::max(loudest, std::abs(x));
-    EXPECT_GT(loudest, 0.2f) << "the groove must sound";
-    for (const int standing : { 1, 3, 40 })
-        EXPECT_EQ(startAfterStanding(standing), atOnce) << "after standing for " << standing << " blocks";
+    const auto sample = [&](double at) { return std::llround(at * 60.0 / 120.0 * rate); };
+    // Inside the play loop, and a few frames before it, where the record loop's end still sounds.
+    for (const std::int64_t from : { sample(6.0), sample(4.0) - 40 })
+    {
+        SCOPED_TRACE(::testing::Message() << "from song sample " << from);
+        const auto atOnce = startAfterStanding(from, 0).heard;
+        float loudest = 0.0f;
+        for (const float x : atOnce)
+            loudest = std::max(loudest, std::abs(x));
+        EXPECT_GT(loudest, 0.2f) << "the groove must sound";
+        for (const int standing : { 1, 3, 40 })
+            EXPECT_EQ(startAfterStanding(from, standing).heard, atOnce) << "after standing for " << standing << " blocks";
+        EXPECT_EQ(startAfterStanding(from, 40).unreadyStarts, 0u) << "every loop playing starts with was made ready";
+    }
 }
 
 TEST(LoopWrapPreroll, TheSpareMadeReadyWhileStandingPlaysDeviceBlocksLongerThanItsDefault)
