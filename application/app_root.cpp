@@ -166,10 +166,12 @@ void app_root::store_frame_()
 bool app_root::quit()
 {
     store_frame_();
-    return show_song_changed([this] {
-        if (terminate)
-            terminate();
-    });
+    return show_song_changed(
+        [this] {
+            if (terminate)
+                terminate();
+        },
+        "Save and Quit");
 }
 
 bool app_root::close_button()

@@ -54,8 +54,9 @@ public:
 
     /// Asks whether a changed song may go (saving it when the user says so) and
     /// then runs `continuation`, at once or after the save dialog. False only
-    /// when the user cancelled the question.
-    bool show_song_changed(std::function<void()> continuation);
+    /// when the user cancelled the question. `save_button` names the save
+    /// dialog's button after what saving leads to ("Save and Quit" for Quit).
+    bool show_song_changed(std::function<void()> continuation, const std::string& save_button = "Save");
     /// True when the open song differs from its saved state; autosaves it to find out.
     bool song_changed();
 

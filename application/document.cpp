@@ -128,6 +128,30 @@ void keepSavedChannelOrder(Audio::Mixer& mixer, const juce::XmlElement* mixerEle
     mixer.channels.stable_sort([&](const Audio::Channel& a, const Audio::Channel& b) { return placeOf(a) < placeOf(b); });
 }
 
+/// Reads the channels of the mixer's list that no track names (an older
+/// program's, or those of a track whose element went), so that their inserts
+/// and cables stay in the song and the next save writes them again.
+void readUnnamedChannels(Audio::Mixer& mixer, const juce::XmlElement* mixerElement, Audio::Context& engine,
+                         Audio::Patchbay& patchbay)
+{
+    const auto* channelList = mixerElement != nullptr ? namedChild(*mixerElement, "channels") : nullptr;
+    if (channelList == nullptr)
+        return;
+    std::unordered_set<uuid, UuidHash> read;
+    for (const auto& channel : mixer.channels)
+        read.insert(channel->id());
+    for (const auto* channelElement : channelList->getChildIterator())
+    {
+        if (!read.insert(objectId(channelElement)).second)
+            continue;
+        auto channel = std::make_unique<Audio::Channel>(channelElement, engine, patchbay);
+        // Its "track" may name a track that plays through a channel of its own.
+        channel->track = nullptr;
+        channel->init(channelElement);
+        mixer.channels.append_read(std::move(channel));
+    }
+}
+
 } // namespace
 
 Document::Document(uuid id, std::string name, Object* parent, Audio::Context& engine, Audio::Patchbay& patchbay)
@@ -279,6 +303,7 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
         readChannelOf_(*placed, *secondPass[i], mixerElement);
     }
     tracks.pendingPositions.clear();
+    readUnnamedChannels(*mixer, mixerElement, engine, patchbay);
     keepSavedChannelOrder(*mixer, mixerElement);
 }
 

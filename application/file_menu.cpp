@@ -230,7 +230,9 @@ bool app_root::save_as_(const std::string& chosen)
         return false;
     }
     mark_saved_();
-    window_title(song.real_name());
+    // The name as the user typed it, not the package's: "Take.2" is titled
+    // "Take", though its package is "Take.2.vyr".
+    window_title(fs::path(chosen).stem().string());
     return true;
 }
 

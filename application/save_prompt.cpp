@@ -31,7 +31,7 @@ void app_root::mark_saved_()
     document_of(*view_).mark_unchanged();
 }
 
-bool app_root::show_song_changed(std::function<void()> continuation)
+bool app_root::show_song_changed(std::function<void()> continuation, const std::string& save_button)
 {
     if (!continuation)
         throw std::bad_function_call();
@@ -60,7 +60,7 @@ bool app_root::show_song_changed(std::function<void()> continuation)
     }
     if (song.is_new())
     {
-        save_as_dialog_("Save and Quit", std::move(continuation));
+        save_as_dialog_(save_button, std::move(continuation));
         return true;
     }
     const bool saved = save_command_();

@@ -88,6 +88,8 @@ bool section_accepts(int panel_type, bool input, int other_type)
 
 std::string hardware_display_name(const Audio::Terminal& terminal)
 {
+    // Deliberately the hardware name where the user's name is empty: an entry
+    // or row with no text could not be told from its neighbours or chosen.
     const std::string shown = Audio::display_name(terminal);
     return shown.empty() ? terminal.name() : shown;
 }
@@ -115,6 +117,7 @@ std::string other_end_name(const Audio::Cable& cable, bool input)
     const std::string& remembered = input ? cable.missingSourceTerminalName : cable.missingDestTerminalName;
     if (!remembered.empty())
     {
+        // An empty user name shows the remembered hardware name, as above.
         const auto entry = Audio::Patchbay::userOverride(remembered);
         return entry.name.empty() ? remembered : entry.name;
     }

@@ -34,7 +34,8 @@ Audio::Terminal* other_track_terminal(const Audio::Track& other, bool input);
 /// tracks. Command and control tracks never.
 bool section_accepts(int panel_type, bool input, int other_type);
 
-/// How a hardware terminal is shown: the user's name for it, else its own.
+/// How a hardware terminal is shown: the user's name for it, else (also
+/// when that name is empty) its own.
 std::string hardware_display_name(const Audio::Terminal& terminal);
 
 /// The name of a cable's missing end taken from the cable's own name

@@ -3,6 +3,7 @@
 // forward, the Select All cycle, and Escape.
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
+#include "arrangement/global_loop.h"
 #include "arrangement/insert_clipboard.h"
 #include "arrangement/region_clipboard.h"
 #include "arrangement/region_node.h"
@@ -12,7 +13,6 @@
 #include "arrangement/track_node.h"
 #include "audio/channel.h"
 #include "audio/track.h"
-#include "audio/transport.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
@@ -204,21 +204,17 @@ void clear_selection_or_loop(arrangement_view& view)
     auto& surface = view.surface();
     auto& area = *surface.selection;
     give_focus(surface);
-    // A rectangle goes first, the nodes it selected stay; a rectangle mode
-    // with nothing drawn shows nothing to take away.
+    // Rectangle mode goes first, drawn or not (Copy and Cut leave it with
+    // nothing drawn); the nodes it selected stay.
     if (area.mode == SelectionArea::rectangle_mode)
     {
-        const bool drawn = has_area(area.selected_rect());
         area.leave_rectangle_mode(SelectionArea::item_mode);
-        if (drawn)
-            return;
+        return;
     }
     if (area.items.empty())
     {
         // Nothing is selected: the global loop goes off.
-        if (surface.global_loop_marker != nullptr)
-            surface.global_loop_marker->visible = false;
-        view.document().transport->cycleEnabled.store(false);
+        hide_global_loop(surface);
         surface.edit_mode(surface_node::select);
         return;
     }

@@ -31,6 +31,11 @@ namespace event_surface {
 inline constexpr const char* plugin_payload_type = "plugin";
 inline constexpr const char* wrong_plugin_type_message = "Wrong plugin type";
 inline constexpr kiv::color wrong_plugin_type_color { 0xFFB3B300u };
+/// Copy and Cut of an insert whose plug-in did not load: its stand-in has no
+/// payload, and Cut keeps the insert with the state it carries for its plug-in.
+inline constexpr const char* nothing_to_copy_message = "Nothing to copy: the plug-in did not load";
+/// In the colour of the paste's refusal.
+inline constexpr kiv::color nothing_to_copy_color = wrong_plugin_type_color;
 /// The largest state a paste hands a plug-in; a larger one is refused unread.
 inline constexpr std::size_t max_pasted_state_bytes = std::size_t(64) << 20;
 

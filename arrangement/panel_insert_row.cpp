@@ -170,7 +170,9 @@ std::vector<kiv::menu_item_t> fx_list_item::menu()
     menu_items.clear();
     menu_items.emplace_back("Copy", "c", kiv::menu_icon_t {}, kiv::plain_action([this] {
         const std::string name = copy_to_clipboard();
-        if (!name.empty())
+        if (name.empty())
+            stage_ptr->impl->flash_message(nothing_to_copy_message, nothing_to_copy_color);
+        else
             stage_ptr->impl->flash_message("Copied " + name, kiv::colors::vantor_blue);
     }));
     if (dynamic_cast<list_box*>(parent) != nullptr)

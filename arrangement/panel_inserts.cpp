@@ -141,6 +141,12 @@ void track_panel::impl_t::cut_at_pointer_()
     Audio::Track& t = *track;
     const int slot = r + fx_offset();
     const std::string name = row.copy_to_clipboard();
+    if (name.empty())
+    {
+        // Nothing was copied: erasing would lose the insert and the state it keeps for its plug-in.
+        stage.impl->flash_message(nothing_to_copy_message, nothing_to_copy_color);
+        return;
+    }
     // Erasing rebuilds this panel: nothing of it is used after.
     v.erase_insert(t, slot);
     stage.impl->flash_message("Cut " + name, kiv::colors::vantor_blue);

@@ -13,8 +13,8 @@ namespace event_surface {
 void make_note_value_panel(kiv::stage& stage, kiv::tpoint<double> at, kiv::color color,
                            std::function<void(const Score::MetricValue&)> chosen)
 {
+    // The stage's own popup background, undimmed: dimming the window is the learn prompt's alone.
     auto backdrop = stage.impl->make_popup();
-    backdrop->fill_color = kiv::colors::black.with_alpha(0x40);
     auto& panel = backdrop->add_child<kiv::node>();
     panel.transform_mode = kiv::transform_mode::absolute;
     panel.set_bounds({ at.x, at.y, note_panel_width, note_panel_height });

@@ -4,62 +4,40 @@
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
 #include "arrangement/fill_time.h"
+#include "arrangement/global_loop.h"
+#include "arrangement/loop_locking.h"
+#include "arrangement/region_node.h"
+#include "arrangement/selection_area.h"
 #include "arrangement/song_commands.h"
 #include "arrangement/surface_node.h"
 #include "arrangement/track_node.h"
 #include "audio/transport.h"
-#include "model/loop.h"
 #include "model/region.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace event_surface {
 
 namespace {
 
-region_list_t regions_of(Audio::Track& track)
+/// Fills the time after the last region of the lane that begins before `beat`.
+void fill_lane_after(arrangement_view& view, track_node& lane, double beat)
 {
-    Score::RegionSequence::Locker locker(track.regions);
-    return locker.elements();
+    auto& song = view.document();
+    if (const auto filled = fill_after(lane.region_list(), beat, { song.startBeats.load(), song.endBeats.load() },
+                                       lane.track.trackType(), &lane.track.regions))
+        lane.restore_regions(filled->regions);
 }
 
-/// Clones of the lane's regions, so that an undo puts back what was there.
-region_list_t clones_of(const region_list_t& regions)
+int lane_index(const surface_node& surface, const track_node* lane)
 {
-    region_list_t copies;
-    copies.reserve(regions.size());
-    for (const auto& region : regions)
-        if (auto copy = region->clone())
-            copies.push_back(std::move(copy));
-    return copies;
-}
-
-/// Runs `f` on the lane track with that id while the view and the track are
-/// still there: an undo step may outlive both.
-template <class F>
-void with_lane_track(const std::weak_ptr<kiv::node>& weak_view, const Application::uuid& id, F&& f)
-{
-    auto held = weak_view.lock();
-    auto* v = dynamic_cast<arrangement_view*>(held.get());
-    if (v == nullptr)
-        return;
-    for (auto* t : v->surface().lane_tracks())
-        if (t->id() == id)
-            f(*t);
-}
-
-/// Records a change of one lane's regions as an undo step; the change is made already.
-void record_lane_change(arrangement_view& view, const std::string& label, const Audio::Track& track,
-                        region_list_t before, region_list_t after)
-{
-    const auto restore = [weak = view.weak_from_this(), id = track.id()](const region_list_t& regions) {
-        with_lane_track(weak, id, [&regions](Audio::Track& t) { t.restore_regions(clones_of(regions)); });
-    };
-    view.stage_ptr->perform_undo_action(
-        label, [restore, after = std::move(after)] { restore(after); },
-        [restore, before = std::move(before)] { restore(before); }, false);
+    const auto& lanes = surface.lanes();
+    const auto found = std::find(lanes.begin(), lanes.end(), lane);
+    return found == lanes.end() ? -1 : static_cast<int>(found - lanes.begin());
 }
 
 } // namespace
@@ -81,19 +59,34 @@ void fill_time(arrangement_view& view, int arg)
     auto& surface = view.surface();
     if (surface.lanes().empty())
         return;
-    const int lane = caret_or_pointer_lane(view, arg);
+    const int current = caret_or_pointer_lane(view, arg);
     double beat = surface.caret_beat();
     if (arg != -2 && !surface.keyboard_navigation)
         beat = surface.global_transform().map_inverse(view.stage_ptr->impl->last_pointer_position).x;
-    auto& track = surface.lanes()[std::size_t(lane)]->track;
-    auto& song = view.document();
-    const auto before = regions_of(track);
-    const auto snapshot = clones_of(before);
-    if (const auto filled = fill_after(before, beat, { song.startBeats.load(), song.endBeats.load() },
-                                       track.trackType(), &track.regions))
-        track.restore_regions(filled->regions);
+
+    // Where to fill is read first: filling a lane rebuilds its nodes and
+    // leaves nothing selected.
+    std::vector<std::pair<int, double>> after_selected;
+    for (const auto& node : surface.selection->items)
+        if (const int lane = lane_index(surface, node->lane); lane >= 0)
+            after_selected.emplace_back(lane, node->region()->time().end);
+    std::vector<int> touched;
+    for (const auto& [lane, end] : after_selected)
+        touched.push_back(lane);
+    touched.push_back(current);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    std::vector<track_node*> lanes;
+    for (const int lane : touched)
+        lanes.push_back(surface.lanes()[std::size_t(lane)]);
+
+    auto before = surface.snap_tracks(lanes);
+    for (const auto& [lane, end] : after_selected)
+        fill_lane_after(view, *surface.lanes()[std::size_t(lane)], end);
+    fill_lane_after(view, *surface.lanes()[std::size_t(current)], beat);
+    surface.selection->forget();
     // The step is recorded even when nothing was filled.
-    record_lane_change(view, "Fill time", track, snapshot, clones_of(regions_of(track)));
+    surface.undoable_action("Fill time", std::move(before), surface.snap_tracks(lanes));
 }
 
 void lock_regions(arrangement_view& view, int arg)
@@ -101,22 +94,45 @@ void lock_regions(arrangement_view& view, int arg)
     auto& surface = view.surface();
     if (surface.lanes().empty())
         return;
-    surface.lanes()[std::size_t(caret_or_pointer_lane(view, arg))]->toggle_lock();
+    const auto& selected = surface.selection->items;
+    if (selected.empty())
+    {
+        surface.lanes()[std::size_t(caret_or_pointer_lane(view, arg))]->toggle_lock();
+        return;
+    }
+    region_list_t regions;
+    for (const auto& node : selected)
+        regions.push_back(node->region());
+    lock_selected_record_loops(regions);
 }
 
 void toggle_global_loop(arrangement_view& view, int)
 {
-    auto& transport = *view.document().transport;
-    auto& song = view.document();
-    if (transport.cycleEnabled.load())
+    auto& surface = view.surface();
+    const auto& transport = *view.document().transport;
+    const qv::interval<double> current { transport.cycleStart.load(), transport.cycleEnd.load() };
+    const bool on = global_loop_shown(surface);
+    const auto r = surface.selection->selected_rect();
+    qv::interval<double> span { view.document().startBeats.load(), view.document().endBeats.load() };
+    if (r.w * r.h == 0)
     {
-        transport.cycleEnabled.store(false);
-        return;
+        if (on)
+        {
+            hide_global_loop(surface);
+            return;
+        }
     }
-    // Nothing selected: the whole song. The audio thread reads the span only while enabled.
-    transport.cycleStart.store(song.startBeats.load());
-    transport.cycleEnd.store(song.endBeats.load());
-    transport.cycleEnabled.store(true);
+    else
+    {
+        span = { std::min(r.x, r.x + r.w), std::max(r.x, r.x + r.w) };
+        if (on && span == current)
+        {
+            hide_global_loop(surface);
+            return;
+        }
+    }
+    show_global_loop(surface, span);
+    surface.selection->forget();
 }
 
 } // namespace commands

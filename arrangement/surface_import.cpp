@@ -78,14 +78,23 @@ void drop_if_empty(const audio_target& target)
     surface->delete_track(*lane);
 }
 
-/// Worker: decodes one file and hands its loop to the main thread without waiting; false when it failed.
+/// The share of the audio operation's progress that file `i` of `count` moves
+/// across while it decodes: the second half of the bar, split evenly.
+Score::ProgressShare file_share(std::atomic<double>& progress, int i, int count)
+{
+    return { &progress, 0.5 + 0.5 * i / count, 0.5 / count };
+}
+
+/// Worker: decodes one file, moving its share of the progress, and hands its
+/// loop to the main thread without waiting; false when it failed.
 bool import_audio_file(const Score::ClipRegistry& registry, double bar, const audio_target& target,
-                       const std::string& path, std::atomic<int>* next_beat, loop_import_session& session)
+                       const std::string& path, std::atomic<int>* next_beat, loop_import_session& session,
+                       const Score::ProgressShare& progress)
 {
     std::optional<decoded_audio_loop> decoded;
     try
     {
-        decoded = decode_audio_loop(registry, path, bar, nullptr);
+        decoded = decode_audio_loop(registry, path, bar, progress);
     }
     catch (const std::exception& e)
     {
@@ -159,8 +168,9 @@ kiv::progress_bar* surface_node::importLoops(std::vector<std::string> paths, boo
                 int placed = 0;
                 for (int i = 0; i < count; ++i)
                 {
-                    placed += import_audio_file(*registry, bar_beats, target, files[std::size_t(i)], &next_beat, *session);
-                    progress.store(0.5 + 0.5 * (i + 1) / count);
+                    placed += import_audio_file(*registry, bar_beats, target, files[std::size_t(i)], &next_beat, *session,
+                                                file_share(progress, i, count));
+                    progress.store(0.5 + 0.5 * (i + 1) / count); // also past a file that failed
                 }
                 if (placed == 0)
                     (void)ns::async_queue(ns::main_queue(), [target] { drop_if_empty(target); });
@@ -188,9 +198,10 @@ kiv::progress_bar* surface_node::importLoops(std::vector<std::string> paths, boo
                 }
                 for (int i = 0; i < count; ++i)
                 {
-                    if (!import_audio_file(*registry, bar_beats, targets[std::size_t(i)], files[std::size_t(i)], nullptr, *session))
+                    if (!import_audio_file(*registry, bar_beats, targets[std::size_t(i)], files[std::size_t(i)], nullptr,
+                                           *session, file_share(progress, i, count)))
                         (void)ns::async_queue(ns::main_queue(), [target = targets[std::size_t(i)]] { drop_if_empty(target); });
-                    progress.store(0.5 + 0.5 * (i + 1) / count);
+                    progress.store(0.5 + 0.5 * (i + 1) / count); // also past a file that failed
                 }
             });
         }

@@ -5,6 +5,7 @@
 #include "arrangement/lane_order.h"
 #include "arrangement/region_look.h"
 #include "arrangement/selection_area.h"
+#include "arrangement/track_leader.h"
 #include "arrangement/track_node.h"
 #include "audio/mixer.h"
 #include "audio/track.h"
@@ -27,9 +28,6 @@
 
 namespace event_surface {
 namespace {
-
-constexpr double hovered_header_z = 1100;
-constexpr double header_z = 1000;
 
 /// The cursor made from an atlas image; the arrow when the atlas lacks it.
 kiv::mouse_cursor image_cursor(kiv::stage& stage, const std::string& name, kiv::tpoint<int> hotspot)
@@ -113,7 +111,12 @@ kiv::node& surface_node::add_child_node(std::shared_ptr<kiv::node>&& child)
         lanes_.push_back(lane);
     try
     {
-        return kiv::node::add_child_node(std::move(child));
+        auto& added = kiv::node::add_child_node(std::move(child));
+        // The hovered lane may be one that has only just come (lane 0 is
+        // hovered from the start): its header stands raised like any hovered one.
+        if (lane != nullptr && hoverLane_ == static_cast<int>(lanes_.size()) - 1 && !lane->children.empty())
+            lane->children.front()->z_index(hovered_header_z);
+        return added;
     }
     catch (...)
     {

@@ -200,6 +200,13 @@ public:
     void on_mouse_magnify(const kiv::event& e) override;
     void on_mouse_scroll(const kiv::event& e) override;
     void on_lose_focus() override {}
+    /// The surface's layer, batched: the looks of the region nodes within the
+    /// visible beats lane by lane, their descendants level by level across
+    /// the lanes, then the lane headers (but the hovered one, which the stage
+    /// draws in its own layer), each node once. Nothing else of the surface:
+    /// its other children have z layers of their own.
+    kiv::render::pass_list render_passes_deep(kiv::dyn_arena& arena, double z,
+                                              const kiv::render_state& state) const override;
 
     /// Moves the viewport origin by (dx, dy) points at once, as the auto-scroll of a drag does.
     void pan(double dx, double dy);
@@ -229,6 +236,7 @@ public:
     kiv::tpoint<double> last_drag_point;
     kiv::tpoint<double> last_drag_zoom;
     double ghost_start_beat = 0;
+    /// The number of passes the last render_passes_deep returned, to size the next.
     mutable int last_pass_count = 0;
 
 private:
@@ -280,7 +288,7 @@ private:
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;
     double caretBeat_ = 0.0;
-    int hoverLane_ = -1;
+    int hoverLane_ = 0;
     EditMode editMode_ = select;
 };
 

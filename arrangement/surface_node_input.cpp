@@ -447,9 +447,22 @@ void surface_node::on_mouse_scroll(const kiv::event& e)
         dx = 0;
     else
         dy = 0;
-    // A sideways scroll over the header column is the track panel's swipe, not a camera move.
+    // A sideways scroll over the header column is the track panel's swipe,
+    // not a camera move: its first step towards the panel opens or closes the
+    // hovered lane's panel once, and the rest of the gesture is let go. A
+    // wheel click comes as one momentum step; the desktop gives smooth wheels
+    // and touchpads no momentum, so their moving steps count as well.
     if (e.position.x < lane_area_left && dy == 0)
+    {
+        const bool moving = e.phase == kiv::event_phase::momentum || e.phase == kiv::event_phase::changed;
+        if (moving && dx > 0)
+        {
+            scroll_gesture = false;
+            if (auto* owner = view())
+                owner->toggle_track_panel(hoverLane_);
+        }
         return;
+    }
     const auto area = lane_area(content_size());
     const double ew = std::exp(camera.log_zoom_x) * area.w, eh = std::exp(camera.log_zoom_y) * area.h;
     double ox = camera.focus_x * ew - camera.anchor_x * area.w - dx;

@@ -23,7 +23,6 @@ namespace event_surface {
 namespace {
 
 constexpr double header_width = 245;
-constexpr double header_z = 1000;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 /// Buttons and indicators start a header drag nowhere: their drags are swallowed.
@@ -199,6 +198,14 @@ int track_leader::lane_index() const
 }
 
 bool track_leader::powered() const { return read_track_power(lane->track).on; }
+
+kiv::render::pass_list track_leader::render_passes_deep(kiv::dyn_arena& arena, double z,
+                                                        const kiv::render_state& state) const
+{
+    if (z_index() != hovered_header_z)
+        return kiv::render::make_pass_list(arena);
+    return kiv::node::render_passes_deep(arena, z, state);
+}
 
 bool track_leader::hovered() const
 {

@@ -26,6 +26,11 @@ namespace event_surface {
 
 class track_node;
 
+/// A header's z-index, and the hovered lane's header's: the surface draws the
+/// first in its own batch, the stage the second in a layer of its own.
+inline constexpr double header_z = 1000;
+inline constexpr double hovered_header_z = 1100;
+
 class track_leader : public kiv::fluent_node_base<track_leader>
 {
 public:
@@ -42,6 +47,10 @@ public:
     void on_mouse_click(const kiv::event& e) override;
     /// Makes the lane the surface's hovered lane.
     void on_hover_enter(const kiv::event& e) override;
+    /// The header and its children as any node's, but only while it is the
+    /// hovered header: every other header is drawn in the surface's batch.
+    kiv::render::pass_list render_passes_deep(kiv::dyn_arena& arena, double z,
+                                              const kiv::render_state& state) const override;
 
     /// Builds the options menu and shows it at a window point.
     void popup_options_menu(const kiv::tpoint<double>& at);

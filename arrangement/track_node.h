@@ -9,6 +9,8 @@
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/undo_history.h"
 
+#include <boost/uuid/uuid.hpp>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,11 +31,13 @@ class track_node;
 
 namespace details {
 /// Names a region node by its lane and begin beat, for undo actions that
-/// outlive the node (every edit rebuilds a lane's nodes).
+/// outlive the node (every edit rebuilds a lane's nodes). The lane is named
+/// by its track's id: a lane made after this one was deleted may take its
+/// address, never its track.
 struct RegionLocator
 {
     surface_node* surface = nullptr;
-    track_node* lane = nullptr;
+    boost::uuids::uuid track {};
     double begin = 0;
 };
 

@@ -57,7 +57,7 @@ RegionNode* track_node::region_at(double beat)
 
 std::shared_ptr<RegionNode> track_node::locate(const details::RegionLocator& locator)
 {
-    if (locator.lane != this)
+    if (locator.track != track.id())
         return nullptr;
     const auto from = first_region();
     const auto it = std::partition_point(from, children.end(), [&](const auto& c) {
@@ -70,12 +70,10 @@ std::shared_ptr<RegionNode> track_node::locate(const details::RegionLocator& loc
 
 std::shared_ptr<RegionNode> resolve(const details::RegionLocator& locator)
 {
-    if (!locator.surface || !locator.lane)
+    if (!locator.surface)
         return nullptr;
-    const auto& lanes = locator.surface->lanes();
-    if (std::find(lanes.begin(), lanes.end(), locator.lane) == lanes.end())
-        return nullptr;
-    return locator.lane->locate(locator);
+    auto* lane = locator.surface->lane_of(locator.track);
+    return lane != nullptr ? lane->locate(locator) : nullptr;
 }
 
 std::vector<std::shared_ptr<RegionNode>> track_node::region_nodes() const

@@ -284,6 +284,7 @@ void track_panel::impl_t::set_bounds(const kiv::trect<double>& r) noexcept
 void track_panel::impl_t::lay_out_sections_(double width)
 {
     double y = 0;
+    double bottom = 0;
     for (kiv::node* section : { input_section, midi_fx_section, instrument_section, effects_section, output_section,
                                 learn_button, sources_section })
     {
@@ -301,10 +302,13 @@ void track_panel::impl_t::lay_out_sections_(double width)
                                   hh + labeled_section::chrome_height });
         }
         section->set_bounds({ 0, y, width, section->stored_bounds.h });
-        y += section->stored_bounds.h + section_gap;
+        bottom = y + section->stored_bounds.h;
+        y = bottom + section_gap;
     }
+    // The sections end at the last one's bottom edge: the gap after it would
+    // let the panel scroll past its end.
     const double bw = track_panel::border;
-    content().set_bounds({ bw + 11, 8, width, std::max(y, scroll->stored_bounds.h) });
+    content().set_bounds({ bw + 11, 8, width, std::max(bottom, scroll->stored_bounds.h) });
 }
 
 void track_panel::impl_t::on_update()

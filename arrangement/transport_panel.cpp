@@ -286,7 +286,9 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
     auto& tempo = add_field(panel, "0123456789.");
     place(tempo, { 244, 28, 31, 15 });
     tempo.size(12);
-    tempo.text("120", false);
+    // The song's own tempo from the first frame: the frame update rewrites the
+    // field only when the tempo changes.
+    tempo.text(std::to_string(static_cast<int>(transport.bpm.load())), false);
     tempo.on_text_changed = [&surface] { transport::tempo_field_done(surface); };
     static_cast<kiv::node&>(tempo).mouse_scroll = [&knob](const kiv::event& e) { knob.on_mouse_scroll(e); };
     ui.tempo_field = &tempo;

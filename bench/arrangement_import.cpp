@@ -37,7 +37,7 @@ const std::string& songFile()
 /// Decodes, fits and places one loop at the start of the track.
 void importLoop(const Score::ClipRegistry& registry, Audio::Track& track, const std::string& file)
 {
-    const auto decoded = event_surface::decode_audio_loop(registry, file, 4.0, nullptr);
+    const auto decoded = event_surface::decode_audio_loop(registry, file, 4.0, {});
     track.restore_regions({ event_surface::make_imported_loop(&track.regions, decoded, 0.0) });
 }
 

@@ -64,7 +64,7 @@ void swapThumbnails(RmsThumbnail& a, RmsThumbnail& b)
 class ImportSink final : public AudioBlockSink
 {
 public:
-    ImportSink(StereoPool& pool, const std::string& path, std::atomic<double>* progress)
+    ImportSink(StereoPool& pool, const std::string& path, const Score::ProgressShare& progress)
         : buffer(pool.newBuffer()), path_(path), progress_(progress), thumbnails_(&minMax, &rms)
     {
         if (buffer == nullptr)
@@ -90,8 +90,8 @@ public:
             throw ClipReadException("Unable to read audio file: " + path_ + ": no memory for its audio");
         thumbnails_.addBlock(left, right, frames);
         stored_ += frames;
-        if (progress_ != nullptr && expected_ > 0)
-            progress_->store(std::min(1.0, static_cast<double>(stored_) / static_cast<double>(expected_)));
+        if (expected_ > 0)
+            progress_.report(static_cast<double>(stored_) / static_cast<double>(expected_));
     }
 
     std::shared_ptr<StereoBuffer> buffer;
@@ -106,7 +106,7 @@ private:
     }
 
     const std::string& path_;
-    std::atomic<double>* progress_;
+    Score::ProgressShare progress_;
     ThumbnailProcessor thumbnails_;
     std::int64_t expected_ = 0;
     std::int64_t stored_ = 0;
@@ -249,6 +249,11 @@ void Clip::exportFile(const std::string& path) const
 }
 
 void Clip::importFile(const std::string& path, std::atomic<double>* progress)
+{
+    importFile(path, Score::ProgressShare { progress });
+}
+
+void Clip::importFile(const std::string& path, const Score::ProgressShare& progress)
 {
     take = 0;
     padSamples = 0;

@@ -5,6 +5,7 @@
 #include "model/audio_file_decoder.h"
 #include "model/clip.h"
 #include "model/media_stamp.h"
+#include "model/progress_share.h"
 #include "model/shared_thumbnail.h"
 
 #include <memory>
@@ -37,6 +38,8 @@ public:
     /// ClipReadException; the clip's name is set first and its audio stays
     /// unchanged when the file cannot be read.
     void importFile(const std::string& path, std::atomic<double>* progress) override;
+    /// The same, reporting the decoding's progress across `progress`'s share of its cell.
+    void importFile(const std::string& path, const Score::ProgressShare& progress);
     /// frames × tempo ÷ 60 ÷ sample rate; 0 without audio.
     double length() const override;
     /// Writes the ".wav" when it is missing or does not hold this audio, and

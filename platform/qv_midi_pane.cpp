@@ -16,6 +16,16 @@ Application::Application::PImpl& app()
     return Application::Application::get().pimpl();
 }
 
+/// Rebuilds the open song's track panels, whose cable rows and menus show
+/// the names; the song installs the rebuild on the patch bay while it is
+/// shown, so without a song there is nothing to do.
+void rebuild_track_panels()
+{
+    auto* patchbay = app().patchbay();
+    if (patchbay != nullptr && patchbay->songHooks.refreshPanels)
+        patchbay->songHooks.refreshPanels();
+}
+
 /// The row's port: its identifier and name, or empty ones past the list.
 juce::MidiDeviceInfo port(int row)
 {
@@ -90,8 +100,9 @@ bool QVMidiPreferencesPaneController::textShouldEndEditing(int row, const std::s
 {
     if (row < 0 || row >= rowCount())
         return true;
-    // Stored at once, also when unchanged. (No track panels exist yet to rebuild.)
+    // Stored at once, also when unchanged.
     Audio::Patchbay::userOverride(deviceName(row), text);
+    rebuild_track_panels();
     reloadData();
     return true;
 }
@@ -101,6 +112,7 @@ void QVMidiPreferencesPaneController::onRestore()
     for (const auto& info : Audio::MidiPorts::current().inputs())
         Audio::Patchbay::userOverride(info.name.toStdString(), info.name.toStdString());
     reloadData();
+    rebuild_track_panels();
 }
 
 } // namespace platform

@@ -10,7 +10,7 @@
 namespace event_surface {
 
 decoded_audio_loop decode_audio_loop(const Score::ClipRegistry& registry, const std::string& path,
-                                     double beats_per_bar, std::atomic<double>* progress)
+                                     double beats_per_bar, const Score::ProgressShare& progress)
 {
     auto clip = std::make_shared<Audio::Clip>(registry, 0);
     clip->importFile(path, progress);
@@ -22,8 +22,7 @@ decoded_audio_loop decode_audio_loop(const Score::ClipRegistry& registry, const 
     decoded_audio_loop decoded { std::move(clip), fit_loop_to_bars(seconds, tempo, beats_per_bar) };
     decoded.clip->tempo = decoded.fit.tempo;
     // A compressed file's frame count is an estimate: its decoding may end short of 1.
-    if (progress != nullptr)
-        progress->store(1.0);
+    progress.report(1.0);
     return decoded;
 }
 

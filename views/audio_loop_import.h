@@ -2,6 +2,7 @@
 // The worker half of importing one audio file as a loop: decode it into a
 // new clip of the song, fit it to whole bars, and make the play loop that
 // plays it. Placing the loop on its lane is the caller's, on the main thread.
+#include "model/progress_share.h"
 #include "views/loop_tempo.h"
 
 #include <atomic>
@@ -27,12 +28,13 @@ struct decoded_audio_loop
     loop_fit fit;
 };
 
-/// Worker thread: a new clip on `registry` decoded from `path` (its progress,
-/// 0 to 1, goes to `progress` when given), its tempo set so that it lasts
-/// `fit.beats` beats in bars of `beats_per_bar`. Throws
-/// Audio::ClipReadException when the file cannot be decoded or holds no audio.
+/// Worker thread: a new clip on `registry` decoded from `path` (its progress
+/// moves across `progress`'s share as the file decodes, and ends at the
+/// share's end), its tempo set so that it lasts `fit.beats` beats in bars of
+/// `beats_per_bar`. Throws Audio::ClipReadException when the file cannot be
+/// decoded or holds no audio.
 decoded_audio_loop decode_audio_loop(const Score::ClipRegistry& registry, const std::string& path,
-                                     double beats_per_bar, std::atomic<double>* progress);
+                                     double beats_per_bar, const Score::ProgressShare& progress);
 
 /// A play loop of the decoded clip on `regions` (not placed yet), starting at
 /// `start_beat` and lasting the fitted length, named after the clip. Main

@@ -83,10 +83,9 @@ LoopNode::LoopNode(kiv::stage& stage, kiv::node* parent, std::shared_ptr<Score::
     name_label->text(std::string(region_->name()), false);
     name_label->keep_start_visible = record_loop_label->keep_start_visible = true;
     name_label->on_text_changed = [this] { rename(name_label->text_value); };
-    record_loop_label->kiv::node::mouse_click = [this](const kiv::event& e) {
-        e.handled = true;
-        on_label_click();
-    };
+    // A label with nothing to offer leaves the click to the loop, which
+    // selects itself: a short loop is mostly label.
+    record_loop_label->kiv::node::mouse_click = [this](const kiv::event& e) { e.handled = on_label_click(); };
 }
 
 LoopNode::~LoopNode() = default;
@@ -168,10 +167,10 @@ void LoopNode::rec_loop(const std::string& name)
     record_loop_label->text(name.empty() ? not_assigned : name, false);
 }
 
-void LoopNode::on_label_click()
+bool LoopNode::on_label_click()
 {
     if (region_->regionType() != Score::Region::PlayLoop)
-        return;
+        return false;
     std::vector<std::string> names;
     for (const auto& node : lane->region_nodes())
         if (node->region()->regionType() == Score::Region::RecordLoop)
@@ -181,24 +180,33 @@ void LoopNode::on_label_click()
                 names.push_back(std::move(name));
         }
     if (names.empty())
-        return;
-    const details::RegionLocator here { &surface(), lane, region_->time().begin };
-    const std::string before = loop().recordLoopName;
+        return false;
+    const details::RegionLocator here { &surface(), lane->track.id(), region_->time().begin };
+    const std::string& current = loop().recordLoopName;
     std::vector<kiv::menu_item_t> items;
     for (const auto& name : names)
-        items.emplace_back(name, "", std::monostate {},
-                           kiv::plain_action([here, name, before, stage = stage_ptr] {
-                               const auto apply = [here](const std::string& value) {
-                                   if (auto node = std::dynamic_pointer_cast<LoopNode>(resolve(here)))
-                                       node->rec_loop(value);
-                               };
-                               apply(name);
-                               stage->perform_undo_action(
-                                   "Set Record Loop", [apply, name] { apply(name); },
-                                   [apply, before] { apply(before); }, false);
+        items.emplace_back(name, "", std::monostate {}, kiv::plain_action([here, name] {
+                               if (auto node = std::dynamic_pointer_cast<LoopNode>(resolve(here)))
+                                   node->choose_record_loop(name);
                            }),
-                           true, name == before);
+                           true, name == current);
     stage_ptr->popup_menu(local_to_global(kiv::tpoint<double> { stored_bounds.x, 0.5 }), items);
+    return true;
+}
+
+void LoopNode::choose_record_loop(const std::string& name)
+{
+    // The undo step outlives this node (every edit rebuilds the lane's nodes):
+    // it finds the loop again by its lane's track and its begin.
+    const details::RegionLocator here { &surface(), lane->track.id(), region_->time().begin };
+    const auto apply = [here](const std::string& value) {
+        if (auto node = std::dynamic_pointer_cast<LoopNode>(resolve(here)))
+            node->rec_loop(value);
+    };
+    const std::string before = loop().recordLoopName;
+    rec_loop(name);
+    stage_ptr->perform_undo_action(
+        "Set Record Loop", [apply, name] { apply(name); }, [apply, before] { apply(before); }, false);
 }
 
 void LoopNode::rename(const std::string& name)

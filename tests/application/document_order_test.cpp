@@ -1,8 +1,14 @@
 // The order of a song's tracks and channels: moving a track to a gap of the
 // list, and the channel order that a song keeps over any number of saves and
-// loads; clips that no loop uses are not kept after a load.
+// loads, with any channel that no track names; clips that no loop uses are
+// not kept after a load.
 #include "tests/application/song_files.h"
 
+#include "audio/cable.h"
+#include "audio/channel.h"
+#include "audio/mixer.h"
+#include "audio/terminal.h"
+#include "audio/track.h"
 #include "model/guid.h"
 
 #include <juce_core/juce_core.h>
@@ -121,6 +127,55 @@ TEST_F(SongOrder, AClipNoLoopUsesIsFreedAfterLoading)
     song->save();
     const auto saved = juce::parseXML(juce::File(project.string()));
     EXPECT_EQ(saved->getChildByName("clipRegistry")->getNumChildElements(), 3);
+}
+
+// A channel in the mixer's list that no track names (an older program's, or
+// a track's whose element went) is read with the others, keeps its cables
+// and is written again by every save.
+TEST_F(SongOrder, AChannelNoTrackNamesIsKeptWithItsCables)
+{
+    addTracks({ { Audio::Track::audio, "Aud" }, { Audio::Track::audio, "Gone" } });
+    auto& aud = *song->tracks.items()[0];
+    auto& gone = *song->tracks.items()[1];
+    song->mixer->connect(gone.channel()->audioOutputs.at(0), aud.channel()->audioInputs.at(0), {}, {});
+    const auto folder = package("Unnamed");
+    song->saveAs("Unnamed", folder);
+    song.reset();
+    // The track goes from the file; its channel stays in the mixer's list,
+    // naming as its track one that plays through a channel of its own.
+    const auto project = Application::song_package::project_file(folder);
+    auto root = juce::parseXML(juce::File(project.string()));
+    ASSERT_NE(root, nullptr);
+    juce::XmlElement* tracks = nullptr;
+    for (auto* child : root->getChildIterator())
+        if (child->getStringAttribute("name") == "tracks")
+            tracks = child;
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_EQ(tracks->getNumChildElements(), 2);
+    const auto kept = tracks->getChildElement(1)->getStringAttribute("channel").toStdString();
+    tracks->removeChildElement(tracks->getChildElement(1), true);
+    const auto audId = tracks->getChildElement(0)->getStringAttribute("id");
+    for (auto* channels : root->getChildByName("mixer")->getChildIterator())
+        for (auto* channel : channels->getChildIterator())
+            if (channel->getStringAttribute("id") == juce::String(kept))
+                channel->setAttribute("track", audId);
+    ASSERT_TRUE(root->writeTo(juce::File(project.string())));
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        song = open(folder);
+        EXPECT_EQ(trackNames(), (std::vector<std::string> { "Aud" })) << "round " << round;
+        ASSERT_EQ(channelOwners(), (std::vector<std::string> { "Aud", "?" })) << "round " << round;
+        const auto& unnamed = song->mixer->channels[1];
+        EXPECT_EQ(qv::guid::toString(unnamed.id()), kept) << "round " << round;
+        EXPECT_EQ(unnamed.track.load(), nullptr) << "it plays no track, round " << round;
+        const auto& cables = song->tracks.items()[0]->channel()->audioInputs.at(0)->cables;
+        ASSERT_EQ(cables.size(), 1u) << "round " << round;
+        ASSERT_NE(cables[0]->source, nullptr) << "round " << round;
+        EXPECT_EQ(cables[0]->source->owner(), &unnamed) << "round " << round;
+        song->save();
+        song.reset();
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "audio/cable.h"
 #include "audio/channel.h"
 #include "audio/mixer.h"
+#include "audio/patchbay.h"
+#include "audio/terminal.h"
 #include "audio/track.h"
 #include "tests/support/offline_song.h"
 
@@ -119,6 +121,21 @@ TEST(CableMenu, ModifierRemovals)
         << "a device channel keeps its cables";
     EXPECT_TRUE(cables_replaced_by(0, *own, *other_track_terminal(b, true)).empty());
     (void)fed;
+}
+
+// The menu and the rows name a device channel the user named with nothing by
+// its hardware name: a row with no text could not be told from the others.
+TEST(CableRows, AnEmptyUserNameShowsTheHardwareName)
+{
+    vyr::test::offline_song s;
+    auto& input = s.hardwareInput();
+    const std::string hardware = input.name();
+    ASSERT_FALSE(hardware.empty());
+    Audio::Patchbay::userOverride(hardware, std::string());
+    EXPECT_EQ(hardware_display_name(input), hardware);
+    Audio::Patchbay::userOverride(hardware, std::string("Mic"));
+    EXPECT_EQ(hardware_display_name(input), "Mic");
+    Audio::Patchbay::userOverride(hardware, hardware);
 }
 
 TEST(CableRows, MissingEndsAreNamedFromTheCableName)

@@ -15,6 +15,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -162,6 +163,35 @@ TEST_F(LoopImport, WhatCannotBeImportedIsNamedOnceAndLeavesNoEmptyTrack)
     EXPECT_EQ(surface().importLoops({ fifo.string(), directory.string() }, true), nullptr);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(surface().lanes().size(), 2u);
+}
+
+// The bar moves while each file decodes, inside that file's share: the second
+// half of the bar split evenly between the files, with or without Shift.
+TEST_F(LoopImport, TheBarRisesWhileALongFileDecodes)
+{
+    const auto a = vyr::test::one_shot(folder / "a.flac", 90);
+    const auto b = vyr::test::one_shot(folder / "b.flac", 90);
+    for (const bool one_track : { false, true })
+    {
+        auto* bar = surface().importLoops({ a.string(), b.string() }, one_track);
+        ASSERT_NE(bar, nullptr);
+        std::vector<double> seen;
+        const std::weak_ptr<kiv::node> overlay = bar->fade_root->weak_from_this();
+        ASSERT_TRUE(vyr::test::run_main_loop_until(
+            [&] {
+                if (!overlay.expired())
+                    seen.push_back(bar->group.progress());
+                stage().impl->update();
+                return overlay.expired();
+            },
+            std::chrono::seconds(120)));
+        const auto within = [&](double low, double high) {
+            return std::any_of(seen.begin(), seen.end(), [&](double p) { return low < p && p < high; });
+        };
+        EXPECT_TRUE(within(0.5, 0.75)) << "while the first file decodes, shift " << one_track;
+        EXPECT_TRUE(within(0.75, 1.0)) << "while the second file decodes, shift " << one_track;
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "never backwards, shift " << one_track;
+    }
 }
 
 TEST_F(LoopImport, ATrackDeletedBeforeItsLoopArrivesOnlyDropsThatLoop)

@@ -68,8 +68,13 @@ TEST_F(SongCommands, TheGlobalLoopCoversTheSongAndGoesOffAgain)
     c::toggle_global_loop(*view, -2);
     EXPECT_FALSE(transport().cycleEnabled.load());
     c::toggle_global_loop(*view, -2);
+    EXPECT_TRUE(surface().global_loop_marker->visible);
+    // A new song's selection is in rectangle mode: the first Escape only leaves it.
+    c::clear_selection_or_loop(*view);
+    EXPECT_TRUE(transport().cycleEnabled.load());
     c::clear_selection_or_loop(*view);
     EXPECT_FALSE(transport().cycleEnabled.load()) << "Escape with nothing selected turns the loop off";
+    EXPECT_FALSE(surface().global_loop_marker->visible);
 }
 
 TEST_F(SongCommands, AddedTracksGoBelowTheHoverLaneOrLast)
@@ -240,8 +245,8 @@ TEST_F(SongCommands, FillTimeLaysAPlayLoopAfterARecordLoopAsOneUndoStep)
     auto& lane = track(1);
     auto loop = std::dynamic_pointer_cast<Score::Loop>(Score::Region::make_region(
         &lane.regions, { 0, 4 }, Score::Region::RecordLoop, "", 0, true, false, true, 0));
-    Score::RegionSequence::Locker(lane.regions).push_back(loop);
     loop->setName("V");
+    surface().lanes()[1]->insert(loop);
     surface().caret(1, 2);
     c::fill_time(*view, -2);
     EXPECT_EQ(newest_undo(), "Fill time");

@@ -3,6 +3,7 @@
 // caret keys, keyboard drawing by the gesture's pen, and a surface without lanes.
 #include "arrangement/selection_area.h"
 #include "model/loop.h"
+#include "platform/scroll_phases.h"
 #include "tests/support/surface_harness.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/menu_item.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -126,6 +129,58 @@ TEST(SurfaceInput, AWheelScrollsThroughTheSynthesisedPhases)
     EXPECT_TRUE(scroll(kiv::event_phase::changed, -40, 0));
     EXPECT_GT(s.camera.focus_x, 0);
     scroll(kiv::event_phase::ended, 0, 0);
+}
+
+TEST(SurfaceInput, ASidewaysScrollOverTheHeadersTogglesTheHoveredLanesPanelOnce)
+{
+    using namespace std::chrono_literals;
+    using direction = platform::gdk_scroll_input::direction_t;
+    surface_harness h({ Track::audio, Track::audio, Track::audio });
+    auto& s = h.surface();
+    auto& view = *s.view();
+    s.camera.log_zoom_x = std::log(4.0);
+    s.camera.log_zoom_y = std::log(2.0);
+    // GDK's scroll events at a window point, made into gestures as the window
+    // does and given to the surface; each call is a gesture of its own.
+    platform::scroll_phaser phaser;
+    auto now = platform::scroll_phaser::clock::now();
+    const auto scroll = [&](std::vector<platform::gdk_scroll_input> inputs, double x) {
+        for (auto& input : inputs)
+        {
+            input.position = { x, 100 };
+            for (const auto& e : phaser.translate(input, now))
+                s.on_mouse_scroll(e);
+            now += 10ms;
+        }
+        now += 1s;
+        if (const auto end = phaser.expire(now))
+            s.on_mouse_scroll(*end);
+    };
+    const platform::gdk_scroll_input wheel_left { .direction = direction::left };
+    const platform::gdk_scroll_input wheel_right { .direction = direction::right };
+    const platform::gdk_scroll_input swipe { .direction = direction::smooth, .delta_x = -0.5 };
+
+    EXPECT_EQ(surface_node(h.stage(), nullptr, h.song()).hover_lane(), 0) << "lane 0 is hovered from the start";
+    ASSERT_EQ(s.hover_lane(), 0);
+    scroll({ wheel_left }, 100);
+    EXPECT_EQ(view.open_panel_index, 0) << "a wheel click towards the panel opens the hovered lane's";
+    scroll({ wheel_left }, 100);
+    EXPECT_EQ(view.open_panel_index, -1);
+
+    s.hover_lane(2);
+    scroll({ wheel_right }, 100);
+    EXPECT_EQ(view.open_panel_index, -1) << "away from the panel nothing opens";
+    scroll({ swipe, swipe, swipe, swipe }, 100);
+    EXPECT_EQ(view.open_panel_index, 2) << "a swipe toggles once, however many steps it has";
+    view.toggle_track_panel(2);
+
+    // Up and down over the headers scrolls the lanes; sideways over the lanes scrolls time.
+    const auto camera = s.camera;
+    scroll({ { .direction = direction::down } }, 100);
+    EXPECT_NE(s.camera.focus_y, camera.focus_y);
+    scroll({ wheel_right }, 600);
+    EXPECT_NE(s.camera.focus_x, camera.focus_x);
+    EXPECT_EQ(view.open_panel_index, -1);
 }
 
 TEST(SurfaceInput, CaretKeysStepTheGridAndRegionEdges)

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
+
 namespace {
 
 using Shown = std::vector<std::tuple<std::string, double, double>>;
@@ -39,9 +42,9 @@ TEST(SurfaceRegions, LookupsAtBoundaries)
     ASSERT_EQ(b - a, 1);
     EXPECT_EQ(static_cast<event_surface::RegionNode&>(**a).region()->name(), "A");
 
-    const event_surface::details::RegionLocator exact { &h.surface(), &lane, 4.0 };
+    const event_surface::details::RegionLocator exact { &h.surface(), lane.track.id(), 4.0 };
     EXPECT_NE(event_surface::resolve(exact), nullptr);
-    const event_surface::details::RegionLocator off { &h.surface(), &lane, 4.0 + 1e-12 };
+    const event_surface::details::RegionLocator off { &h.surface(), lane.track.id(), 4.0 + 1e-12 };
     EXPECT_EQ(event_surface::resolve(off), nullptr);
 }
 
@@ -88,6 +91,86 @@ TEST(SurfaceRegions, PlacingCutsNamesAndLinksPlayLoops)
 
 // The name sits at the loop's top-left corner in window points, wherever the
 // camera has moved the loop since, and on nodes a restore builds anew.
+/// One block of memory, handed out again once it is given back, as a heap
+/// may hand a new node the place of one that went.
+struct reused_block
+{
+    alignas(std::max_align_t) std::byte storage[8192];
+    bool taken = false;
+};
+
+template <class T>
+struct reusing_allocator
+{
+    using value_type = T;
+    std::shared_ptr<reused_block> block;
+
+    explicit reusing_allocator(std::shared_ptr<reused_block> b) : block(std::move(b)) {}
+    template <class U>
+    reusing_allocator(const reusing_allocator<U>& other) : block(other.block) {}
+
+    T* allocate(std::size_t n)
+    {
+        if (block->taken || n * sizeof(T) > sizeof(block->storage))
+            return std::allocator<T>().allocate(n);
+        block->taken = true;
+        return reinterpret_cast<T*>(block->storage);
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (static_cast<void*>(p) == block->storage)
+            block->taken = false;
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const reusing_allocator<U>& other) const { return block == other.block; }
+};
+
+TEST(SurfaceRegions, ARecordLoopChoiceIsUndoneOnItsOwnTrackOnly)
+{
+    surface_harness h({ Track::audio });
+    auto& s = h.surface();
+    auto block = std::make_shared<reused_block>();
+    const auto add_lane = [&](Audio::Track& track) -> event_surface::track_node& {
+        auto lane = std::allocate_shared<event_surface::track_node>(
+            reusing_allocator<event_surface::track_node>(block), h.stage(), &s, track);
+        auto& made = *lane;
+        s.add_child_node(std::move(lane));
+        return made;
+    };
+    const auto play_loop_at_4 = [&]() -> event_surface::LoopNode& {
+        return dynamic_cast<event_surface::LoopNode&>(*h.lane(1).region_at(4));
+    };
+    const auto lay_out = [&] {
+        h.place(1, 0, 2, Region::RecordLoop, "R");
+        h.place(1, 2, 4, Region::RecordLoop, "S");
+        h.place(1, 4, 8, Region::PlayLoop);
+    };
+
+    auto& first = add_lane(h.song().create_track(Track::audio));
+    lay_out();
+    ASSERT_EQ(play_loop_at_4().loop().recordLoopName, "S") << "a play loop plays the record loop before it";
+    play_loop_at_4().choose_record_loop("R");
+    EXPECT_EQ(play_loop_at_4().loop().recordLoopName, "R");
+    h.undo();
+    EXPECT_EQ(play_loop_at_4().loop().recordLoopName, "S");
+    h.redo();
+    EXPECT_EQ(play_loop_at_4().loop().recordLoopName, "R");
+
+    // The lane goes, and a lane of another track takes its place in memory:
+    // the step of the lane that went leaves the new one alone.
+    const void* gone = &first;
+    s.remove_child(&first).reset();
+    auto& second = add_lane(h.song().create_track(Track::audio));
+    ASSERT_EQ(static_cast<const void*>(&second), gone);
+    lay_out();
+    h.undo();
+    EXPECT_EQ(play_loop_at_4().loop().recordLoopName, "S");
+    h.redo();
+    EXPECT_EQ(play_loop_at_4().loop().recordLoopName, "S");
+}
+
 TEST(SurfaceRegions, ALoopsNameFollowsItsLoopOnTheScreen)
 {
     surface_harness h({ Track::audio, Track::audio });

@@ -19,6 +19,7 @@
 #include "tests/support/environment.h"
 #include "ui_toolkit/text_toggle_button.h"
 #include "tests/support/offline_song.h"
+#include "ui_toolkit/popup_background.h"
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
@@ -163,6 +164,46 @@ TEST_F(TrackPanel, EmptySectionsAndListsHaveTheirLeastHeights)
     rebuilt.instrument_section = &bare;
     rebuilt.set_bounds(rebuilt.stored_bounds);
     EXPECT_DOUBLE_EQ(bare.stored_bounds.h, 77) << "a section with nothing inside";
+}
+
+// Scrolled to its end, a panel taller than its scroll area shows its last
+// section's bottom edge at the area's bottom, with no gap after it.
+TEST_F(TrackPanel, TheSectionsScrollNoFurtherThanTheLastOne)
+{
+    constexpr double short_window = 500;
+    stage().impl->content_resized({ 1280, short_window });
+    show();
+    view->set_bounds({ 0, 0, 1280, short_window });
+    for (const auto type : { Track::instrument, Track::audio })
+    {
+        auto& body = add(type).body();
+        const auto& last = body.output_section->stored_bounds;
+        const double area = body.scroll->stored_bounds.h;
+        ASSERT_GT(last.y + last.h, area) << type << ": the sections are taller than the area";
+        EXPECT_DOUBLE_EQ(body.content().stored_bounds.h, last.y + last.h) << type;
+    }
+    // A panel whose sections fit keeps the area's height, so that it does not scroll.
+    auto& control = add(Track::control).body();
+    EXPECT_DOUBLE_EQ(control.content().stored_bounds.h, control.scroll->stored_bounds.h);
+}
+
+// The note values open on the stage's own popup background; dimming the
+// window is the learn prompt's alone.
+TEST_F(TrackPanel, TheNoteValuePopupLeavesTheWindowUndimmed)
+{
+    show();
+    auto& body = add(Track::midi).body();
+    auto* section = static_cast<labeled_section*>(body.midi_fx_section);
+    ASSERT_NE(section, nullptr);
+    auto& quantize = static_cast<kiv::text_button&>(*section->inner->children.front()->children.front());
+    quantize.on_click();
+    const auto popup = stage().impl->current_popup.lock();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->children.empty()) << "the grid is on it";
+    popup->close();
+    const auto plain = stage().impl->make_popup();
+    EXPECT_EQ(popup->fill_color, plain->fill_color);
+    plain->close();
 }
 
 TEST_F(TrackPanel, SlidesTakeSixFramesWithTheLimitAndElevenWithout)
@@ -505,6 +546,47 @@ TEST_F(OpenPanel, CutAndPasteFromTheListsMenu)
     again.body().fx_list()->menu()[1].handler.invoke({});
     ASSERT_EQ(audio.channel()->inserts.size(), 2u);
     EXPECT_EQ(flashed_text().rfind("Pasted ", 0), 0u) << flashed_text();
+}
+
+// A plug-in that did not load stands in as "None" and carries the state the
+// song saved for it: Copy and Cut have nothing to put on the clipboard, and
+// Cut keeps the insert rather than losing that state.
+TEST_F(OpenPanel, CopyAndCutLeaveAnInsertWhosePluginDidNotLoad)
+{
+    auto& v = show();
+    auto& p = open(1);
+    Track& audio = p.lane.track;
+    auto& channel = *audio.channel();
+    juce::PluginDescription gone;
+    gone.name = "Vintage Verb";
+    gone.pluginFormatName = "VST3";
+    gone.fileOrIdentifier = "/nowhere/Vintage Verb.vst3";
+    gone.numInputChannels = 2;
+    gone.numOutputChannels = 2;
+    channel.emplace_insert(0, std::make_unique<Audio::Insert>(Application::Object::genRandomId(), &channel, gone, 2, 2,
+                                                              "5.ABCDEFH", engine.context));
+    ASSERT_TRUE(channel.inserts[0].isSubstitute());
+    v.panel_of(audio)->refresh();
+    stage().impl->clipboard_contents("text", "kept");
+    const auto clipboard = [&] { return stage().impl->clipboard_contents(kiv::clipboard_type::general); };
+    const auto before = clipboard();
+
+    auto& row = static_cast<fx_list_item&>(*v.panel_of(audio)->body().fx_list()->children.front());
+    const auto r = row.local_to_global(row.bounds());
+    stage().impl->last_pointer_position = { r.x + 5, r.y + 5 };
+    row.menu().front().handler.invoke({}); // Copy
+    EXPECT_EQ(flashed_text(), nothing_to_copy_message);
+    EXPECT_EQ(clipboard(), before);
+
+    stage().impl->flash_message("-", kiv::colors::white);
+    const auto items = v.panel_of(audio)->body().fx_list()->menu();
+    ASSERT_EQ(items.front().text, "Cut");
+    items.front().handler.invoke({});
+    ASSERT_EQ(channel.inserts.size(), 1u) << "the insert stays";
+    EXPECT_TRUE(channel.inserts[0].isSubstitute());
+    EXPECT_EQ(channel.inserts[0].write()->getStringAttribute("fxState"), "5.ABCDEFH") << "with the state it carries";
+    EXPECT_EQ(flashed_text(), nothing_to_copy_message);
+    EXPECT_EQ(clipboard(), before);
 }
 
 } // namespace

@@ -122,6 +122,22 @@ TEST_F(TransportPanel, TempoFromTheFieldAndTheKnob)
     EXPECT_EQ(flashed(), "Tempo: 121 bpm") << "shown rounded";
 }
 
+// A song opened at its own tempo shows that tempo, whole, from its first frame on.
+TEST_F(TransportPanel, TheTempoFieldShowsTheSongsTempo)
+{
+    struct Case { double bpm; const char* shown; };
+    for (const auto c : { Case { 90, "90" }, Case { 95.5, "95" }, Case { 100, "100" }, Case { 120, "120" } })
+    {
+        close();
+        auto song = new_song();
+        song->transport->bpm.store(c.bpm);
+        show(std::move(song));
+        EXPECT_EQ(ui().tempo_field->text_value, c.shown) << c.bpm << " before the first frame";
+        stage().impl->update();
+        EXPECT_EQ(ui().tempo_field->text_value, c.shown) << c.bpm << " after it";
+    }
+}
+
 TEST_F(TransportPanel, TheSongsEndSwitchesPlayOff)
 {
     ui().play->active(true);

@@ -240,6 +240,12 @@ TEST_F(SongCommands, EachCommandChangesTheSongTheTitleAndTheRecentList)
     EXPECT_TRUE(fs::is_regular_file(tune / "Tune project.vyr"));
     EXPECT_EQ(title(), "Brevant VYR2: Tune");
 
+    // The title is the name as typed, less its last extension; the package gets ".vyr" after it.
+    chosen.push_back((songs / "Take.2").string());
+    choose("Save As...");
+    EXPECT_EQ(song().folder(), songs / "Take.2.vyr");
+    EXPECT_EQ(title(), "Brevant VYR2: Take");
+
     // A name that already ends in ".vyr" keeps it; the title follows the new package.
     chosen.push_back((songs / "Other.vyr").string());
     choose("Save As...");
@@ -267,14 +273,14 @@ TEST_F(SongCommands, EachCommandChangesTheSongTheTitleAndTheRecentList)
     fs::rename(songs / "Other.vyr", songs / "Moved.vyr");
     const auto menu = root->make_file_menu();
     const auto& recent = menu.children[2].children;
-    ASSERT_EQ(recent.size(), 4u); // Tune, Other, a separator and Clear
+    ASSERT_EQ(recent.size(), 5u); // Tune, Other, Take.2, a separator and Clear
     EXPECT_EQ(recent[1].text, "Other");
     const auto before = dialogs.size();
     recent[1].handler.invoke(kiv::event {});
     // A loaded machine may take longer than the menu's pause to run what it posted.
     vyr::test::run_main_loop_until([&] { return dialogs.size() > before; }, std::chrono::seconds(10));
     EXPECT_EQ(dialogs.size(), before + 1);
-    EXPECT_EQ(recentFolders(), (std::vector<fs::path> { tune }));
+    EXPECT_EQ(recentFolders(), (std::vector<fs::path> { tune, songs / "Take.2.vyr" }));
     EXPECT_EQ(song().folder(), tune) << "the cancelled dialog keeps the song";
 
     // Clear empties the list; the rebuilt menu has the separator and Clear alone.
@@ -402,7 +408,10 @@ TEST_F(SongCommands, TheQuestionSavesLeavesOrKeepsTheSongForEveryCommand)
         if (c.newSong && c.answer == yes)
         {
             ASSERT_FALSE(dialogs.empty()) << label;
-            EXPECT_EQ(dialogs.back(), "save: Save \"New Song\" / Save and Quit") << label;
+            // The button says what it does for the command that asked.
+            const bool quits = command == "Quit" || command == "Close";
+            EXPECT_EQ(dialogs.back(), std::string("save: Save \"New Song\" / ") + (quits ? "Save and Quit" : "Save"))
+                << label;
         }
         if (command == "Quit" || command == "Close")
             EXPECT_EQ(terminated, c.continues ? 1 : 0) << label;

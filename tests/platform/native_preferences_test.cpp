@@ -311,11 +311,25 @@ TEST_F(NativePreferences, MidiSwitchesAndNamesActAtOnce)
     EXPECT_NE(ports.isInputEnabled(engine().deviceManager, "alsa-usb"), before);
     pane.toggleMidiDevice(1);
     EXPECT_EQ(ports.isInputEnabled(engine().deviceManager, "alsa-usb"), before);
+
+    // A rename (also to the name it has) and Restore rebuild the open song's track panels.
+    int rebuilds = 0;
+    patchbay().songHooks.refreshPanels = [&rebuilds] { ++rebuilds; };
     pane.textShouldEndEditing(1, "Pads");
     EXPECT_EQ(Audio::Patchbay::userOverride("USB MIDI Interface").name, "Pads");
     EXPECT_EQ(names(pane.devicesTableView).at(1), "Pads");
+    EXPECT_EQ(rebuilds, 1);
+    pane.textShouldEndEditing(1, "Pads");
+    EXPECT_EQ(rebuilds, 2);
     pane.onRestore();
     EXPECT_EQ(names(pane.devicesTableView).at(1), "USB MIDI Interface");
+    EXPECT_EQ(rebuilds, 3);
+    // Without a song there is nothing to rebuild.
+    patchbay().songHooks.refreshPanels = nullptr;
+    pane.textShouldEndEditing(0, "Piano");
+    EXPECT_EQ(Audio::Patchbay::userOverride("Keys").name, "Piano");
+    pane.onRestore();
+    EXPECT_EQ(Audio::Patchbay::userOverride("Keys").name, "Keys");
 }
 
 TEST_F(NativePreferences, ThePluginPaneEditsFoldersAndGroupsPlugins)

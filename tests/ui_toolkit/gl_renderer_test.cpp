@@ -4,17 +4,16 @@
 #include "platform/offscreen_gl.h"
 #include "platform/resources.h"
 #include "tests/support/environment.h"
+#include "tests/support/golden_image.h"
 #include "ui_toolkit/frame_timing.h"
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/node.h"
-#include "ui_toolkit/png_image.h"
 #include "ui_toolkit/render_inplace.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/gil.hpp>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -85,26 +84,7 @@ protected:
     void expect_colour(int x, int y, rgba expected, const char* note) { expect_colour(x, y, expected, 2, note); }
 
     /// Compares with the golden image of that name; VYR_UPDATE_GOLDEN=1 rewrites it.
-    void expect_golden(const std::string& name)
-    {
-        const auto file = vyr::test::fixture("render/" + name + ".png");
-        const auto view = boost::gil::interleaved_view(W, H, reinterpret_cast<const boost::gil::rgba8_pixel_t*>(pixels_.data()),
-                                                       W * 4);
-        if (const char* update = std::getenv("VYR_UPDATE_GOLDEN"); update != nullptr && *update == '1')
-        {
-            boost::filesystem::create_directories(file.parent_path());
-            write_png(file, view);
-        }
-        const auto golden = read_rgba8_png(file);
-        ASSERT_EQ(golden.width(), W);
-        ASSERT_EQ(golden.height(), H);
-        int differing = 0;
-        const auto g = boost::gil::const_view(golden);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                differing += g(x, y) != view(x, y) ? 1 : 0;
-        EXPECT_EQ(differing, 0) << name << " differs from its golden image in " << differing << " pixels";
-    }
+    void expect_golden(const std::string& name) { EXPECT_TRUE(vyr::test::matches_golden(name, pixels_, W, H)); }
 
     stage stage_;
     platform::offscreen_gl gl_;

@@ -82,7 +82,7 @@ TEST_F(LoopDecoding, ClickTracksFitWholeBarsNearTheirTempo)
             const auto name = "click " + std::to_string(int(c.bpm)) + " " + std::to_string(c.bars) + extension;
             const auto file = vyr::test::click_track(folder / name, c.bpm, c.bars);
             std::atomic<double> progress { 0 };
-            const auto decoded = event_surface::decode_audio_loop(s.song.clipRegistry, file.string(), 4.0, &progress);
+            const auto decoded = event_surface::decode_audio_loop(s.song.clipRegistry, file.string(), 4.0, { &progress });
             ASSERT_NE(decoded.clip, nullptr);
             EXPECT_EQ(progress.load(), 1.0) << name;
             EXPECT_DOUBLE_EQ(decoded.clip->tempo, decoded.fit.tempo);
@@ -99,12 +99,12 @@ TEST_F(LoopDecoding, ClickTracksFitWholeBarsNearTheirTempo)
 TEST_F(LoopDecoding, BeatlessAndVeryShortSoundsStillFit)
 {
     const auto shot = vyr::test::one_shot(folder / "swell.wav", 3.1);
-    const auto decoded = event_surface::decode_audio_loop(s.song.clipRegistry, shot.string(), 4.0, nullptr);
+    const auto decoded = event_surface::decode_audio_loop(s.song.clipRegistry, shot.string(), 4.0, {});
     EXPECT_GE(decoded.fit.bars, 1);
     EXPECT_NEAR(decoded.clip->length(), decoded.fit.beats, 1e-9);
 
     const auto blip = vyr::test::one_shot(folder / "blip.wav", 0.3);
-    const auto tiny = event_surface::decode_audio_loop(s.song.clipRegistry, blip.string(), 4.0, nullptr);
+    const auto tiny = event_surface::decode_audio_loop(s.song.clipRegistry, blip.string(), 4.0, {});
     EXPECT_EQ(tiny.fit.bars, 0);
     EXPECT_DOUBLE_EQ(tiny.clip->tempo, 230.0);
     EXPECT_NEAR(tiny.clip->length(), 0.3 * 230.0 / 60.0, 1e-3);
@@ -114,19 +114,19 @@ TEST_F(LoopDecoding, WhatCannotBeDecodedThrowsTheReadError)
 {
     const auto garbage = folder / "garbage.wav";
     vyr::test::write_bytes(garbage, std::vector<unsigned char>(4096, 0x5A));
-    EXPECT_THROW(event_surface::decode_audio_loop(s.song.clipRegistry, garbage.string(), 4.0, nullptr),
+    EXPECT_THROW(event_surface::decode_audio_loop(s.song.clipRegistry, garbage.string(), 4.0, {}),
                  Audio::ClipReadException);
     const auto silence = folder / "empty.wav";
     const auto made = vyr::test::run_tool("sox -n -r 44100 -c 2 " + vyr::test::quoted(silence) + " trim 0 0");
     ASSERT_EQ(made.status, 0) << made.output;
-    EXPECT_THROW(event_surface::decode_audio_loop(s.song.clipRegistry, silence.string(), 4.0, nullptr),
+    EXPECT_THROW(event_surface::decode_audio_loop(s.song.clipRegistry, silence.string(), 4.0, {}),
                  Audio::ClipReadException);
 }
 
 TEST_F(LoopDecoding, TheImportedPlayLoopPlaysItsClipFromTheStart)
 {
     const auto file = vyr::test::click_track(folder / "my_groove.wav", 120, 2);
-    const auto decoded = event_surface::decode_audio_loop(s.song.clipRegistry, file.string(), 4.0, nullptr);
+    const auto decoded = event_surface::decode_audio_loop(s.song.clipRegistry, file.string(), 4.0, {});
     const auto loop = event_surface::make_imported_loop(&s.track.regions, decoded, 8.0);
     EXPECT_EQ(loop->regionType(), Score::Region::PlayLoop);
     EXPECT_EQ(loop->time().begin, 8.0);
