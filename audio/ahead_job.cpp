@@ -1,5 +1,7 @@
 #include "audio/ahead_job.h"
 
+#include "platform/resident_memory.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -196,7 +198,12 @@ public:
     bool running() const noexcept { return count_ > 0; }
 
     /// Queues the job; the workers find it on their own, nobody is woken.
-    bool post(int index) noexcept { return queue_.push(index); }
+    bool post(int index) noexcept
+    {
+        posted_.fetch_add(1, std::memory_order_relaxed);
+        return queue_.push(index);
+    }
+    std::uint64_t posted() const noexcept { return posted_.load(std::memory_order_relaxed); }
 
     void follow(int priority) noexcept { wantedPriority_.store(std::max(priority, lowestPriority)); }
 
@@ -225,6 +232,8 @@ private:
                 // Without a real-time place a worker could be put aside
                 // mid-job while the audio thread waits for it: then none.
                 const bool realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+                if (realtime)
+                    platform::keep_stack_resident(&param);
                 placed.set_value(realtime);
                 if (realtime)
                     work_();
@@ -307,6 +316,7 @@ private:
     static inline std::atomic<Workers*> made_ { nullptr };
     std::atomic<int> wantedPriority_ { lowestPriority };
     std::atomic<std::int64_t> longestRunNs_ { 0 };
+    std::atomic<std::uint64_t> posted_ { 0 };
     int count_ = 0;
 };
 
@@ -329,6 +339,12 @@ AheadJob::~AheadJob()
 bool AheadJob::workersRun()
 {
     return Workers::instance().running();
+}
+
+std::uint64_t AheadJob::posted() noexcept
+{
+    const Workers* workers = Workers::existing();
+    return workers != nullptr ? workers->posted() : 0;
 }
 
 void AheadJob::followThisThread() noexcept

@@ -9,6 +9,7 @@
 // call. Where the system grants no real-time threads there are no workers,
 // and every job posted runs where it is joined, as if it had never been
 // handed on.
+#include <cstdint>
 #include <functional>
 
 namespace Audio {
@@ -32,6 +33,8 @@ public:
     /// has started it. Nothing when nothing is posted. Never allocates.
     void join() noexcept;
 
+    /// Jobs posted in this process so far (any thread; for tests).
+    static std::uint64_t posted() noexcept;
     /// Whether worker threads run posted jobs in this process.
     static bool workersRun();
     /// Audio thread, when its device starts: the workers run at this

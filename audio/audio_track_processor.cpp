@@ -7,6 +7,7 @@
 #include "model/loop.h"
 #include "model/stereo_buffer.h"
 #include "model/stereo_pool.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 #include "platform/dispatch.h"
 #include "platform/repeating_timer.h"
@@ -105,6 +106,8 @@ std::unique_ptr<TrackProcessor> AudioTrackProcessor::clone(Transport& transport,
 
 void AudioTrackProcessor::prepareTakes()
 {
+    // What left the song while the audio thread held it goes once it is let go.
+    Utility::release_unheld();
     // Once its channel is gone the processor only waits in the graph for the
     // next rebuild; its track may be gone already.
     if (detached.load())
@@ -114,12 +117,14 @@ void AudioTrackProcessor::prepareTakes()
         return;
     // Room for the longest record loop at the slowest tempo the song can take.
     double longest = 0.0;
-    {
-        Score::RegionSequence::Locker locker(track_.regions);
-        for (const auto& region : locker)
-            if (region->regionType() == Score::Region::RecordLoop)
-                longest = std::max(longest, std::abs(region->time().length()));
-    }
+    for (const auto& region : track_.regions.snapshot())
+        if (region->regionType() == Score::Region::RecordLoop)
+        {
+            longest = std::max(longest, std::abs(region->time().length()));
+            // Takes the recorder filed while another thread held the take lock.
+            if (auto* loop = dynamic_cast<Score::Loop*>(region.get()))
+                loop->settle();
+        }
     // Chunks for takes that outgrow their first one come from the pool, which grows only here.
     song->clipRegistry.pool().reserveMemory();
     const double slowest = 60.0;

@@ -144,6 +144,9 @@ void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget, int 
     if (!stretches_(speed, semitones) || budget <= 0)
         return;
     useRatios_(speed, semitones);
+    // Started up, with the first block's frames there: nothing left to hand on.
+    if (primed_ && toDrop_ == 0 && stretcher_->available() >= blockFrames)
+        return;
     aheadFrames_ = blockFrames;
     aheadBudget_ = budget;
     if (!stretchesAhead_ || !ahead_.post())

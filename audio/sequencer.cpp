@@ -160,7 +160,10 @@ void Sequencer::audioDeviceIOCallbackWithContext(const float* const* inputs, int
     const juce::ScopedNoDenormals noDenormals;
     incomingMidi_.clear();
     if (followPriority_.exchange(false))
+    {
         AheadJob::followThisThread();
+        audioStack_.store(__builtin_frame_address(0));
+    }
 
     const juce::ScopedLock sl(lock);
     const int totalChannels = std::max(numInputs, numOutputs);

@@ -12,6 +12,8 @@ TrackVector::~TrackVector()
 void TrackVector::destroyAll()
 {
     std::vector<std::unique_ptr<Audio::Track>> leaving;
+    // Room made before the lock, which the device callback waits for.
+    leaving.reserve(size());
     {
         std::lock_guard guard(mutex);
         while (!empty())
@@ -29,9 +31,7 @@ LockedTrackVector::LockedTrackVector(TrackVector& list, const std::unique_lock<s
 
 Audio::Track& LockedTrackVector::emplace_back(std::unique_ptr<Audio::Track> track)
 {
-    Audio::Track& added = list_.OwnedArray::emplace_back(std::move(track));
-    added.setName(std::string(added.name()));
-    return added;
+    return list_.OwnedArray::emplace_back(std::move(track));
 }
 
 } // namespace Application

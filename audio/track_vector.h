@@ -1,7 +1,7 @@
 #pragma once
 // The song's tracks in lane order, with the song's track-list mutex. A track
-// appended through the locked view gets a name no other track carries: the
-// name, or the name followed by " 2", " 3", ...
+// appended gets a name no other track carries: the name, or the name
+// followed by " 2", " 3", ...
 #include "audio/track.h"
 #include "model/owned_array.h"
 
@@ -37,8 +37,9 @@ public:
     /// `lock` must hold the list's mutex for the view's whole life.
     LockedTrackVector(TrackVector& list, const std::unique_lock<std::mutex>& lock);
 
-    /// Appends the track (whose parent is the list) and renames it to a name
-    /// unique in the list; its rename signal fires.
+    /// Appends the track (whose parent is the list), named already by the
+    /// list's rule; room for it was made before the lock (reserve_more), so
+    /// that nothing is allocated while the lock is held.
     Audio::Track& emplace_back(std::unique_ptr<Audio::Track> track);
 
 private:

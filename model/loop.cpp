@@ -8,6 +8,7 @@
 #include "model/clip_registry.h"
 #include "model/guid.h"
 #include "model/realtime_thread.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 
 #include <juce_core/juce_core.h>
@@ -161,7 +162,13 @@ std::atomic<const Loop*> audioReading { nullptr };
 
 Loop::Leaving::~Leaving()
 {
+    if (count == 0)
+        return;
     loop.waitForReader_();
+    // The audio thread may hold one still (a player's take): it never
+    // drops the last reference to one.
+    for (std::size_t i = 0; i < count; ++i)
+        Utility::release_when_unheld(std::move(clips[i]));
 }
 
 void Loop::Leaving::add(std::shared_ptr<Clip> clip) noexcept
@@ -206,16 +213,23 @@ void Loop::waitForReader_() const noexcept
     }
 }
 
-std::shared_ptr<Clip> Loop::readPublished_(const std::atomic<Clip*>& published) const noexcept
+template <class Read>
+auto Loop::withPublished_(const std::atomic<Clip*>& published, Read&& read) const noexcept
 {
     // A writer that replaces the published take waits, before it releases
-    // the old one, until this read is over: the count is raised while the
-    // clip is still held by the history (or by the writer).
+    // the old one, until this read is over: the clip is still held by the
+    // history (or by the writer) while it is read.
     audioReading.store(this, std::memory_order_seq_cst);
-    Clip* clip = published.load(std::memory_order_seq_cst);
-    std::shared_ptr<Clip> held = clip != nullptr ? std::static_pointer_cast<Clip>(clip->weak_from_this().lock()) : nullptr;
+    auto result = read(published.load(std::memory_order_seq_cst));
     audioReading.store(nullptr, std::memory_order_release);
-    return held;
+    return result;
+}
+
+std::shared_ptr<Clip> Loop::readPublished_(const std::atomic<Clip*>& published) const noexcept
+{
+    return withPublished_(published, [](Clip* clip) {
+        return clip != nullptr ? std::static_pointer_cast<Clip>(clip->weak_from_this().lock()) : nullptr;
+    });
 }
 
 bool Loop::defer_(const Deferred& change)
@@ -402,15 +416,22 @@ void Loop::clearTakes_()
 
 bool Loop::imported() const
 {
-    return regionType() == PlayLoop && current_take() != nullptr;
+    return regionType() == PlayLoop && hasTake_();
+}
+
+bool Loop::hasTake_() const noexcept
+{
+    return publishedTake_.load(std::memory_order_acquire) != nullptr;
 }
 
 double Loop::play_offset() const
 {
     if (regionType() == PlayLoop)
         return playOffset.load();
-    const auto current = current_take();
-    return current != nullptr ? current->offset.load() : 0.0;
+    const auto offsetOf = [](const Clip* take) { return take != nullptr ? take->offset.load() : 0.0; };
+    if (Utility::isRealtimeThread())
+        return withPublished_(publishedTake_, offsetOf);
+    return offsetOf(current_take().get());
 }
 
 void Loop::play_offset(double offset)
@@ -495,7 +516,7 @@ std::shared_ptr<Loop> Loop::searchSelf_()
 {
     // A loop that plays its own material answers itself; shared_from_this
     // throws std::bad_weak_ptr for a loop no shared pointer owns.
-    if (regionType() == RecordLoop || (regionType() == PlayLoop && recordLoopName.empty() && current_take() != nullptr))
+    if (regionType() == RecordLoop || (regionType() == PlayLoop && recordLoopName.empty() && hasTake_()))
         return std::static_pointer_cast<Loop>(shared_from_this());
     return nullptr;
 }

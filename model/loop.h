@@ -162,8 +162,13 @@ private:
     /// Audio thread: makes the change under the lock if no other thread holds it, else defers it.
     template <class Change>
     std::shared_ptr<Clip> changeOnAudioThread_(const Deferred& change, Change&& apply);
-    /// Audio thread: a published take, kept from being released while it is read.
+    /// Audio thread: `read` of a published take, kept from being released meanwhile.
+    template <class Read>
+    auto withPublished_(const std::atomic<Clip*>& published, Read&& read) const noexcept;
+    /// Audio thread: a published take, held.
     std::shared_ptr<Clip> readPublished_(const std::atomic<Clip*>& published) const noexcept;
+    /// Whether the history has a current take (as the audio thread sees it).
+    bool hasTake_() const noexcept;
     /// Waits until the audio thread is not reading this loop's takes.
     void waitForReader_() const noexcept;
 

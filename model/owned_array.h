@@ -83,6 +83,12 @@ public:
         return taken;
     }
     void clear() { items_.clear(); }
+    /// Room for `count` more elements, so that adding them does not allocate.
+    void reserve_more(std::size_t count)
+    {
+        if (items_.size() + count > items_.capacity())
+            items_.reserve(std::max(items_.size() + count, 2 * items_.capacity()));
+    }
     /// Reorders the elements by `less` on the elements, keeping equal ones in their order.
     template <class Less>
     void stable_sort(Less less)
@@ -136,6 +142,12 @@ public:
     void push_back(T* item) { items_.push_back(item); }
     void remove(const T* item) { items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end()); }
     void clear() { items_.clear(); }
+    /// Room for `count` more elements, so that adding them does not allocate.
+    void reserve_more(std::size_t count)
+    {
+        if (items_.size() + count > items_.capacity())
+            items_.reserve(std::max(items_.size() + count, 2 * items_.capacity()));
+    }
     std::size_t size() const noexcept { return items_.size(); }
     bool empty() const noexcept { return items_.empty(); }
     T* operator[](std::size_t i) const { return items_[i]; }

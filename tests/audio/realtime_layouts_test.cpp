@@ -13,7 +13,12 @@
 // - the callback lock of each processor the audio library's graph runs,
 //   which the library takes around that processor's block;
 // - the song's track-list lock and each track's region-list lock, which the
-//   main thread holds only briefly (so their holds are measured).
+//   main thread holds only briefly (so their holds are measured);
+// - the lock of the audio library's resampler that a loop player plays
+//   through (the loop players' design), a lock of its own that no other
+//   thread takes while the player plays.
+// Try-locks never wait: they are counted but allowed (the recorder files a
+// take into a loop's history with one).
 // The song-end notice, the one hand-off to the main thread that allocates,
 // is never reached: the songs end far beyond what the layouts play.
 #include "application/document.h"
@@ -79,6 +84,8 @@ public:
             pump();
     }
     probe::thread& thread() { return *self_.load(); }
+    /// The stretch-ahead workers, tagged with the block as the device's thread is.
+    void tag_workers(const std::vector<probe::thread*>& workers) { workers_.store(&workers); }
     float peak() const { return peak_.load(); }
 
     /// The main thread's loop runs what the engine hands to it.
@@ -123,7 +130,11 @@ private:
                 (*change)();
                 pending_.store(nullptr);
             }
-            self.tag(static_cast<std::uint64_t>(blocks_.load() + 1));
+            const auto block = static_cast<std::uint64_t>(blocks_.load() + 1);
+            self.tag(block);
+            if (const auto* workers = workers_.load())
+                for (probe::thread* worker : *workers)
+                    worker->tag(block);
             {
                 const probe::watching watch(self);
                 engine.context.sequencer.audioDeviceIOCallbackWithContext(in.data(), inputs, out.data(), outputs, n, {});
@@ -140,6 +151,7 @@ private:
     std::atomic<long> blocks_ { 0 };
     std::atomic<probe::thread*> self_ { nullptr };
     std::atomic<const std::function<void()>*> pending_ { nullptr };
+    std::atomic<const std::vector<probe::thread*>*> workers_ { nullptr };
     std::atomic<float> peak_ { 0.0f };
     std::thread thread_;
 };
@@ -205,6 +217,37 @@ struct allowed_locks
     }
 };
 
+/// The places in the audio library's resampler that take its own lock,
+/// found by watching one resampler play.
+std::set<const void*> resamplerLockCallers()
+{
+    struct Silence final : juce::AudioSource
+    {
+        void prepareToPlay(int, double) override {}
+        void releaseResources() override {}
+        void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override { info.clearActiveBufferRegion(); }
+    } silence;
+    juce::ResamplingAudioSource resampler(&silence, false, 2);
+    resampler.prepareToPlay(256, 48000.0);
+    resampler.setResamplingRatio(0.9);
+    juce::AudioBuffer<float> out(2, 256);
+    auto& self = probe::thread::current();
+    std::set<const void*> callers;
+    const std::function<void()> calls[] = { [&] { resampler.flushBuffers(); },
+                                            [&] { resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(out)); } };
+    for (const auto& call : calls)
+    {
+        (void)self.take();
+        {
+            const probe::watching watch(self);
+            call();
+        }
+        for (const auto& use : self.take().lockUses)
+            callers.insert(use.caller);
+    }
+    return callers;
+}
+
 /// What the main thread did, by the block the device had reached.
 struct action_log
 {
@@ -267,6 +310,7 @@ TEST_P(RealtimeLayouts, nothing_on_the_audio_thread_allocates_frees_calls_the_sy
         (void)worker->take();
         worker->watch(true);
     }
+    device.tag_workers(workers);
     (void)device.thread().take();
 
     log.entries.emplace_back(device.blocks(), layout.record ? "recording started" : "playing started");
@@ -291,14 +335,22 @@ TEST_P(RealtimeLayouts, nothing_on_the_audio_thread_allocates_frees_calls_the_sy
 
     const probe::tally audio = device.thread().take();
     std::int64_t longestWait = 0, longestHold = 0;
+    std::uint64_t madeWhileHeld = 0;
+    std::string whereWhileHeld;
     for (const auto& p : allowed.places)
         if (p.timed)
         {
             const auto times = probe::timed_locks::of(p.begin);
             longestWait = std::max(longestWait, times.longestWatchedWaitNs);
             longestHold = std::max(longestHold, times.longestHoldNs);
+            madeWhileHeld += times.allocationsWhileHeld + times.freesWhileHeld;
+            if (times.firstWhileHeld && whereWhileHeld.empty())
+                whereWhileHeld = "holding " + p.what + ":\n" + probe::describe(times.firstWhileHeld.stack);
         }
     probe::timed_locks::clear();
+    // The main thread holds these locks only to look and to swap: the callback waits for them.
+    EXPECT_EQ(madeWhileHeld, 0u) << "allocations and frees under a lock the callback takes, the first "
+                                 << whereWhileHeld;
     std::cout << "[ layout   ] " << layout.name << ": " << device.blocks() << " blocks of " << layout.block
               << " frames; the callback waited at most " << longestWait / 1000 << " us on the track and region lists, "
               << "which the main thread held at most " << longestHold / 1000 << " us; " << audio.tryLocks
@@ -317,9 +369,10 @@ TEST_P(RealtimeLayouts, nothing_on_the_audio_thread_allocates_frees_calls_the_sy
     std::uint64_t forbidden = 0;
     std::set<std::string> places;
     std::string where;
+    static const auto resampler = resamplerLockCallers();
     for (const auto& use : audio.lockUses)
     {
-        if (allowed.find(use.mutex) != nullptr)
+        if (allowed.find(use.mutex) != nullptr || resampler.count(use.caller) != 0)
             continue;
         forbidden += use.locks;
         const std::string stack = probe::describe(use.stack);

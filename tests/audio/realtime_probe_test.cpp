@@ -1,8 +1,9 @@
 // The probe that the real-time checks stand on: on a watched thread it counts
 // each kind of thing a real-time thread must not do, and nothing while the
 // thread is not watched; a wait on a mutex is that mutex's, not a system
-// call; a named mutex has its holds timed; threads found by name are watched
-// from within themselves; and what it saw can be told by function name.
+// call; a named mutex has its holds timed and what its holders allocate
+// counted; threads found by name are watched from within themselves; and
+// what it saw can be told by function name.
 #include "tests/support/realtime_probe.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,7 @@ TEST(RealtimeProbe, a_wait_for_a_mutex_is_the_mutex_s_and_its_holds_are_timed)
     std::thread holder([&] {
         std::lock_guard lock(mutex);
         held = true;
+        auto made = std::make_unique<int>(5); // made and freed while holding it
         std::this_thread::sleep_for(30ms);
     });
     while (!held)
@@ -130,6 +132,9 @@ TEST(RealtimeProbe, a_wait_for_a_mutex_is_the_mutex_s_and_its_holds_are_timed)
     EXPECT_GE(times.longestHoldNs, 25'000'000) << "the other thread held it for 30 ms";
     EXPECT_GE(times.longestWatchedWaitNs, 10'000'000);
     EXPECT_LT(times.longestWatchedHoldNs, 25'000'000);
+    EXPECT_EQ(times.allocationsWhileHeld, 1u);
+    EXPECT_EQ(times.freesWhileHeld, 1u);
+    EXPECT_TRUE(times.firstWhileHeld);
 }
 
 TEST(RealtimeProbe, watches_threads_found_by_name_from_within_them)

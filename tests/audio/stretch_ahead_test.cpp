@@ -6,6 +6,7 @@
 #include "audio/rubberband_loop_player.h"
 #include "audio/transport.h"
 #include "model/stereo_pool.h"
+#include "tests/support/audio_track_song.h"
 #include "tests/support/realtime_probe.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,21 @@ std::vector<int> workerPriorities()
         closedir(tasks);
     }
     return priorities;
+}
+
+TEST(StretchAhead, AStoppedSongsReadyPlayersHandNothingOn)
+{
+    if (!AheadJob::workersRun())
+        GTEST_SKIP() << "this system grants no real-time worker threads";
+    vyr::test::audio_track_song s(48000.0, 256);
+    // A stretched loop under the play head, where playing would start.
+    auto loop = s.loop(0.0, 8.0, Score::Region::RecordLoop, true);
+    loop->performance(s.take(48000.0, 100.0, Audio::Clip::recordedPad, 120000, [](int i) { return std::sin(0.01f * i); }));
+    // While it stands, the spare player gets ready a little each block.
+    s.run_blocks(200);
+    const auto before = AheadJob::posted();
+    s.run_blocks(50);
+    EXPECT_EQ(AheadJob::posted(), before) << "once ready, a standing player has no work to post";
 }
 
 TEST(StretchAhead, WorkersRiseToTheAudioThreadsPriority)

@@ -1,5 +1,6 @@
 #include "model/guid.h"
 #include "model/loop.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 #include "tests/model/score_fixture.h"
 
@@ -64,6 +65,9 @@ TEST_F(LoopTest, TakeHistoryKeepsSevenNewestFirst)
     ASSERT_EQ(takes.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(takes[i], clips[7 - i]);
+    // Held elsewhere when it left, the take is released on the main thread once it is not.
+    EXPECT_FALSE(oldest.expired());
+    Utility::release_unheld();
     EXPECT_TRUE(oldest.expired());
 
     // The current take again changes nothing; an older one moves to the front.

@@ -204,7 +204,8 @@ std::vector<loop_layout> loop_layouts()
         loop_layout l;
         l.name = "tempo_ramp_from_120_to_50";
         l.tracks = 8;
-        l.takeTempo = [](int t) { return 110.0 + t; };
+        // At the lowest tempo the song allows, 60, these take more than twice their time.
+        l.takeTempo = [](int t) { return 124.0 + t; };
         l.playLoop = { 4.0, 1.0e6 };
         l.beats = 10.0;
         for (int step = 1; step <= 28; ++step)

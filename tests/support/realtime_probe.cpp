@@ -114,6 +114,7 @@ struct frames
 struct lock_entry
 {
     std::atomic<const void*> mutex { nullptr };
+    const void* caller = nullptr;
     std::atomic<std::uint64_t> locks { 0 };
     std::atomic<std::uint64_t> waits { 0 };
     std::atomic<std::int64_t> longestWait { 0 };
@@ -173,8 +174,11 @@ void capture(record& r, frames& into) noexcept
     into.tag = r.tag.load(std::memory_order_relaxed);
 }
 
+void countWhileHeld(bool allocation) noexcept;
+
 void countAllocation() noexcept
 {
+    countWhileHeld(true);
     if (record* r = watchedSelf())
     {
         const inside_probe guard(*r);
@@ -186,6 +190,7 @@ void countAllocation() noexcept
 
 void countFree() noexcept
 {
+    countWhileHeld(false);
     if (record* r = watchedSelf())
     {
         const inside_probe guard(*r);
@@ -204,14 +209,22 @@ struct range
     std::atomic<std::int64_t> longestWatchedHold { 0 };
     std::atomic<std::int64_t> longestWatchedWait { 0 };
     std::atomic<std::uint64_t> locks { 0 };
+    std::atomic<std::uint64_t> allocationsWhileHeld { 0 };
+    std::atomic<std::uint64_t> freesWhileHeld { 0 };
+    std::atomic<bool> sawWhileHeld { false };
+    frames firstWhileHeld;
     // The holder's own (the mutex guards them):
     std::int64_t since = 0;
     int depth = 0;
     bool watchedHolder = false;
+    range* outer = nullptr;
 };
 
 std::array<range, rangeCount> ranges;
 std::atomic<std::size_t> rangesUsed { 0 };
+/// The named mutex the thread holds (the innermost), while it is not watched.
+thread_local range* heldRange __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local int insideHeldCount __attribute__((tls_model("initial-exec"))) = 0;
 
 range* findRange(const void* mutex) noexcept
 {
@@ -223,12 +236,33 @@ range* findRange(const void* mutex) noexcept
     return nullptr;
 }
 
+void countWhileHeld(bool allocation) noexcept
+{
+    range* held = heldRange;
+    if (held == nullptr || insideHeldCount > 0)
+        return;
+    ++insideHeldCount;
+    (allocation ? held->allocationsWhileHeld : held->freesWhileHeld).fetch_add(1, std::memory_order_relaxed);
+    if (!held->sawWhileHeld.exchange(true))
+    {
+        held->firstWhileHeld.count = backtrace(held->firstWhileHeld.at.data(), stackDepth);
+        held->firstWhileHeld.tag = 0;
+    }
+    --insideHeldCount;
+}
+
 void acquired(range& timed, bool watched, std::int64_t waited, std::int64_t at) noexcept
 {
     if (timed.depth++ == 0)
     {
         timed.since = at;
         timed.watchedHolder = watched;
+        // A watched thread's allocations count as its own already.
+        if (!watched)
+        {
+            timed.outer = heldRange;
+            heldRange = &timed;
+        }
     }
     timed.locks.fetch_add(1, std::memory_order_relaxed);
     if (watched)
@@ -238,10 +272,15 @@ void acquired(range& timed, bool watched, std::int64_t waited, std::int64_t at) 
 void released(range& timed, std::int64_t at) noexcept
 {
     if (timed.depth > 0 && --timed.depth == 0)
+    {
         raiseMax(timed.watchedHolder ? timed.longestWatchedHold : timed.longestHold, at - timed.since);
+        if (heldRange == &timed)
+            heldRange = timed.outer;
+    }
 }
 
-void noteLock(record& r, const void* mutex, bool tryOnly, std::int64_t waited, bool waitedInKernel) noexcept
+void noteLock(record& r, const void* mutex, const void* caller, bool tryOnly, std::int64_t waited,
+              bool waitedInKernel) noexcept
 {
     const inside_probe guard(r);
     if (tryOnly)
@@ -258,6 +297,7 @@ void noteLock(record& r, const void* mutex, bool tryOnly, std::int64_t waited, b
         if (held == nullptr)
         {
             capture(r, entry.where);
+            entry.caller = caller;
             entry.mutex.store(mutex, std::memory_order_release);
         }
         entry.locks.fetch_add(1, std::memory_order_relaxed);
@@ -270,7 +310,7 @@ void noteLock(record& r, const void* mutex, bool tryOnly, std::int64_t waited, b
 
 /// Runs a mutex call, counting it on a watched thread and timing it where the mutex is named.
 template <class Call>
-int lockCall(const void* mutex, bool tryOnly, bool timedKind, Call&& call) noexcept
+int lockCall(const void* mutex, const void* caller, bool tryOnly, bool timedKind, Call&& call) noexcept
 {
     record* r = watchedSelf();
     range* timed = timedKind ? findRange(mutex) : nullptr;
@@ -288,7 +328,7 @@ int lockCall(const void* mutex, bool tryOnly, bool timedKind, Call&& call) noexc
     if (r != nullptr)
     {
         --r->inLock;
-        noteLock(*r, mutex, tryOnly, after - before, r->lockFutexCalls != futexBefore);
+        noteLock(*r, mutex, caller, tryOnly, after - before, r->lockFutexCalls != futexBefore);
     }
     if (timed != nullptr && result == 0)
         acquired(*timed, r != nullptr, after - before, after);
@@ -614,7 +654,7 @@ tally thread::take()
         if (mutex == nullptr)
             break;
         t.lockUses.push_back({ mutex, entry.locks.exchange(0), entry.waits.exchange(0), entry.longestWait.exchange(0),
-                               stackOf(entry.where), entry.where.tag });
+                               stackOf(entry.where), entry.where.tag, entry.caller });
     }
     for (lock_entry& entry : r.lockTable)
         entry.mutex.store(nullptr);
@@ -633,7 +673,11 @@ bool add(const void* object, std::size_t size)
     slot.longestWatchedHold = 0;
     slot.longestWatchedWait = 0;
     slot.locks = 0;
+    slot.allocationsWhileHeld = 0;
+    slot.freesWhileHeld = 0;
+    slot.sawWhileHeld = false;
     slot.depth = 0;
+    slot.outer = nullptr;
     slot.begin.store(reinterpret_cast<std::uintptr_t>(object));
     slot.end.store(reinterpret_cast<std::uintptr_t>(object) + size);
     rangesUsed.store(index + 1, std::memory_order_release);
@@ -645,8 +689,13 @@ lock_times of(const void* object)
     const std::size_t used = rangesUsed.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < used; ++i)
         if (ranges[i].begin.load() == reinterpret_cast<std::uintptr_t>(object))
-            return { ranges[i].longestHold.load(), ranges[i].longestWatchedHold.load(),
-                     ranges[i].longestWatchedWait.load(), ranges[i].locks.load() };
+        {
+            range& r = ranges[i];
+            lock_times times { r.longestHold.load(), r.longestWatchedHold.load(), r.longestWatchedWait.load(),
+                               r.locks.load(), r.allocationsWhileHeld.load(), r.freesWhileHeld.load(), {} };
+            times.firstWhileHeld = takeSighting(r.sawWhileHeld, r.firstWhileHeld);
+            return times;
+        }
     return {};
 }
 
@@ -858,17 +907,19 @@ extern "C" {
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
 {
-    return lockCall(mutex, false, true, [&] { return next(nextMutexLock, "pthread_mutex_lock")(mutex); });
+    return lockCall(mutex, __builtin_return_address(0), false, true,
+                    [&] { return next(nextMutexLock, "pthread_mutex_lock")(mutex); });
 }
 
 int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept
 {
-    return lockCall(mutex, true, true, [&] { return next(nextMutexTrylock, "pthread_mutex_trylock")(mutex); });
+    return lockCall(mutex, __builtin_return_address(0), true, true,
+                    [&] { return next(nextMutexTrylock, "pthread_mutex_trylock")(mutex); });
 }
 
 int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* until) noexcept
 {
-    return lockCall(mutex, false, true,
+    return lockCall(mutex, __builtin_return_address(0), false, true,
                     [&] { return next(nextMutexTimedlock, "pthread_mutex_timedlock")(mutex, until); });
 }
 
@@ -880,34 +931,38 @@ int pthread_mutex_unlock(pthread_mutex_t* mutex) noexcept
 // Readers hold a read-write lock side by side, so its holds are not timed.
 int pthread_rwlock_rdlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, false, false, [&] { return next(nextRdlock, "pthread_rwlock_rdlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), false, false,
+                    [&] { return next(nextRdlock, "pthread_rwlock_rdlock")(lock); });
 }
 
 int pthread_rwlock_wrlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, false, false, [&] { return next(nextWrlock, "pthread_rwlock_wrlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), false, false,
+                    [&] { return next(nextWrlock, "pthread_rwlock_wrlock")(lock); });
 }
 
 int pthread_rwlock_timedrdlock(pthread_rwlock_t* lock, const struct timespec* until) noexcept
 {
-    return lockCall(lock, false, false,
+    return lockCall(lock, __builtin_return_address(0), false, false,
                     [&] { return next(nextTimedRdlock, "pthread_rwlock_timedrdlock")(lock, until); });
 }
 
 int pthread_rwlock_timedwrlock(pthread_rwlock_t* lock, const struct timespec* until) noexcept
 {
-    return lockCall(lock, false, false,
+    return lockCall(lock, __builtin_return_address(0), false, false,
                     [&] { return next(nextTimedWrlock, "pthread_rwlock_timedwrlock")(lock, until); });
 }
 
 int pthread_rwlock_tryrdlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, true, false, [&] { return next(nextTryRdlock, "pthread_rwlock_tryrdlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), true, false,
+                    [&] { return next(nextTryRdlock, "pthread_rwlock_tryrdlock")(lock); });
 }
 
 int pthread_rwlock_trywrlock(pthread_rwlock_t* lock) noexcept
 {
-    return lockCall(lock, true, false, [&] { return next(nextTryWrlock, "pthread_rwlock_trywrlock")(lock); });
+    return lockCall(lock, __builtin_return_address(0), true, false,
+                    [&] { return next(nextTryWrlock, "pthread_rwlock_trywrlock")(lock); });
 }
 
 int pthread_rwlock_unlock(pthread_rwlock_t* lock) noexcept

@@ -9,7 +9,8 @@
 //
 // A watched thread's futex calls inside a mutex call count as that mutex's
 // waits, not as system calls. Mutexes that a test names (by the memory of the
-// object holding them) have their holds timed on every thread.
+// object holding them) have their holds timed on every thread, and what is
+// allocated and freed while one is held is counted.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ struct lock_use
     /// Where it was first locked, and the thread's tag then.
     std::vector<void*> stack;
     std::uint64_t tag = 0;
+    /// The return address of that first lock call: the place that locks it.
+    const void* caller = nullptr;
 };
 
 /// Where the first event of a kind happened. System calls carry their number,
@@ -108,6 +111,11 @@ struct lock_times
     std::int64_t longestWatchedHoldNs = 0;
     std::int64_t longestWatchedWaitNs = 0;
     std::uint64_t locks = 0;
+    /// Allocations and frees made while a thread not watched held one of them.
+    std::uint64_t allocationsWhileHeld = 0;
+    std::uint64_t freesWhileHeld = 0;
+    /// Where the first of those happened.
+    sighting firstWhileHeld;
 };
 
 /// Mutexes whose holds are timed, named by the object that holds them.
