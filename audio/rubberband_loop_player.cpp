@@ -157,7 +157,9 @@ void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget, int 
 void RubberbandLoopPlayer::prerollNow_()
 {
     const int blockFrames = aheadFrames_;
-    int budget = aheadBudget_;
+    // Budgets count frames fed; a stretcher shortening its input needs more
+    // of them for its start delay, which counts frames it gives.
+    int budget = static_cast<int>(aheadBudget_ / std::min(timeRatio_, 1.0));
     aheadBudget_ = 0;
     if (!primed_)
         budget -= primeSome_(budget);
@@ -184,10 +186,12 @@ void RubberbandLoopPlayer::prerollNow_()
 // a worker thread, or the audio thread
 void RubberbandLoopPlayer::fillBlock_(int blockFrames, int budget)
 {
+    // Transposed down, a block reads fewer stretched frames than it plays.
+    const int wanted = lowering_ ? lower_.framesWanted(blockFrames, lowerSpeed_) : blockFrames;
     while (budget > 0 && primed_ && toDrop_ == 0)
     {
         const int available = stretcher_->available();
-        if (available < 0 || available >= blockFrames)
+        if (available < 0 || available >= wanted)
             return;
         feed_();
         budget -= chunkFrames;
