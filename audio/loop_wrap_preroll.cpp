@@ -21,8 +21,13 @@ namespace Audio {
 
 namespace {
 
-/// How far ahead of the wrap, or of a loop's start, the spare player starts, in device frames.
-constexpr double prerollFrames = 8192.0;
+/// How far ahead of the wrap, or of a loop's start, the spare player starts,
+/// in device frames: 8192, and at least four blocks, whose half blocks of
+/// work then cover a start-up and a first long block.
+double prerollFrames(int blockFrames)
+{
+    return std::max(8192.0, 4.0 * blockFrames);
+}
 
 /// Half a block's frames of work per playing block: the start-up is done
 /// well before it is needed, and no block carries much of it.
@@ -43,7 +48,7 @@ bool AudioTrackProcessor::prerollWrap_(const Block& block)
     // Beats per frame, and beats to frames, as the play head counts them.
     const double perFrame = tempo_ / 60.0 / block.rate;
     if (!(perFrame > 0.0) || !(cycleStart < cycleEnd) || cycleEnd <= block.end
-        || cycleEnd - block.end > prerollFrames * perFrame)
+        || cycleEnd - block.end > prerollFrames(block.n) * perFrame)
         return false;
     const auto beatOf = [&](std::int64_t frame) { return tempo_ / 60.0 * static_cast<double>(frame) / block.rate; };
 
@@ -73,7 +78,7 @@ void AudioTrackProcessor::prerollNext_(const Block& block)
     // The first region that begins after this block, as the last search of the list saw it.
     const double next = loopsWindow_.endBelow;
     const double perFrame = tempo_ / 60.0 / block.rate;
-    if (!std::isfinite(next) || !(perFrame > 0.0) || next - block.end > prerollFrames * perFrame)
+    if (!std::isfinite(next) || !(perFrame > 0.0) || next - block.end > prerollFrames(block.n) * perFrame)
         return;
     const std::uint64_t version = track_.regions.version();
     if (next != nextStart_.regionBegin || version != nextStart_.version || block.n != nextStart_.n
