@@ -253,15 +253,19 @@ private:
     {
         int triedPriority = lowestPriority;
         auto lastJob = Clock::now() - busyWindow;
+        bool justWorked = false;
         for (;;)
         {
             follow_(triedPriority);
             int index = -1;
-            if (!queue_.pop(index) && !spinForJob_(index))
+            // Spinning only right after a job: between naps one look is enough.
+            if (!queue_.pop(index) && !(justWorked && spinForJob_(index)))
             {
+                justWorked = false;
                 std::this_thread::sleep_for(Clock::now() - lastJob < busyWindow ? shortNap : longNap);
                 continue;
             }
+            justWorked = true;
             lastJob = Clock::now();
             Slot& slot = slots_[static_cast<std::size_t>(index)];
             std::uint32_t expected = queued;

@@ -1,5 +1,6 @@
 #include "audio/track_vector.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace Application {
@@ -21,6 +22,18 @@ void TrackVector::destroyAll()
     }
     for (auto& track : leaving)
         track.reset();
+}
+
+void TrackVector::reserve_more(std::size_t count)
+{
+    if (size() + count <= capacity())
+        return;
+    std::vector<std::unique_ptr<Audio::Track>> room;
+    room.reserve(std::max(size() + count, 2 * capacity()));
+    {
+        std::lock_guard guard(mutex);
+        move_into(room);
+    }
 }
 
 LockedTrackVector::LockedTrackVector(TrackVector& list, const std::unique_lock<std::mutex>& lock) : list_(list)

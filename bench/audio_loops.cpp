@@ -330,6 +330,12 @@ void Layout(benchmark::State& state, const vyr::test::loop_layout& layout)
             state.counters["worst wrap/median"] = *std::max_element(wraps.begin(), wraps.end()) / middle;
         state.counters["callback cpu"] = (threadSeconds() - cpuBefore) / played;
         state.counters["workers cpu"] = (workerSeconds() - workersBefore) / played;
+        // Starts whose stretcher start-up ran in the block that played them: where a worst block comes from.
+        std::uint32_t unready = 0;
+        for (auto* track : s.tracks)
+            if (auto* processor = dynamic_cast<Audio::AudioTrackProcessor*>(track->processor()))
+                unready += processor->unreadyStarts.load();
+        state.counters["unready starts"] = unready;
     }
 }
 

@@ -74,14 +74,17 @@ public:
         std::vector<std::shared_ptr<T>> copy;
         for (;;)
         {
-            // Only the main thread changes the list; its size may be read without the lock.
-            copy.reserve(elements_.size());
-            std::lock_guard lock(mutex_);
-            if (elements_.size() <= copy.capacity())
+            std::size_t wanted = 0;
             {
-                copy.assign(elements_.begin(), elements_.end());
-                return copy;
+                std::lock_guard lock(mutex_);
+                if (elements_.size() <= copy.capacity())
+                {
+                    copy.assign(elements_.begin(), elements_.end());
+                    return copy;
+                }
+                wanted = elements_.size();
             }
+            copy.reserve(wanted);
         }
     }
 

@@ -83,11 +83,17 @@ public:
         return taken;
     }
     void clear() { items_.clear(); }
-    /// Room for `count` more elements, so that adding them does not allocate.
-    void reserve_more(std::size_t count)
+    std::size_t capacity() const noexcept { return items_.capacity(); }
+    /// Moves the elements into `room`, which has space for them, and keeps
+    /// its storage; `room` gets the old storage back, empty. Pointers move,
+    /// nothing is allocated: a list others read under a lock grows this way
+    /// with its storage made before the lock.
+    void move_into(std::vector<std::unique_ptr<T>>& room) noexcept
     {
-        if (items_.size() + count > items_.capacity())
-            items_.reserve(std::max(items_.size() + count, 2 * items_.capacity()));
+        for (auto& item : items_)
+            room.push_back(std::move(item));
+        items_.swap(room);
+        room.clear();
     }
     /// Reorders the elements by `less` on the elements, keeping equal ones in their order.
     template <class Less>
@@ -142,11 +148,17 @@ public:
     void push_back(T* item) { items_.push_back(item); }
     void remove(const T* item) { items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end()); }
     void clear() { items_.clear(); }
-    /// Room for `count` more elements, so that adding them does not allocate.
-    void reserve_more(std::size_t count)
+    std::size_t capacity() const noexcept { return items_.capacity(); }
+    /// Moves the elements into `room`, which has space for them, and keeps
+    /// its storage; `room` gets the old storage back, empty. Pointers move,
+    /// nothing is allocated: a list others read under a lock grows this way
+    /// with its storage made before the lock.
+    void move_into(std::vector<std::unique_ptr<T>>& room) noexcept
     {
-        if (items_.size() + count > items_.capacity())
-            items_.reserve(std::max(items_.size() + count, 2 * items_.capacity()));
+        for (auto& item : items_)
+            room.push_back(std::move(item));
+        items_.swap(room);
+        room.clear();
     }
     std::size_t size() const noexcept { return items_.size(); }
     bool empty() const noexcept { return items_.empty(); }

@@ -1,12 +1,16 @@
 #include "model/guid.h"
 #include "model/loop.h"
+#include "model/realtime_thread.h"
 #include "model/unheld_release.h"
 #include "model/xml_values.h"
 #include "tests/model/score_fixture.h"
+#include "tests/support/realtime_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -23,6 +27,57 @@ class LoopTest : public testing::Test
 protected:
     vyr::test::ScoreSong s;
 };
+
+TEST_F(LoopTest, TheAudioThreadFilesTakesWithoutWaitingForTheTakeLock)
+{
+    namespace probe = vyr::test::realtime_probe;
+    const auto loop = asLoop(s.add(0, 4, Region::RecordLoop));
+    constexpr int recorded = 300;
+    std::vector<std::shared_ptr<vyr::test::PlainClip>> clips;
+    for (int i = 0; i < recorded; ++i)
+        clips.push_back(s.clip(i));
+    std::atomic<bool> done { false };
+    probe::tally seen;
+    int otherViews = 0;
+    std::thread audio([&] {
+        const Utility::RealtimeScope realtime;
+        auto& self = probe::thread::current();
+        (void)self.take();
+        std::vector<std::shared_ptr<Score::Clip>> handedBack;
+        handedBack.reserve(recorded);
+        for (int i = 0; i < recorded; ++i)
+        {
+            std::shared_ptr<Score::Clip> back;
+            {
+                const probe::watching watch(self);
+                back = loop->record_take(clips[static_cast<std::size_t>(i)]);
+                // Its own view changes at once, whether the history could follow yet or not.
+                if (loop->current_take() != clips[static_cast<std::size_t>(i)])
+                    ++otherViews;
+            }
+            handedBack.push_back(std::move(back));
+            std::this_thread::yield();
+        }
+        seen = self.take();
+        done = true;
+    });
+    // Meanwhile the main thread reads the history under its lock, again and again.
+    while (!done)
+    {
+        (void)loop->takes();
+        (void)loop->current_take();
+    }
+    audio.join();
+    loop->settle();
+
+    EXPECT_EQ(seen.locks, 0u) << "the audio thread waited for the take lock";
+    EXPECT_EQ(seen.allocations + seen.frees, 0u);
+    EXPECT_EQ(otherViews, 0);
+    const auto takes = loop->takes();
+    ASSERT_EQ(takes.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(takes[i], clips[recorded - 1 - i]) << "the takes arrive in the order they were recorded";
+}
 
 TEST_F(LoopTest, MakeRegionGivesEachKindItsClassAndName)
 {

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -383,6 +385,42 @@ std::atomic<rwlock_fn> nextTryRdlock { nullptr };
 std::atomic<rwlock_fn> nextTryWrlock { nullptr };
 std::atomic<rwlock_fn> nextRwUnlock { nullptr };
 
+/// The sanitizer's runtime, whose own bookkeeping (its futexes, its shadow
+/// memory) makes system calls on any thread: not the program's.
+std::uintptr_t runtimeBegin = 0;
+std::uintptr_t runtimeEnd = 0;
+
+#if VYR_PROBE_SANITIZED
+/// The code of the sanitizer's runtime library (gcc links it as a library of its own).
+void findRuntime()
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr)
+        return;
+    char line[4096];
+    std::uintptr_t begin = UINTPTR_MAX, end = 0;
+    while (std::fgets(line, sizeof line, maps) != nullptr)
+    {
+        unsigned long from = 0, to = 0;
+        const bool runtime = std::strstr(line, "/libtsan.so") != nullptr || std::strstr(line, "/libasan.so") != nullptr
+            || std::strstr(line, "/libubsan.so") != nullptr;
+        if (runtime && std::strstr(line, " r-xp ") != nullptr && std::sscanf(line, "%lx-%lx", &from, &to) == 2)
+        {
+            begin = std::min<std::uintptr_t>(begin, from);
+            end = std::max<std::uintptr_t>(end, to);
+        }
+    }
+    std::fclose(maps);
+    if (begin < end)
+    {
+        runtimeBegin = begin;
+        runtimeEnd = end;
+    }
+}
+#else
+void findRuntime() {}
+#endif
+
 #if VYR_PROBE_COUNTS_SYSCALLS
 constexpr unsigned long kernelRestorerFlag = 0x04000000; // SA_RESTORER
 constexpr int armSignal = 62;                            // a real-time signal nothing else here uses
@@ -415,7 +453,9 @@ void onSyscall(int, siginfo_t* info, void* context) noexcept
     greg_t* regs = machine->uc_mcontext.gregs;
     const long number = info->si_syscall;
     record* r = self;
-    if (r != nullptr && r->inside == 0 && r->watched.load(std::memory_order_relaxed))
+    const auto at = static_cast<std::uintptr_t>(regs[REG_RIP]);
+    const bool runtime = at >= runtimeBegin && at < runtimeEnd;
+    if (r != nullptr && r->inside == 0 && !runtime && r->watched.load(std::memory_order_relaxed))
     {
         if (r->inLock > 0 && number == SYS_futex)
             ++r->lockFutexCalls;
@@ -513,6 +553,7 @@ void installOnce()
         // The first backtrace loads the unwinder; not inside a watched call.
         std::array<void*, 4> warm {};
         (void)backtrace(warm.data(), static_cast<int>(warm.size()));
+        findRuntime();
 #if VYR_PROBE_COUNTS_SYSCALLS
         installHandler(SIGSYS, onSyscall, 0);
         installHandler(armSignal, onArm, SA_RESTART);
