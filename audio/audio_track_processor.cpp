@@ -24,6 +24,8 @@ constexpr double continuity = 1e-7;
 constexpr auto supplyPeriod = std::chrono::milliseconds(100);
 constexpr const char* stateTag = "AudioTrackProcessorState";
 const double unset = std::numeric_limits<double>::quiet_NaN();
+/// Blocks' worth of stretcher start-up a standing block does for where playing starts.
+constexpr int standingPrerollBlocks = 4;
 
 /// A window [lo, hi] of beats meets the block [b, e].
 bool meets(double lo, double hi, double b, double e)
@@ -198,9 +200,12 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
             reset_();
             dropStandby_();
         }
-        // Playing starts from here: the standby gets ready to play it.
+        // Playing starts from here: the standby gets ready to play it, with
+        // more work per block than ahead of a wrap, as a standing block
+        // renders nothing. Ready in a few blocks, it starts at once even
+        // when playing follows a move of the play head closely.
         else if (active)
-            prerollStandby_(block);
+            prerollStandby_(block, nullptr, standingPrerollBlocks * n, false);
     }
     else if (state_ == TransportState::Playing || state_ == TransportState::Recording)
     {
@@ -247,7 +252,8 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
             audio.clear();
             render_(block, audio);
             monitor_(audio, n, monitor);
-            prerollWrap_(block);
+            if (!prerollWrap_(block))
+                prerollNext_(block);
         }
     }
     lastEndBeat_ = endBeat;
@@ -510,6 +516,12 @@ bool AudioTrackProcessor::accepted_(const Block& block, const Entry& entry) cons
     const auto span = entry.loop->time();
     const double lo = std::max(span.begin - pad, song.startBeats.load());
     const double hi = std::min(span.end + pad, song.endBeats.load());
+    // A block that starts where the loop's fade-out has ended (to the nearest
+    // frame) hears nothing of it: taking it would set a player for silence,
+    // and take the player of the loop that follows.
+    const double halfFrame = 0.5 * tempo_ / 60.0 / block.rate;
+    if (block.begin >= span.end + block.margin - halfFrame)
+        return false;
     return (lo <= block.begin && hi >= block.end) || (block.begin <= lo && lo < block.end)
         || (block.begin <= hi && hi < block.end);
 }
@@ -544,14 +556,20 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     };
 
     auto& slot = readStates_[static_cast<std::size_t>(s)];
+    auto& other = readStates_[static_cast<std::size_t>(1 - s)];
     // A player set ahead plays only what it was set for.
     if (!slot->plays(entry, plan) || (slot->standsBy() && !slot->waitsFor(entry, plan)))
     {
+        // Still playing it in the other slot (its fade-in ended on this
+        // block's first frame, and the loop before it with it): it moves over.
+        if (!other->standsBy() && other->plays(entry, plan))
+            std::swap(slot, other);
         // Where playing starts and at the wrap of the song loop, a player made ready ahead takes over.
-        if (auto* ready = readyFor_(entry, plan, slot))
+        else if (auto* ready = readyFor_(entry, plan, slot))
         {
+            // What the slot held goes to the spare's place; it may be set ahead for another loop.
             std::swap(slot, *ready);
-            if (ready == &standby_)
+            if (ready == &standby_ && !standby_->standsBy())
             {
                 release_(standby_->clip);
                 standby_->forget();
@@ -563,6 +581,9 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     }
     ReadState& state = *slot;
     const bool unready = state.player.fresh() && !state.player.ready();
+    // The block its fade-out ends in is a loop's last.
+    if (meets(span.end - block.margin, span.end + block.margin, block.begin, block.end) && span.end + block.margin <= block.end)
+        state.player.lastBlock();
     state.player.processBlock(0, buffer, block.n, plan.speed, plan.semitones);
     if (unready && state.player.stretched())
         unreadyStarts.fetch_add(1, std::memory_order_relaxed);

@@ -137,13 +137,18 @@ private:
     /// Sets the state's player for the entry as planned.
     void aim_(ReadState& state, const Entry& entry, const Plan& plan);
     /// Ahead of the wrap of the song loop, readies players for the block the
-    /// wrap plays from.
-    void prerollWrap_(const Block& block);
+    /// wrap plays from; false when no wrap is near.
+    bool prerollWrap_(const Block& block);
+    /// Ahead of the next loop's start, readies a player for the block that starts it.
+    void prerollNext_(const Block& block);
+    /// Whether a read state plays the entry's take from its region now.
+    bool playing_(const Entry& entry) const;
     /// Sets a player that plays nothing now where each loop played in `after`
     /// plays from (in `then` where `after` plays no loop; again only when the
-    /// block, the tempo, the region list or the plan changed) and does part
-    /// of its stretcher's start-up.
-    void prerollStandby_(const Block& after, const Block* then = nullptr);
+    /// block, the tempo, the region list or the plan changed) and does up to
+    /// `budget` frames of its stretcher's start-up. `beside` leaves out the
+    /// loops a read state plays now, as they go on into `after`.
+    void prerollStandby_(const Block& after, const Block* then, int budget, bool beside);
     /// The players that play nothing now, the spare first.
     std::array<std::unique_ptr<ReadState>*, loopPlayers> idlePlayers_();
     /// A player set ahead for exactly this plan, other than `slot`'s own; null when none.
@@ -233,6 +238,18 @@ private:
     std::array<Upcoming, 2> upcoming_;
     Block upcomingFor_ {};
     std::uint64_t upcomingVersion_ = 0;
+    /// The next region's begin, the region list version, block size and
+    /// tempo of the search for the block that starts it, and that block's
+    /// first frame (-1 when none starts it).
+    struct NextStart
+    {
+        double regionBegin = 0.0;
+        std::uint64_t version = 0;
+        int n = 0;
+        double tempo = 0.0;
+        std::int64_t frame = -1;
+    };
+    NextStart nextStart_;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
     juce::AudioBuffer<float> inputCopy_;
     std::shared_ptr<Score::Loop> panicLoop_;

@@ -92,11 +92,10 @@ void BandLimitedReader::process(juce::AudioBuffer<float>& out, int start, int n,
         return;
     speed = std::clamp(speed, 1e-3, fastest_);
     compact_();
-    const int needed = static_cast<int>(std::ceil(read_ + (n - 1) * speed)) + reach_ + 1;
-    if (needed > filled_)
+    if (const int wanted = framesWanted(n, speed); wanted > 0)
     {
-        source_(input_, filled_, needed - filled_);
-        filled_ = needed;
+        source_(input_, filled_, wanted);
+        filled_ += wanted;
     }
     if (speed == 1.0 && read_ == std::floor(read_))
     {
@@ -113,6 +112,12 @@ void BandLimitedReader::process(juce::AudioBuffer<float>& out, int start, int n,
     for (int i = 0; i < n; ++i, at += speed)
         frame_(at, cutoff, left[i], right[i]);
     read_ += n * speed;
+}
+
+int BandLimitedReader::framesWanted(int n, double speed) const noexcept
+{
+    speed = std::clamp(speed, 1e-3, fastest_);
+    return std::max(0, static_cast<int>(std::ceil(read_ + (n - 1) * speed)) + reach_ + 1 - filled_);
 }
 
 // audio thread

@@ -39,6 +39,8 @@ public:
     /// reading `speed` input frames per output frame (at most the fastest).
     /// At speed 1 from a whole frame it copies its input unchanged.
     void process(juce::AudioBuffer<float>& out, int start, int n, double speed);
+    /// Input frames the next process of n frames at this speed asks its source for.
+    int framesWanted(int n, double speed) const noexcept;
 
 private:
     /// The two channels' samples at input position `at`, band-limited to `cutoff` of the input's band.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Audio {
 
@@ -89,6 +90,7 @@ void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out
         stretchBlock_(out, n, speed, semitones);
     else
         ResampleLoopPlayer::processBlock(start, out, n, speed, semitones);
+    lastBlock_ = false;
 }
 
 bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcept
@@ -155,7 +157,9 @@ void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget, int 
 void RubberbandLoopPlayer::prerollNow_()
 {
     const int blockFrames = aheadFrames_;
-    int budget = aheadBudget_;
+    // Budgets count frames fed; a stretcher shortening its input needs more
+    // of them for its start delay, which counts frames it gives.
+    int budget = static_cast<int>(aheadBudget_ / std::min(timeRatio_, 1.0));
     aheadBudget_ = 0;
     if (!primed_)
         budget -= primeSome_(budget);
@@ -182,10 +186,12 @@ void RubberbandLoopPlayer::prerollNow_()
 // a worker thread, or the audio thread
 void RubberbandLoopPlayer::fillBlock_(int blockFrames, int budget)
 {
+    // Transposed down, a block reads fewer stretched frames than it plays.
+    const int wanted = lowering_ ? lower_.framesWanted(blockFrames, lowerSpeed_) : blockFrames;
     while (budget > 0 && primed_ && toDrop_ == 0)
     {
         const int available = stretcher_->available();
-        if (available < 0 || available >= blockFrames)
+        if (available < 0 || available >= wanted)
             return;
         feed_();
         budget -= chunkFrames;
@@ -266,7 +272,7 @@ void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, d
         for (int c = 0; c < 2; ++c)
             recent_.copyFrom(c, 0, out, c, n - recentFrames_, recentFrames_);
     }
-    if (stretchesAhead_)
+    if (stretchesAhead_ && !std::exchange(lastBlock_, false))
     {
         aheadFrames_ = n;
         ahead_.post();

@@ -56,6 +56,9 @@ public:
     void preroll(double speed, int semitones, int budget, int blockFrames);
     /// Whether no block has played since the last `set`.
     bool fresh() const noexcept { return fresh_; }
+    /// The next block is the last this player plays before it is set again:
+    /// nothing is stretched ahead after it. Audio thread.
+    void lastBlock() noexcept { lastBlock_ = true; }
     /// Whether the stretcher's start-up is done: the next stretched block starts at once.
     bool ready() const noexcept;
 
@@ -125,6 +128,7 @@ private:
     int recentFrames_ = 0;
     /// The stretcher gave no more output this block.
     bool stretcherFailed_ = false;
+    bool lastBlock_ = false;
     bool primed_ = false;
     /// Silence still to feed before the first chunk; -1 until priming starts.
     std::int64_t padLeft_ = -1;

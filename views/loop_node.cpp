@@ -83,10 +83,9 @@ LoopNode::LoopNode(kiv::stage& stage, kiv::node* parent, std::shared_ptr<Score::
     name_label->text(std::string(region_->name()), false);
     name_label->keep_start_visible = record_loop_label->keep_start_visible = true;
     name_label->on_text_changed = [this] { rename(name_label->text_value); };
-    record_loop_label->kiv::node::mouse_click = [this](const kiv::event& e) {
-        e.handled = true;
-        on_label_click();
-    };
+    // A label with nothing to offer leaves the click to the loop, which
+    // selects itself: a short loop is mostly label.
+    record_loop_label->kiv::node::mouse_click = [this](const kiv::event& e) { e.handled = on_label_click(); };
 }
 
 LoopNode::~LoopNode() = default;
@@ -168,10 +167,10 @@ void LoopNode::rec_loop(const std::string& name)
     record_loop_label->text(name.empty() ? not_assigned : name, false);
 }
 
-void LoopNode::on_label_click()
+bool LoopNode::on_label_click()
 {
     if (region_->regionType() != Score::Region::PlayLoop)
-        return;
+        return false;
     std::vector<std::string> names;
     for (const auto& node : lane->region_nodes())
         if (node->region()->regionType() == Score::Region::RecordLoop)
@@ -181,7 +180,7 @@ void LoopNode::on_label_click()
                 names.push_back(std::move(name));
         }
     if (names.empty())
-        return;
+        return false;
     const details::RegionLocator here { &surface(), lane->track.id(), region_->time().begin };
     const std::string& current = loop().recordLoopName;
     std::vector<kiv::menu_item_t> items;
@@ -192,6 +191,7 @@ void LoopNode::on_label_click()
                            }),
                            true, name == current);
     stage_ptr->popup_menu(local_to_global(kiv::tpoint<double> { stored_bounds.x, 0.5 }), items);
+    return true;
 }
 
 void LoopNode::choose_record_loop(const std::string& name)

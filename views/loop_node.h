@@ -39,7 +39,8 @@ public:
     void rec_loop(const std::string& name);
 
     /// Offers the lane's record loops to play; the choice is one undo step.
-    void on_label_click();
+    /// False when the lane has none to offer and nothing was shown.
+    bool on_label_click();
     /// Makes the loop play the record loop `name` as one undo step "Set Record Loop".
     void choose_record_loop(const std::string& name);
     /// Starts the in-place edit of the name label; what is typed renames the

@@ -113,6 +113,28 @@ TEST(SurfaceSelection, DeletingARecordLoopUnassignsThePlayLoopsThatPlayedIt)
     EXPECT_EQ(h.stage().impl->undo.undo_stack.back().name, "Delete selection area");
 }
 
+void click_at(surface_harness& h, kiv::tpoint<double> at)
+{
+    for (const auto type : { kiv::event_type::mouse_down, kiv::event_type::mouse_up })
+        h.stage().impl->route(surface_harness::pointer(type, at));
+}
+
+TEST(SurfaceSelection, AClickOnAPlayLoopsLabelSelectsItWhenThereIsNoRecordLoopToChoose)
+{
+    // A short play loop is mostly label: the click must still select it.
+    surface_harness h({ Track::audio });
+    h.place(0, 4, 8, Region::PlayLoop);
+    h.frame();
+    auto* play = dynamic_cast<event_surface::LoopNode*>(h.lane(0).region_at(5));
+    ASSERT_NE(play, nullptr);
+    const auto label = play->record_loop_label->local_to_global(play->record_loop_label->bounds());
+    click_at(h, { label.x + 5, label.y + label.h / 2 });
+    EXPECT_TRUE(play->selected);
+    const auto& items = h.surface().selection->items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.front().get(), play);
+}
+
 TEST(SurfaceSelection, PasteLandsAtTheCaretAndOneUndoTakesItBack)
 {
     surface_harness h(six_audio);

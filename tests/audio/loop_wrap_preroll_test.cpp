@@ -74,13 +74,13 @@ TEST(LoopWrapPreroll, APrerolledPlayerStartsAtOnceAndSoundsTheSame)
 
 /// A stretched groove on a four-beat record loop, repeated by a play loop
 /// over [playBegin, playEnd).
-void addGroove(vyr::test::audio_track_song& s, double playBegin = 4.0, double playEnd = 1000.0)
+void addGroove(vyr::test::audio_track_song& s, double playBegin = 4.0, double playEnd = 1000.0, int semitones = 0)
 {
     const int pad = Audio::Clip::recordedPad;
     const int frames = static_cast<int>(4.0 * 60.0 / 100.0 * rate) + 2 * pad;
     auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, true);
     record->setName("Groove");
-    s.loop(playBegin, playEnd, Score::Region::PlayLoop, true, true, "Groove");
+    s.loop(playBegin, playEnd, Score::Region::PlayLoop, true, true, "Groove")->pitchChgSemis = semitones;
     record->performance(s.take(rate, 100.0, pad, frames, groove));
 }
 
@@ -89,6 +89,7 @@ struct Layout
 {
     const char* name;
     double playBegin, playEnd, cycleStart, cycleEnd;
+    int semitones = 0;
 };
 
 const Layout layouts[] = {
@@ -97,6 +98,9 @@ const Layout layouts[] = {
     { "the play loop just fills the song loop", 8.0, 16.0, 8.0, 16.0 },
     // The wrap's second render plays the record loop's end and the play loop's start.
     { "the song loop starts where the play loop follows the record loop", 4.0, 1000.0, 4.0, 12.0 },
+    // Transposed, the stretcher shortens or lengthens its input more.
+    { "the same, the play loop two octaves down", 4.0, 1000.0, 4.0, 12.0, -24 },
+    { "the same, the play loop an octave up", 4.0, 1000.0, 4.0, 12.0, 12 },
 };
 
 /// What three passes of the song loop sound like, made by the song loop or
@@ -111,7 +115,7 @@ struct Passes
 Passes threePasses(const Layout& layout, bool songLoop)
 {
     vyr::test::audio_track_song s { rate, block };
-    addGroove(s, layout.playBegin, layout.playEnd);
+    addGroove(s, layout.playBegin, layout.playEnd, layout.semitones);
     auto& processor = *static_cast<Audio::AudioTrackProcessor*>(s.track.processor());
     auto& transport = s.transport();
     transport.cycleStart = layout.cycleStart;
@@ -166,34 +170,65 @@ TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
         EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
 }
 
-/// The groove's first two seconds when playing starts at beat 6 after the
-/// transport stood there for `standing` blocks.
-std::vector<float> startAfterStanding(int standing)
+/// The groove's first two seconds when playing starts at song sample `from`
+/// after the transport stood there for `standing` blocks, and the stretched
+/// starts that were not ready when they played.
+struct Start
+{
+    std::vector<float> heard;
+    std::uint32_t unreadyStarts;
+};
+
+Start startAfterStanding(std::int64_t from, int standing)
 {
     vyr::test::audio_track_song s { rate, block };
     addGroove(s);
-    s.transport().position = s.sample(6.0);
-    std::vector<float> heard;
+    s.transport().position = from;
+    Start start;
     for (int b = 0; b < standing; ++b)
         s.block(block);
     s.post(Audio::TransportCommand::Play);
     for (int b = 0; b < static_cast<int>(2.0 * rate / block); ++b)
     {
         const auto& out = s.block(block);
-        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+        start.heard.insert(start.heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
     }
-    return heard;
+    start.unreadyStarts = static_cast<Audio::AudioTrackProcessor*>(s.track.processor())->unreadyStarts.load();
+    return start;
 }
 
-TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirst)
+TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirstAndStartsReady)
 {
-    const auto atOnce = startAfterStanding(0);
-    float loudest = 0.0f;
-    for (const float x : atOnce)
-        loudest = std::max(loudest, std::abs(x));
-    EXPECT_GT(loudest, 0.2f) << "the groove must sound";
-    for (const int standing : { 1, 3, 40 })
-        EXPECT_EQ(startAfterStanding(standing), atOnce) << "after standing for " << standing << " blocks";
+    const auto sample = [&](double at) { return std::llround(at * 60.0 / 120.0 * rate); };
+    // Inside the play loop, and a few frames before it, where the record loop's end still sounds.
+    for (const std::int64_t from : { sample(6.0), sample(4.0) - 40 })
+    {
+        SCOPED_TRACE(::testing::Message() << "from song sample " << from);
+        const auto atOnce = startAfterStanding(from, 0).heard;
+        float loudest = 0.0f;
+        for (const float x : atOnce)
+            loudest = std::max(loudest, std::abs(x));
+        EXPECT_GT(loudest, 0.2f) << "the groove must sound";
+        for (const int standing : { 1, 3, 40 })
+            EXPECT_EQ(startAfterStanding(from, standing).heard, atOnce) << "after standing for " << standing << " blocks";
+        EXPECT_EQ(startAfterStanding(from, 40).unreadyStarts, 0u) << "every loop playing starts with was made ready";
+    }
+}
+
+TEST(LoopWrapPreroll, ALoopBegunWhilePlayingIsReadyAndKeepsItsPlayerPastTheLoopBefore)
+{
+    // The play loop begins while the record loop before it plays. In blocks
+    // of 128 frames one block starts exactly where the record loop's
+    // post-roll and fade-out end, 128 frames past beat 4, and plays nothing of it.
+    constexpr int shortBlock = 128;
+    vyr::test::audio_track_song s { rate, shortBlock };
+    addGroove(s, 4.0, 1000.0);
+    auto& processor = *static_cast<Audio::AudioTrackProcessor*>(s.track.processor());
+    s.transport().position = s.sample(4.0) + shortBlock - 200 * shortBlock;
+    s.blocks(200); // standing: playing starts ready
+    s.post(Audio::TransportCommand::Play);
+    s.run_until(s.sample(5.0));
+    EXPECT_EQ(processor.unreadyStarts.load(), 0u);
 }
 
 TEST(LoopWrapPreroll, TheSpareMadeReadyWhileStandingPlaysDeviceBlocksLongerThanItsDefault)
