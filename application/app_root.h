@@ -26,6 +26,9 @@ class Document;
 class app_root final : public kiv::node
 {
 public:
+    /// The title of the alert that says the open song could not be autosaved.
+    static constexpr const char* autosaveFailedTitle = "The Song Was Not Autosaved";
+
     app_root(kiv::stage& stage, kiv::node* parent);
     /// Clears what this process put on the clipboards, then lets the song go.
     ~app_root() override;

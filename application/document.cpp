@@ -15,17 +15,20 @@
 #include "audio/track.h"
 #include "audio/transport.h"
 #include "model/loop.h"
-#include "model/unheld_release.h"
 #include "model/guid.h"
+#include "model/song_span.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <map>
 #include <typeinfo>
 #include <unordered_set>
@@ -98,12 +101,55 @@ uuid trackListId(const juce::XmlElement& root)
     return Object::genRandomId();
 }
 
-/// A time signature part; one that cannot be a signature reads as 4.
+/// A time signature part; one the program could not have made (a numerator
+/// outside 1 to 16, a denominator other than 4 and 8) reads as 4.
 std::int32_t signaturePart(const juce::XmlElement& root, const char* name)
 {
     const auto* signature = Utility::child_ignoring_case(root, "timeSignature");
     const auto value = signature != nullptr ? Utility::read_int(*signature, name, 4) : 4;
-    return value > 0 ? value : 4;
+    const bool usable = std::string_view(name) == "numerator" ? value >= 1 && value <= 16 : value == 4 || value == 8;
+    return usable ? value : 4;
+}
+
+constexpr std::string_view corruptedPrefix = "The project file is corrupted: ";
+
+/// What an exception says, to follow a colon: without the prefix that calls
+/// the project corrupted, and starting in lower case unless it starts with
+/// a word in capitals.
+std::string reasonOf(const std::exception& error)
+{
+    std::string_view what = error.what();
+    if (what.substr(0, corruptedPrefix.size()) == corruptedPrefix)
+        what.remove_prefix(corruptedPrefix.size());
+    std::string reason(what);
+    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0]))
+        && !std::isupper(static_cast<unsigned char>(reason[1])))
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return reason;
+}
+
+/// Runs `read`, the reading of one track or its channel; what goes wrong
+/// names the track, so that the user knows where the song is damaged.
+template <typename Read>
+auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype(read())
+{
+    try
+    {
+        return read();
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::bad_cast&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        throw std::runtime_error(std::string(corruptedPrefix) + "track \"" + Utility::read_text(trackElement, "name")
+                                 + "\": " + reasonOf(error));
+    }
 }
 
 bool isAutomationType(int type)
@@ -169,6 +215,13 @@ Document::Document(uuid id, std::string name, Object* parent, Audio::Context& en
 
 Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
                    boost::filesystem::path folder, Object* parent)
+    // The ids of a song opened beside a copy of itself name its own parts.
+    : Document(Object::reading_scope {}, root, engine, patchbay, std::move(folder), parent)
+{
+}
+
+Document::Document(Object::reading_scope&&, const juce::XmlElement* root, Audio::Context& engine,
+                   Audio::Patchbay& patchbay, boost::filesystem::path folder, Object* parent)
     : Object(objectId(song_links::checked_root(root)), Utility::read_text(*root, "name"), parent), engine(engine),
       patchbay(patchbay), reading_(std::in_place, engine.graph),
       folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),
@@ -185,9 +238,16 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
       autosaveTimer_([this] { return transport->state.load() == Audio::TransportState::Stopped; },
                      [this] { autosave(); })
 {
+    const auto span = Score::sanitize_song_span(startBeats.load(), endBeats.load(), transport->bpm.load());
+    startBeats = span.start;
+    endBeats = span.end;
     const auto* mixerElement = Utility::child_ignoring_case(*root, "mixer");
-    if (const auto* trackList = namedChild(*root, "tracks"))
-        readTracks_(*trackList, mixerElement);
+    // Without its track list a song would open empty, and its next save
+    // would write the tracks off.
+    const auto* trackList = namedChild(*root, "tracks");
+    if (trackList == nullptr)
+        throw std::runtime_error("The project file is corrupted: it has no tracks");
+    readTracks_(*trackList, mixerElement);
     if (mixerElement != nullptr)
         mixer->readCables(mixerElement->getFirstChildElement());
     song_links::check_links(*this);
@@ -203,6 +263,8 @@ Document::Document(Application& application, Audio::Context& engine, Audio::Patc
                    const boost::filesystem::path& folder)
 try : Document(documentXml(application.pimpl().ask, folder), engine, patchbay, folder, &application)
 {
+    if (!autosaveNotice_.empty() && application.pimpl().ask)
+        application.pimpl().ask(autosaveNoticeTitle, autosaveNotice_, { "OK" });
     if (!mediaProblems_.empty() && application.pimpl().ask)
         application.pimpl().ask(song_links::mediaProblemsTitle, song_links::media_problems_message(mediaProblems_),
                                 { "OK" });
@@ -215,10 +277,11 @@ catch (const std::bad_cast&)
 
 Document::Document(project_source source, Audio::Context& engine, Audio::Patchbay& patchbay,
                    const boost::filesystem::path& folder, Object* parent)
-    : Document(source.root.get(), engine, patchbay, folder, parent)
+try : Document(source.root.get(), engine, patchbay, folder, parent)
 {
     // The loops hold the clips they use; a clip that none uses goes now.
     clipRegistry.clips.clear();
+    autosaveNotice_ = std::move(source.autosaveNotice);
     if (source.fromAutosave)
     {
         // Only now that the autosave has proved readable does it replace the
@@ -234,16 +297,29 @@ Document::Document(project_source source, Audio::Context& engine, Audio::Patchba
     }
     autosaveTimer_.start();
 }
+catch (const std::bad_alloc&)
+{
+    throw;
+}
+catch (const std::bad_cast&)
+{
+    throw;
+}
+catch (const std::exception& error)
+{
+    // Whatever a reader of the song's parts refuses, the project is damaged there.
+    throw std::runtime_error(std::string(corruptedPrefix) + reasonOf(error));
+}
 
 void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& trackElement,
                               const juce::XmlElement* mixerElement)
 {
     if (mixerElement == nullptr)
-        throw std::runtime_error("The project file is corrupted: it has no mixer");
+        throw std::runtime_error("The project file is corrupted: the song has no mixer for its channel");
     const auto channelId = Utility::read_text(trackElement, "channel");
     const auto* channelList = namedChild(*mixerElement, "channels");
     if (channelList == nullptr)
-        throw std::runtime_error("The project file is corrupted: its mixer has no channels");
+        throw std::runtime_error("The project file is corrupted: the song's mixer has no channels");
     for (const auto* channelElement : channelList->getChildIterator())
     {
         if (Utility::read_text(*channelElement, "id") != channelId)
@@ -254,11 +330,14 @@ void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& track
         track.setChannel(&filed, Utility::read_bool(trackElement, "enabled", true));
         return;
     }
-    throw std::runtime_error("The project file is corrupted: a track's channel is missing");
+    throw std::runtime_error("The project file is corrupted: its channel is missing from the mixer");
 }
 
 void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlElement* mixerElement)
 {
+    // Every track needs its channel.
+    if (mixerElement == nullptr && trackList.getNumChildElements() > 0)
+        throw std::runtime_error("The project file is corrupted: it has no mixer");
     std::vector<std::pair<Audio::Track*, const juce::XmlElement*>> read;
     std::vector<const juce::XmlElement*> secondPass;
     // The transport is already current: the device callback copies the list
@@ -281,7 +360,7 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
         }
         else
         {
-            auto track = std::make_unique<Audio::Track>(trackElement, *transport);
+            auto track = readingTrack(*trackElement, [&] { return std::make_unique<Audio::Track>(trackElement, *transport); });
             tracks.reserve_more(1);
             Audio::Track* placed = nullptr;
             {
@@ -293,13 +372,13 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
         ++position;
     }
     for (const auto& [track, trackElement] : read)
-        readChannelOf_(*track, *trackElement, mixerElement);
+        readingTrack(*trackElement, [&] { readChannelOf_(*track, *trackElement, mixerElement); });
 
     // Command and control tracks name the tracks, strips and inserts they
     // drive; those exist now.
     for (std::size_t i = 0; i < secondPass.size(); ++i)
     {
-        auto track = std::make_unique<Audio::Track>(secondPass[i], *transport);
+        auto track = readingTrack(*secondPass[i], [&] { return std::make_unique<Audio::Track>(secondPass[i], *transport); });
         Audio::Track* placed = track.get();
         tracks.reserve_more(1);
         {
@@ -307,7 +386,7 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
             const auto at = std::min(static_cast<std::size_t>(tracks.pendingPositions[i]), tracks.size());
             tracks.insert(at, std::move(track));
         }
-        readChannelOf_(*placed, *secondPass[i], mixerElement);
+        readingTrack(*secondPass[i], [&] { readChannelOf_(*placed, *secondPass[i], mixerElement); });
     }
     tracks.pendingPositions.clear();
     readUnnamedChannels(*mixer, mixerElement, engine, patchbay);

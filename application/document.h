@@ -14,6 +14,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -93,16 +94,23 @@ public:
     void save();
     /// Makes `folder` the song's package under `name`: gives the song and
     /// everything in it fresh ids and writes the project and the media there.
-    /// The old package is left as it is. Refuses (std::runtime_error) a folder
-    /// that holds other things but no song; on any failure the song keeps its
-    /// name and package (its ids stay new). Main thread.
+    /// The old package is left as it is. The song's own package is saved in
+    /// place instead, as save() does, keeping its backups and the rest.
+    /// Refuses (std::runtime_error) a folder that holds other things but no
+    /// song; on any failure the song keeps its name and package (its ids
+    /// stay new). Main thread.
     void saveAs(const std::string& name, const boost::filesystem::path& folder);
     /// Writes "autosave.xml" now, whatever the transport does, and restarts
     /// the minute until the next timed autosave. Returns false, with the
     /// reason in autosave_error(), when it could not be written. Main thread.
     bool autosave() noexcept;
-    /// Why the last autosave failed; empty after one that succeeded.
+    /// Why the last autosave failed; empty after one that succeeded, and after a save.
     const std::string& autosave_error() const noexcept { return autosaveError_; }
+    /// Called with why when an autosave fails and the one before it (or the
+    /// save since) did not:
+    /// from then on a crash would lose the song's latest changes, which the
+    /// user must know once, not at every minute. Main thread.
+    std::function<void(const std::string&)> on_autosave_failed;
     /// Rolls the autosave into the backups and deletes it, when the song is
     /// closed. Returns false, logging why, when the rotation failed; the
     /// autosave is kept then. Main thread.
@@ -169,6 +177,9 @@ public:
 private:
     Document(project_source source, Audio::Context& engine, Audio::Patchbay& patchbay,
              const boost::filesystem::path& folder, Object* parent);
+    /// The reading constructor's work, within a reading scope that lasts until it is done.
+    Document(Object::reading_scope&&, const juce::XmlElement* root, Audio::Context& engine, Audio::Patchbay& patchbay,
+             boost::filesystem::path folder, Object* parent);
     /// Writes the project element into the package's project file.
     void writeProject_();
     /// Enters the song in the application's recent songs, when there is an application.
@@ -184,6 +195,8 @@ private:
     /// that could not be read or linked are never lost by a save.
     std::unordered_set<uuid, UuidHash> namedWhenOpened_;
     std::vector<std::string> mediaProblems_;
+    /// What opening tells the user about an autosave it did not open.
+    std::string autosaveNotice_;
     /// Fingerprints of the project element last written and last saved.
     std::uint64_t writtenFingerprint_ = 0;
     std::uint64_t savedFingerprint_ = 0;

@@ -43,6 +43,8 @@ void Document::writeProject_()
     const auto element = write();
     song_package::write_xml(*element, song_package::project_file(folder_));
     writtenFingerprint_ = savedFingerprint_ = song_fingerprint(*element);
+    // The song is safe on disk: an autosave that fails after this is news again.
+    autosaveError_.clear();
 }
 
 void Document::recordRecent_()
@@ -89,6 +91,24 @@ void Document::save()
 
 void Document::saveAs(const std::string& name, const fs::path& folder)
 {
+    boost::system::error_code error;
+    if (!is_new() && fs::equivalent(folder, folder_, error))
+    {
+        // Its own package: replacing it whole would take its backups and
+        // whatever else the user keeps there; it is saved in place instead.
+        const auto formerName = this->name();
+        setName(name);
+        try
+        {
+            save();
+        }
+        catch (...)
+        {
+            setName(formerName);
+            throw;
+        }
+        return;
+    }
     if (!mayHoldSong(folder))
         throw std::runtime_error("Unable to save the song in " + folder.string()
                                  + ": the folder holds other files and is not a song");
@@ -115,6 +135,7 @@ void Document::saveAs(const std::string& name, const fs::path& folder)
         song_package::move_into_place(building, folder);
         folder_ = folder;
         writtenFingerprint_ = savedFingerprint_ = song_fingerprint(*element);
+        autosaveError_.clear();
     }
     catch (...)
     {
@@ -139,8 +160,11 @@ bool Document::autosave() noexcept
     }
     catch (const std::exception& error)
     {
+        const bool wasWorking = autosaveError_.empty();
         autosaveError_ = error.what();
         std::cerr << "Autosave failed: " << autosaveError_ << '\n';
+        if (wasWorking && on_autosave_failed)
+            on_autosave_failed(autosaveError_);
         return false;
     }
     import_staged_media(*this);

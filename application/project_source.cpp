@@ -131,6 +131,55 @@ std::unique_ptr<juce::XmlElement> parse(const fs::path& file)
     throw std::runtime_error(std::string(corrupted) + ": \"" + file.filename().string() + "\" " + problem);
 }
 
+/// The autosave's root element; null, with why in `why`, when it cannot be read or is no XML.
+std::unique_ptr<juce::XmlElement> parseAutosave(const fs::path& file, std::string& why)
+{
+    try
+    {
+        const auto bytes = song_package::read_bytes(file);
+        std::string problem;
+        if (auto root = Utility::parse_xml(bytes.data(), bytes.size(), &problem))
+            return root;
+        why = "\"" + file.filename().string() + "\": " + problem;
+    }
+    catch (const std::exception& error)
+    {
+        why = error.what();
+    }
+    return nullptr;
+}
+
+/// Puts an autosave that is not opened out of the next autosave's way: into
+/// the backups, or, when they cannot take it, under a name of its own. What
+/// the user should know about it; empty when it went into the backups.
+std::string retireAutosave(const fs::path& folder)
+{
+    const auto autosave = song_package::autosave_file(folder);
+    std::string why;
+    try
+    {
+        song_package::rotate_backups(folder);
+        fs::remove(autosave);
+        return {};
+    }
+    catch (const std::exception& error)
+    {
+        why = error.what();
+        std::cerr << "The autosave of " << folder.string() << " did not go into the backups: " << why << '\n';
+    }
+    try
+    {
+        return "It could not go into the backups (" + why + ") and was kept in the song's folder as \""
+               + song_package::set_autosave_aside(folder).filename().string() + "\".";
+    }
+    catch (const std::exception& error)
+    {
+        // A folder that cannot take a rename cannot take the next autosave either.
+        std::cerr << error.what() << '\n';
+        return "It could not go into the backups (" + why + ") and stays in the song's folder as \"autosave.xml\".";
+    }
+}
+
 } // namespace
 
 project_source documentXml(const ask_function& ask, const fs::path& folder)
@@ -150,16 +199,27 @@ project_source documentXml(const ask_function& ask, const fs::path& folder)
                                      "last saved project. Would you like to open it?",
                                      { "Yes", "No" })
                                : yes + 1;
+        std::string unreadable;
         if (answer == yes)
         {
-            source.file = autosave;
-            source.fromAutosave = true;
+            if ((source.root = parseAutosave(autosave, unreadable)))
+            {
+                source.file = autosave;
+                source.fromAutosave = true;
+                return source;
+            }
+            if (!song_package::entry_exists(source.file))
+                throw std::runtime_error("Unable to open " + folder.string()
+                                         + ": it holds no project file, and its autosave cannot be read (" + unreadable
+                                         + ")");
         }
-        else
-        {
-            song_package::rotate_backups(folder);
-            fs::remove(autosave);
-        }
+        const auto where = retireAutosave(folder);
+        if (!unreadable.empty())
+            source.autosaveNotice = "The autosave could not be read (" + unreadable
+                                    + "), so the song opens as it was last saved. "
+                                    + (where.empty() ? "The autosave was kept as the backup \"autosave.xml.1\"." : where);
+        else if (!where.empty())
+            source.autosaveNotice = "The song opens as it was last saved, as you chose. " + where;
     }
     source.root = parse(source.file);
     return source;

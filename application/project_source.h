@@ -28,16 +28,27 @@ struct project_source
     /// True when the user chose the autosave: once the song is built from it,
     /// it replaces the project file.
     bool fromAutosave = false;
+    /// What the user is told once the song is open: that the autosave they
+    /// chose could not be read, or could not go into the backups, and where
+    /// it is kept. Empty when there is nothing to tell.
+    std::string autosaveNotice;
 };
+
+/// The title of the alert that shows a project_source's autosaveNotice.
+inline constexpr const char* autosaveNoticeTitle = "The Autosave Was Not Opened";
 
 /// Finds, chooses and parses the package's project. A missing project file
 /// is first copied from "project.xml" (or from the one "* project.vyr"
 /// in the folder); an autosave strictly newer than the project file (or
 /// standing in for a missing one) is offered through `ask`, and when
-/// declined it is rolled into the backups.
+/// declined it is rolled into the backups. A chosen autosave that cannot be
+/// read or parsed gives way to the project, as a declined one does; so that
+/// the next autosave cannot overwrite it, an autosave that cannot go into
+/// the backups is set aside under a name of its own. The notice says so.
 /// An empty `ask` answers as a closed alert: no. Throws std::runtime_error
 /// "The project file is corrupted" when no project can be found or parsed,
-/// and what the rollback throws. Main thread.
+/// and, when the project file is missing, why the autosave could not be
+/// read. Main thread.
 project_source documentXml(const ask_function& ask, const boost::filesystem::path& folder);
 
 } // namespace Application

@@ -111,8 +111,10 @@ std::vector<std::string> media_problems(const Document& song)
                 continue;
             const auto where = "Track " + quoted(track->name()) + ", loop " + quoted(loop->name()) + ": ";
             for (const auto& clip : { loop->current_take(), loop->panic_take() })
-                if (clip != nullptr && !clip->media_problem().empty())
-                    lines.push_back(where + mediaFile(*clip) + ": " + clip->media_problem());
+                if (clip != nullptr)
+                    for (const auto* problem : { &clip->media_problem(), &clip->media_note() })
+                        if (!problem->empty())
+                            lines.push_back(where + mediaFile(*clip) + ": " + *problem);
             for (const auto* missing : { &loop->missing_take(), &loop->missing_panic_take() })
                 if (!missing->is_nil())
                     lines.push_back(where + "the clip " + qv::guid::toString(*missing) + " is not in the song");
@@ -123,8 +125,8 @@ std::vector<std::string> media_problems(const Document& song)
 
 std::string media_problems_message(const std::vector<std::string>& problems)
 {
-    std::string message = "These clips could not be read and open empty. Their files stay on disk as they are, "
-                          "and saving keeps them:";
+    std::string message = "These clips could not be read whole, and open empty unless their line says otherwise. "
+                          "Their files stay on disk as they are, and saving keeps them:";
     for (const auto& line : problems)
         message += "\n" + line;
     return message;

@@ -32,9 +32,9 @@ void check_links(const Document& song);
 /// that are ids, as older files name takes).
 ClipIds named_ids(const juce::XmlElement& root);
 
-/// One line for every clip a loop uses whose media could not be read, and
-/// every clip a loop names that the song lacks: the track, the loop, the
-/// file and why.
+/// One line for every clip a loop uses whose media could not be read, or
+/// were read only in part, and every clip a loop names that the song lacks:
+/// the track, the loop, the file and why.
 std::vector<std::string> media_problems(const Document& song);
 
 /// The alert's title and message for those lines.

@@ -6,11 +6,14 @@
 #include <boost/filesystem/operations.hpp>
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -71,22 +74,100 @@ void copy_over(const fs::path& from, const fs::path& to)
     Utility::copy_file_atomically(from, to);
 }
 
+namespace {
+
+/// A backup's bytes; none, with why logged, when it cannot be read as a file.
+std::optional<std::vector<std::uint8_t>> readableBackup(const fs::path& backup)
+{
+    try
+    {
+        return read_bytes(backup);
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "Backup left as it is: " << error.what() << '\n';
+        return std::nullopt;
+    }
+}
+
+/// Whether a backup's place holds something other than a file (or a link to
+/// one), which the rotation neither replaces nor removes.
+bool blockedPlace(const fs::path& backup)
+{
+    boost::system::error_code error;
+    const auto status = fs::symlink_status(backup, error);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status);
+}
+
+} // namespace
+
 void rotate_backups(const fs::path& folder)
 {
+    // A backup that cannot be read, or a place taken by a folder, keeps its
+    // place and content; the other backups rotate around it. Each backup is
+    // read before anything is written over it, so one found unreadable is
+    // never written over.
+    std::array<bool, backupCount + 1> blocked {};
+    for (int n = 1; n <= backupCount; ++n)
+        blocked[std::size_t(n)] = blockedPlace(backup_file(folder, n));
+    const auto lowestFree = [&]() -> int {
+        for (int n = 1; n <= backupCount; ++n)
+            if (!blocked[std::size_t(n)])
+                return n;
+        throw std::runtime_error("Unable to rotate the backups in " + folder.string() + ": no place is free for one");
+    };
+    const auto autosave = autosave_file(folder);
     // Opening a song autosaves it unchanged; rotating such a copy in would push a
     // real backup out at every open and close, ten of which flush them all.
-    const auto autosave = autosave_file(folder);
-    const auto newest = backup_file(folder, 1);
-    if (entry_exists(autosave) && entry_exists(newest) && read_bytes(autosave) == read_bytes(newest))
-        return;
-    const auto oldest = backup_file(folder, backupCount);
-    if (entry_exists(oldest))
+    if (const auto newest = backup_file(folder, lowestFree()); entry_exists(autosave) && entry_exists(newest))
+        if (const auto backup = readableBackup(newest); backup && read_bytes(autosave) == *backup)
+            return;
+    int top = backupCount;
+    while (blocked[std::size_t(top)])
+        --top;
+    if (const auto oldest = backup_file(folder, top); entry_exists(oldest))
         fs::remove(oldest);
-    for (int n = backupCount; n >= 2; --n)
-        if (const auto newer = backup_file(folder, n - 1); entry_exists(newer))
-            copy_over(newer, backup_file(folder, n));
+    for (int target = top; target >= 2; --target)
+    {
+        if (blocked[std::size_t(target)])
+            continue;
+        // The nearest backup below the target; a missing one leaves the target as it is.
+        for (int source = target - 1; source >= 1; --source)
+        {
+            if (blocked[std::size_t(source)])
+                continue;
+            const auto from = backup_file(folder, source);
+            if (!entry_exists(from))
+                break;
+            if (const auto bytes = readableBackup(from))
+            {
+                Utility::write_file_atomically(backup_file(folder, target), *bytes);
+                break;
+            }
+            blocked[std::size_t(source)] = true;
+        }
+    }
     if (entry_exists(autosave))
-        copy_over(autosave, newest);
+        copy_over(autosave, backup_file(folder, lowestFree()));
+}
+
+fs::path set_autosave_aside(const fs::path& folder)
+{
+    static thread_local std::mt19937_64 generator(std::random_device {}());
+    const auto autosave = autosave_file(folder);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        char name[48];
+        std::snprintf(name, sizeof name, "autosave.xml.%016llx.kept", static_cast<unsigned long long>(generator()));
+        const auto kept = folder / name;
+        if (entry_exists(kept))
+            continue;
+        if (::rename(autosave.c_str(), kept.c_str()) != 0)
+            throw std::runtime_error("Unable to keep " + autosave.string() + ": " + std::strerror(errno));
+        Utility::sync_folder(folder);
+        return kept;
+    }
+    throw std::runtime_error("Unable to keep " + autosave.string() + ": no free name beside it");
 }
 
 bool is_write_temporary(std::string_view fileName)

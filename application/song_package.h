@@ -46,10 +46,18 @@ void copy_over(const boost::filesystem::path& from, const boost::filesystem::pat
 /// Rotates the backups with the current autosave: drops backup 10, copies
 /// each backup n - 1 over n (a missing one is skipped) and the autosave over
 /// backup 1; an autosave equal to backup 1 byte for byte changes nothing, so
-/// opening and closing an unchanged song keeps every backup. The autosave
-/// itself stays. Throws at the first step that fails,
-/// leaving the later backups as they are.
+/// opening and closing an unchanged song keeps every backup. A backup that
+/// cannot be read, and a place taken by a folder, are skipped and left as
+/// they are. The autosave itself stays. Throws at the first write that
+/// fails, and when the autosave cannot be read, leaving the later backups
+/// as they are.
 void rotate_backups(const boost::filesystem::path& folder);
+
+/// Renames the autosave to a name of its own in the package,
+/// "autosave.xml.<16 hexadecimal digits>.kept", for an autosave that must
+/// neither be read nor be overwritten by the next one. Returns the new
+/// name; throws std::runtime_error when it cannot be renamed.
+boost::filesystem::path set_autosave_aside(const boost::filesystem::path& folder);
 
 /// True for the name of a temporary file of the atomic writer,
 /// ".<name>.<16 hexadecimal digits>.tmp", and nothing else.

@@ -6,6 +6,7 @@
 #include "application/arrangement_access.h"
 #include "application/document.h"
 #include "application/engine_detachment.h"
+#include "application/guarded_task.h"
 #include "audio/context.h"
 #include "audio/transport.h"
 #include "arrangement/arrangement_view.h"
@@ -65,6 +66,16 @@ bool app_root::switch_song_(const std::function<std::shared_ptr<event_surface::a
         }
         stage_ptr->impl->clear_color = background_color();
         view_ = next;
+        // Told after whatever autosaved: the prompt, the edit or the timer is done first.
+        document_of(*next).on_autosave_failed = [this](const std::string& why) {
+            post_guarded(*this, [this, why] {
+                ask_(autosaveFailedTitle,
+                     "The song could not be autosaved (" + why
+                         + "). Until an autosave succeeds, a crash would lose the latest changes; saving the song, "
+                           "or saving it elsewhere with Save As..., keeps them.",
+                     { "OK" });
+            });
+        };
         content(std::shared_ptr<kiv::node>(next));
         // The steps recorded for the song that went refer to its lanes.
         stage_ptr->impl->undo.clear();

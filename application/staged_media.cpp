@@ -2,6 +2,7 @@
 
 #include "application/document.h"
 #include "application/temp_folders.h"
+#include "model/atomic_file.h"
 #include "model/guid.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -34,7 +35,8 @@ bool belongsTo(const fs::path& file, const Document& song)
     return object != nullptr && song_of(object->parent()) == &song;
 }
 
-/// Renames the file into the folder; across file systems copies it and removes the staged one.
+/// Renames the file into the folder; across file systems copies it (whole
+/// or not at all, as every write into a package) and removes the staged one.
 void moveInto(const fs::path& file, const fs::path& folder)
 {
     const auto target = folder / file.filename();
@@ -44,7 +46,7 @@ void moveInto(const fs::path& file, const fs::path& folder)
         return;
     if (error != boost::system::errc::cross_device_link)
         throw fs::filesystem_error("Unable to move staged media", file, target, error);
-    fs::copy_file(file, target, fs::copy_options::overwrite_existing);
+    Utility::copy_file_atomically(file, target);
     fs::remove(file);
 }
 

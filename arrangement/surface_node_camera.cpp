@@ -7,6 +7,7 @@
 #include "arrangement/surface_node.h"
 #include "arrangement/song_length.h"
 #include "arrangement/track_node.h"
+#include "model/song_span.h"
 #include "audio/track.h"
 #include "audio/transport.h"
 #include "ui_toolkit/scrollbar_node.h"
@@ -22,7 +23,7 @@ namespace event_surface {
 namespace {
 
 /// The song may last at most this long.
-constexpr double max_song_seconds = 17999;
+constexpr double max_song_seconds = Score::maxSongSeconds;
 
 } // namespace
 

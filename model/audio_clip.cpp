@@ -278,7 +278,7 @@ void Clip::load_media_(const boost::filesystem::path& songFolder, bool songIsNew
     const auto wav = mediaPath_(songFolder, ".wav");
     std::string problem;
     auto audio = read_clip_wav(wav, pool, &problem);
-    media_read_(songFolder, problem);
+    media_read_(songFolder, problem, audio ? audio->cutShort : std::string());
     if (!audio)
     {
         std::cerr << "The audio of clip " << qv::guid::toString(id()) << " cannot be read: " << wav.string() << ": "

@@ -31,10 +31,11 @@ void Clip::adopt_(const ClipRegistry& registry)
     setParent_(const_cast<ClipRegistry*>(&registry));
 }
 
-void Clip::media_read_(const boost::filesystem::path& songFolder, std::string problem)
+void Clip::media_read_(const boost::filesystem::path& songFolder, std::string problem, std::string note)
 {
     mediaFolder_ = songFolder;
     mediaProblem_ = std::move(problem);
+    mediaNote_ = std::move(note);
     if (mediaProblem_.empty())
         elementAsRead_.reset();
 }

@@ -50,6 +50,10 @@ public:
     /// clips made since. Such a clip stays empty, its files stay as they are
     /// on disk, and the song writes its element back as it was read.
     const std::string& media_problem() const noexcept { return mediaProblem_; }
+    /// What the user should know about media that were read in part (a file
+    /// cut short): the clip holds what could be read, and its files stay as
+    /// they are on disk. Empty for media read whole.
+    const std::string& media_note() const noexcept { return mediaNote_; }
     /// Makes the registry that reads the clip its parent (an element without
     /// "parent" names none). Main thread, while the song is read.
     void adopt_(const ClipRegistry& registry);
@@ -63,8 +67,9 @@ public:
 
 protected:
     /// Records that the media were read from `songFolder`; with a problem,
-    /// that they could not be. Main thread, while the song is read.
-    void media_read_(const boost::filesystem::path& songFolder, std::string problem = {});
+    /// that they could not be; with a note, that they were read in part.
+    /// Main thread, while the song is read.
+    void media_read_(const boost::filesystem::path& songFolder, std::string problem = {}, std::string note = {});
     /// For write(): the element as read, with the clip's present name, id and
     /// parent, when its media could not be read; else null.
     std::unique_ptr<juce::XmlElement> element_as_read_() const;
@@ -77,6 +82,7 @@ protected:
 private:
     std::unique_ptr<juce::XmlElement> elementAsRead_;
     std::string mediaProblem_;
+    std::string mediaNote_;
     boost::filesystem::path mediaFolder_;
 };
 

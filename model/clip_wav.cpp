@@ -11,6 +11,9 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -115,6 +118,42 @@ Sndfile openWav(const boost::filesystem::path& file, SF_INFO& info, std::string&
     return nullptr;
 }
 
+/// The share of the audio a WAV file's header announces that the file holds,
+/// when it holds less: the bytes after the start of its "data" chunk against
+/// the chunk's declared size. Nothing for a whole file, or one whose chunks
+/// cannot be followed (RF64 declares its sizes elsewhere).
+std::optional<double> presentShare(const boost::filesystem::path& file)
+{
+    std::ifstream in(file.string(), std::ios::binary);
+    char header[12];
+    if (!in.read(header, sizeof header) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    boost::system::error_code error;
+    const auto size = boost::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    std::uint64_t at = sizeof header;
+    // A real file has a handful of chunks before its audio.
+    for (int chunk = 0; chunk < 64 && at + 8 <= size; ++chunk)
+    {
+        unsigned char head[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(head), sizeof head))
+            return std::nullopt;
+        const std::uint64_t length = std::uint64_t(head[4]) | std::uint64_t(head[5]) << 8 | std::uint64_t(head[6]) << 16
+                                     | std::uint64_t(head[7]) << 24;
+        if (std::memcmp(head, "data", 4) == 0)
+        {
+            const std::uint64_t present = size - (at + 8);
+            if (length == 0xffffffffu || present >= length)
+                return std::nullopt;
+            return static_cast<double>(present) / static_cast<double>(length);
+        }
+        at += 8 + length + (length & 1);
+    }
+    return std::nullopt;
+}
+
 int bitsOf(int subtype)
 {
     switch (subtype)
@@ -186,6 +225,14 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
     // not lost by being read as a shorter take.
     if (done < frames)
         return failed("only " + std::to_string(done) + " of its " + std::to_string(frames) + " frames can be read");
+    if (const auto share = presentShare(file))
+    {
+        const double seconds = static_cast<double>(done) / audio.sampleRate;
+        char text[160];
+        std::snprintf(text, sizeof text, "it is cut short: only %.2f s of its %.2f s are there, and the take opens with those",
+                      seconds, *share > 0 ? seconds / *share : 0.0);
+        audio.cutShort = text;
+    }
     return audio;
 }
 

@@ -45,12 +45,16 @@ struct ClipAudio
 {
     std::shared_ptr<StereoBuffer> buffer;
     double sampleRate = 0;
+    /// For a file that ends before the audio its header announces: how much
+    /// of it is there, in the user's words. Empty for a whole file.
+    std::string cutShort;
 };
 
 /// Reads a clip WAV file into a new buffer of the pool (at most a buffer's
 /// capacity of frames); another layout is converted to stereo floats.
 /// Nothing when the file is missing, no readable WAV file or cannot be read
-/// to its end; `problem`, when given, then says why.
+/// to its end; `problem`, when given, then says why. A file cut short after
+/// its header gives the audio it holds, and says so in cutShort.
 std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool,
                                        std::string* problem = nullptr);
 

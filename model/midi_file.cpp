@@ -76,10 +76,17 @@ std::optional<std::vector<FileTrack>> read_midi_file(const std::string& path)
     boost::system::error_code error;
     if (path.empty() || !boost::filesystem::is_regular_file(path, error))
         return std::nullopt;
-    juce::FileInputStream stream { juce::File(juce::String(path)) };
-    if (!stream.openedOk())
+    // Read by the path as the system takes it, whatever its bytes.
+    std::vector<std::uint8_t> bytes;
+    try
+    {
+        bytes = Utility::read_whole_file(path);
+    }
+    catch (const std::runtime_error&)
+    {
         return std::nullopt;
-    return readStream(stream);
+    }
+    return read_midi_data(bytes.data(), bytes.size());
 }
 
 std::optional<std::vector<FileTrack>> read_midi_data(const void* data, std::size_t size)

@@ -14,6 +14,7 @@ namespace Application {
 std::recursive_mutex Object::staticMutex_;
 Object* Object::root = nullptr;
 std::unordered_map<uuid, Object*, UuidHash> Object::idToIdx_;
+std::unordered_multimap<uuid, Object*, UuidHash> Object::waiting_;
 
 namespace {
 
@@ -22,7 +23,19 @@ std::string attributeText(const juce::XmlElement* element, const char* name)
     return element->getStringAttribute(name).toStdString();
 }
 
+thread_local Object::reading_scope* currentScope = nullptr;
+
 } // namespace
+
+Object::reading_scope::reading_scope() : outer_(currentScope)
+{
+    currentScope = this;
+}
+
+Object::reading_scope::~reading_scope()
+{
+    currentScope = outer_;
+}
 
 Object::Object(uuid id, std::string name, Object* parent)
     : id_(id), parent_(parent), name_(std::move(name))
@@ -38,10 +51,7 @@ Object::Object(const juce::XmlElement* element)
     const auto parentText = attributeText(element, "parent");
     std::lock_guard lock(staticMutex_);
     if (parentText != "root")
-    {
-        const auto found = idToIdx_.find(qv::guid::fromString(parentText));
-        parent_ = found != idToIdx_.end() ? found->second : nullptr;
-    }
+        parent_ = forId(qv::guid::fromString(parentText));
     registerIdx_();
 }
 
@@ -117,6 +127,9 @@ Object* Object::forId(const std::string& idText)
 Object* Object::forId(const uuid& id)
 {
     std::lock_guard lock(staticMutex_);
+    for (const reading_scope* scope = currentScope; scope != nullptr; scope = scope->outer_)
+        if (const auto made = scope->made_.find(id); made != scope->made_.end())
+            return made->second;
     const auto found = idToIdx_.find(id);
     return found != idToIdx_.end() ? found->second : nullptr;
 }
@@ -133,13 +146,9 @@ IdMap Object::registerNewIdsRec()
     IdMap renamed;
     const uuid newId = genRandomId();
     renamed[id_] = newId;
-    {
-        const auto found = idToIdx_.find(id_);
-        if (found != idToIdx_.end() && found->second == this)
-            idToIdx_.erase(found);
-    }
+    releaseId_(id_);
     id_ = newId;
-    idToIdx_.emplace(id_, this);
+    registerIdx_();
     for (Object& child : children())
         for (const auto& [oldId, freshId] : child.registerNewIdsRec())
             renamed[oldId] = freshId;
@@ -148,21 +157,46 @@ IdMap Object::registerNewIdsRec()
 
 void Object::registerIdx_()
 {
-    idToIdx_.emplace(id_, this);
+    if (!idToIdx_.emplace(id_, this).second)
+        waiting_.emplace(id_, this);
+    if (currentScope != nullptr)
+        currentScope->made_.emplace(id_, this);
+}
+
+void Object::releaseId_(const uuid& id)
+{
+    if (currentScope != nullptr)
+        if (const auto made = currentScope->made_.find(id); made != currentScope->made_.end() && made->second == this)
+            currentScope->made_.erase(made);
+    const auto found = idToIdx_.find(id);
+    if (found != idToIdx_.end() && found->second == this)
+    {
+        // The oldest object waiting for the id takes it over.
+        const auto next = waiting_.find(id);
+        if (next == waiting_.end())
+            idToIdx_.erase(found);
+        else
+        {
+            found->second = next->second;
+            waiting_.erase(next);
+        }
+        return;
+    }
+    // A duplicate that never got the entry must not take the live object's entry with it.
+    const auto [first, last] = waiting_.equal_range(id);
+    for (auto at = first; at != last; ++at)
+        if (at->second == this)
+        {
+            waiting_.erase(at);
+            return;
+        }
 }
 
 void Object::unregisterIdx_()
 {
-    // Only this object's own entries go: a duplicate that never got the
-    // entry must not take the live object's entry with it.
-    const auto eraseIfMine = [this](const uuid& id) {
-        const auto found = idToIdx_.find(id);
-        if (found != idToIdx_.end() && found->second == this)
-            idToIdx_.erase(found);
-    };
-    eraseIfMine(id_);
+    releaseId_(id_);
     for (const auto& alias : aliases_)
-        eraseIfMine(alias);
+        releaseId_(alias);
 }
 
 bool Object::isRegistered_(const uuid& id)

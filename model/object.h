@@ -37,7 +37,8 @@ public:
         random = 2,   ///< a random version-4 id
     };
 
-    /// Registers the object under `id`, unless another live object holds that id already.
+    /// Registers the object under `id`. While another live object holds that
+    /// id, this one waits for it and takes the id when the holder goes.
     Object(uuid id, std::string name, Object* parent);
     /// Reads "id", "parent" and "name" from the element and registers the object.
     explicit Object(const juce::XmlElement* element);
@@ -71,9 +72,27 @@ public:
     /// The object's path: the parent's path, "/" and the name.
     std::string url() const;
 
-    /// The live object registered under the id text, or null.
+    /// The live object registered under the id text, or null. Within a
+    /// reading_scope, an object made in the scope comes first.
     static Object* forId(const std::string& idText);
     static Object* forId(const uuid& id);
+
+    /// While it lives, the ids read on this thread resolve first to the
+    /// objects made on this thread since it began: a song read beside an
+    /// open copy of itself (same ids) finds its own parts, not the copy's.
+    class reading_scope
+    {
+    public:
+        reading_scope();
+        ~reading_scope();
+        reading_scope(const reading_scope&) = delete;
+        reading_scope& operator=(const reading_scope&) = delete;
+
+    private:
+        friend class Object;
+        reading_scope* outer_;
+        std::unordered_map<uuid, Object*, UuidHash> made_;
+    };
 
     static uuid genRandomId();
     static uuid genIdFromName(const std::string& name);
@@ -96,6 +115,9 @@ protected:
 private:
     void registerIdx_();
     void unregisterIdx_();
+    /// Gives up this object's claim to `id`: its entry, which a waiting
+    /// object then takes, or its place among those waiting.
+    void releaseId_(const uuid& id);
     static bool isRegistered_(const uuid& id);
 
     uuid id_;
@@ -106,6 +128,8 @@ private:
     std::vector<uuid> aliases_;
 
     static std::unordered_map<uuid, Object*, UuidHash> idToIdx_;
+    /// Live objects whose id another live object holds.
+    static std::unordered_multimap<uuid, Object*, UuidHash> waiting_;
 };
 
 /// The id written in an element's "id" attribute, read without touching the registry.

@@ -4,10 +4,12 @@
 
 #include "model/automation_region.h"
 #include "model/loop.h"
+#include "model/song_span.h"
 #include "model/xml_values.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Score {
@@ -41,6 +43,9 @@ Region::Region(const juce::XmlElement* element, bool)
         end_.store(begin_.load());
         begin_.store(begin);
     }
+    // No region lies before a song's start or after its longest end.
+    begin_.store(std::clamp(begin_.load(), 0.0, maxSongBeats));
+    end_.store(std::clamp(end_.load(), 0.0, maxSongBeats));
 }
 
 qv::interval<double> Region::time() const

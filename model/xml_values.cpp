@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Utility {
@@ -93,6 +94,9 @@ std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size, 
 {
     const auto* begin = static_cast<const char*>(data);
     const auto* end = begin + size;
+    // A byte order mark, as text editors write one, is no part of the XML.
+    if (size >= 3 && std::memcmp(begin, "\xef\xbb\xbf", 3) == 0)
+        begin += 3;
     std::string text;
     if (utf8::find_invalid(begin, end) == end)
         text.assign(begin, end);

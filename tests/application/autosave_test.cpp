@@ -130,14 +130,44 @@ TEST_F(Autosave, ClosingRollsTheAutosaveIntoTheBackups)
     }
 }
 
+TEST_F(Autosave, ABackupThatCannotBeReadKeepsItsPlaceAndTheOthersRotateAroundIt)
+{
+    const auto folder = fresh_folder("rotation");
+    song->set_folder(folder);
+    write_text(autosave_file(folder), "a");
+    for (const int n : { 1, 2, 3, 5 })
+        write_text(backup_file(folder, n), std::to_string(n));
+    fs::permissions(backup_file(folder, 2), fs::perms(0));
+    write_text(backup_file(folder, 4) / "in the way", "x"); // backup 4 is a folder
+    fs::permissions(folder, fs::all_all);
+    {
+        unprivileged asUser(folder);
+        EXPECT_TRUE(song->roll_back_autosave());
+    }
+    fs::permissions(backup_file(folder, 2), fs::owner_read);
+    EXPECT_EQ(text_of(backup_file(folder, 1)), "a");
+    EXPECT_EQ(text_of(backup_file(folder, 2)), "2") << "left as it was";
+    EXPECT_EQ(text_of(backup_file(folder, 3)), "1");
+    EXPECT_TRUE(fs::is_directory(backup_file(folder, 4)));
+    EXPECT_EQ(text_of(backup_file(folder, 5)), "3");
+    EXPECT_EQ(text_of(backup_file(folder, 6)), "5");
+    EXPECT_FALSE(fs::exists(autosave_file(folder)));
+}
+
 TEST_F(Autosave, AFailedRotationKeepsTheAutosave)
 {
     const auto folder = fresh_folder("rotation");
     song->set_folder(folder);
     write_text(autosave_file(folder), "a");
-    write_text(backup_file(folder, 1) / "in the way", "x"); // backup 1 is a folder
-    EXPECT_FALSE(song->roll_back_autosave());
+    write_text(backup_file(folder, 1), "1");
+    fs::permissions(folder, fs::perms(0555));
+    {
+        unprivileged asUser(folder);
+        EXPECT_FALSE(song->roll_back_autosave());
+    }
+    fs::permissions(folder, fs::owner_all);
     EXPECT_EQ(text_of(autosave_file(folder)), "a");
+    EXPECT_EQ(text_of(backup_file(folder, 1)), "1");
 }
 
 } // namespace

@@ -193,7 +193,22 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
           "it has no transport", {} },
         { "an unknown track type",
           editProject([](juce::XmlElement& root) { tracksOf(root).getChildElement(0)->setAttribute("trackType", 9); }),
-          "Unknown track type", {} },
+          "The project file is corrupted: track \"Vocals\": unknown track type", {} },
+        { "a damaged processor state",
+          editProject([](juce::XmlElement& root) {
+              tracksOf(root).getChildElement(2)->setAttribute("processorState", "99999999999.ABCD");
+          }),
+          "The project file is corrupted: track \"Arp\": unable to load state", {} },
+        { "a channel's terminal of an unknown type",
+          editProject([](juce::XmlElement& root) {
+              auto* channels = root.getChildByName("mixer")->getChildByName("array");
+              channels->getChildElement(0)->getChildByName("array")->getChildElement(0)->getChildElement(0)->setAttribute(
+                  "terminalType", 9);
+          }),
+          "The project file is corrupted: track \"Vocals\": unknown terminal type", {} },
+        { "no track list",
+          editProject([](juce::XmlElement& root) { tracksOf(root).setAttribute("name", "trackz"); }),
+          "The project file is corrupted: it has no tracks", {} },
         { "elements nested 50,000 deep",
           [](const Song& s) { write_text(s.project, deeplyNested(50000)); }, "nest too deeply", {} },
         { "no song id", editProject([](juce::XmlElement& root) { root.removeAttribute("id"); }),
@@ -222,6 +237,12 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
           { "Track \"Vocals\", loop \"Verse\": audio/" } },
         { "a header claiming 65,535 channels", wavChannels(&Song::verseTake, 65535), "",
           { "it cannot be read as audio" } },
+        { "an audio file cut short",
+          [](const Song& s) {
+              const auto file = s.folder / "audio" / (s.verseTake + ".wav");
+              fs::resize_file(file, fs::file_size(file) / 2);
+          },
+          "", { "audio/" + pristine.verseTake + ".wav: it is cut short: only 0.07 s of its 0.14 s are there" } },
         { "a damaged MIDI header", overwrite(&Song::riffTake, ".mid", 0, "XXXX"), "",
           { "Track \"Arp\", loop \"Riff\": midi/" } },
         { "a missing audio file",
@@ -257,6 +278,59 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
             song.reset();
         }
         EXPECT_EQ(mediaOf(copy.folder), before);
+    }
+}
+
+TEST_F(DamagedPackage, ValuesTheProgramCouldNotHaveMadeAreHeldToItsRanges)
+{
+    // The saved song: beats 0 to 64 at 120 bpm in 3/4, the verse over beats 0 to 4.
+    struct Expected
+    {
+        double start = 0, end = 64;
+        int numerator = 3, denominator = 4;
+        double verseBegin = 0, verseEnd = 4;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(juce::XmlElement& root, juce::XmlElement& verseSpan)> edit;
+        Expected expected;
+    };
+    const auto longest = 17999.0 * 120 / 60;
+    const std::vector<Case> cases {
+        { "an end before the start", [](auto& root, auto&) { root.setAttribute("endBeats", -5); }, { 0, 192 } },
+        { "an end past the longest song", [](auto& root, auto&) { root.setAttribute("endBeats", "1e308"); },
+          { 0, longest } },
+        { "no end", [](auto& root, auto&) { root.removeAttribute("endBeats"); }, { 0, 192 } },
+        { "a start after the end", [](auto& root, auto&) { root.setAttribute("startBeats", 100); }, { 0, 64 } },
+        { "a negative start", [](auto& root, auto&) { root.setAttribute("startBeats", -8); }, { 0, 64 } },
+        { "a numerator of 17",
+          [](auto& root, auto&) { root.getChildByName("timeSignature")->setAttribute("numerator", 17); },
+          { 0, 64, 4 } },
+        { "a denominator of 7",
+          [](auto& root, auto&) { root.getChildByName("timeSignature")->setAttribute("denominator", 7); },
+          { 0, 64, 3, 4 } },
+        { "a region before the start", [](auto&, auto& span) { span.setAttribute("begin", -1e9); },
+          { 0, 64, 3, 4, 0, 4 } },
+        { "a region past the longest song", [](auto&, auto& span) { span.setAttribute("end", "1e300"); },
+          { 0, 64, 3, 4, 0, 17999.0 * 230 / 60 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Song copy = damaged(editProject([&](juce::XmlElement& root) {
+            auto* verse = tracksOf(root).getChildElement(0)->getChildByName("sequence")->getChildElement(0);
+            c.edit(root, *verse->getChildByName("Doubleinterval"));
+        }));
+        song = open(copy.folder);
+        EXPECT_EQ(song->startBeats.load(), c.expected.start);
+        EXPECT_EQ(song->endBeats.load(), c.expected.end);
+        EXPECT_EQ(song->numerator.load(), c.expected.numerator);
+        EXPECT_EQ(song->denominator.load(), c.expected.denominator);
+        const auto verse = firstLoop(0)->time();
+        EXPECT_EQ(verse.begin, c.expected.verseBegin);
+        EXPECT_EQ(verse.end, c.expected.verseEnd);
+        song.reset();
     }
 }
 

@@ -21,7 +21,8 @@ protected:
         app().pimpl().ask = [this](const std::string& title, const std::string& message,
                                    const std::vector<std::string>& buttons) {
             asked.push_back(title + "|" + message);
-            EXPECT_EQ(buttons, (std::vector<std::string> { "Yes", "No" }));
+            EXPECT_EQ(buttons, (title == Application::autosaveNoticeTitle ? std::vector<std::string> { "OK" }
+                                                                          : std::vector<std::string> { "Yes", "No" }));
             return answer;
         };
     }
@@ -80,14 +81,87 @@ TEST_F(SongOpen, AnAutosaveNoNewerThanTheProjectIsNotOffered)
     }
 }
 
-TEST_F(SongOpen, AnAutosaveThatCannotBeReadLeavesTheProjectAsItWas)
+TEST_F(SongOpen, AnAutosaveThatCannotBeReadGivesWayToTheProjectAndIsKept)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        std::string reason; // a part of the notice
+    };
+    const std::vector<Case> cases {
+        { "no XML", [](const fs::path& file) { write_text(file, "<document"); }, "is no well-formed XML" },
+        { "unreadable", [](const fs::path& file) { fs::permissions(file, fs::perms(0)); }, "Permission denied" },
+        { "a folder",
+          [](const fs::path& file) {
+              fs::remove(file);
+              write_text(file / "x", "x");
+          },
+          "it is not a file" },
+    };
+    for (const int choice : { 1000, 1001 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (choice == 1000 ? ", chosen" : ", declined"));
+            answer = choice;
+            asked.clear();
+            autosaveNewer(5);
+            write_text(folder / "autosave.xml.1", "backup");
+            c.damage(folder / "autosave.xml");
+            const auto saved = text_of(project);
+            fs::permissions(folder, fs::all_all);
+            {
+                unprivileged asUser(folder);
+                song = open(folder);
+            }
+            EXPECT_EQ(firstTrackName(), "Vocals");
+            EXPECT_EQ(text_of(project), saved);
+            // Declined, an autosave that goes into the backups as any other needs no word.
+            const bool told = choice == 1000 || std::string(c.what) != "no XML";
+            ASSERT_EQ(asked.size(), told ? 2u : 1u);
+            if (told)
+            {
+                EXPECT_NE(asked[1].find(Application::autosaveNoticeTitle), std::string::npos);
+                EXPECT_NE(asked[1].find(c.reason), std::string::npos) << asked[1];
+            }
+            // Out of the next autosave's way, and nothing of it or of the backups lost.
+            EXPECT_FALSE(fs::exists(folder / "autosave.xml"));
+            std::vector<std::string> kept;
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().extension() == ".kept")
+                    kept.push_back(entry.path().filename().string());
+            const auto keptAs = kept.empty() ? folder / "autosave.xml.1" : folder / kept.front();
+            if (told)
+                EXPECT_NE(asked[1].find(keptAs.filename().string()), std::string::npos) << asked[1];
+            if (std::string(c.what) == "no XML")
+                EXPECT_EQ(text_of(keptAs), "<document");
+            else
+                EXPECT_TRUE(fs::exists(keptAs));
+            EXPECT_EQ(text_of(folder / (kept.empty() ? "autosave.xml.2" : "autosave.xml.1")), "backup");
+            song.reset();
+            fs::permissions(keptAs, fs::owner_all);
+            fs::remove_all(keptAs);
+            song = open(folder);
+        }
+}
+
+TEST_F(SongOpen, AnUnreadableAutosaveInPlaceOfAMissingProjectSaysBoth)
 {
     autosaveNewer(5);
     write_text(folder / "autosave.xml", "<document");
-    set_modified(folder / "autosave.xml", 5);
-    const auto saved = text_of(project);
-    EXPECT_THROW(open(folder), std::runtime_error);
-    EXPECT_EQ(text_of(project), saved);
+    fs::remove(project);
+    try
+    {
+        open(folder);
+        ADD_FAILURE() << "opened";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_EQ(std::string(error.what()), "Unable to open " + folder.string()
+                                                 + ": it holds no project file, and its autosave cannot be read "
+                                                   "(\"autosave.xml\": it is no well-formed XML)");
+    }
+    EXPECT_EQ(text_of(folder / "autosave.xml"), "<document");
 }
 
 TEST_F(SongOpen, AMissingProjectIsRecoveredFromTheLegacyOrTheFormerProjectFile)
@@ -122,6 +196,29 @@ TEST_F(SongOpen, AnAutosaveStandsInForAMissingProjectWhenTheUserWantsIt)
     EXPECT_THROW(open(folder), std::runtime_error);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(fs::exists(folder / "autosave.xml.1")) << "declined, the autosave went into the backups";
+}
+
+TEST_F(SongOpen, ACopyOfTheOpenSongOpensBesideItAsASongOfItsOwn)
+{
+    // Opening replaces the open song only once the next one is read, so the
+    // two live side by side with the same ids for a moment.
+    const auto copy = folder.parent_path() / "Tune copy.vyr";
+    copy_folder(folder, copy);
+    auto other = open(copy);
+    ASSERT_EQ(other->tracks.size(), 3u);
+    EXPECT_TRUE(other->media_problems().empty()) << other->media_problems().front();
+    EXPECT_EQ(other->tracks[0].parent(), &other->tracks);
+    EXPECT_EQ(other->tracks[0].channel()->audioOutputs.at(0)->cables.size(), 1u);
+    EXPECT_EQ(Application::Object::forId(other->id()), song.get()) << "the open song keeps its ids while it lives";
+
+    song.reset();
+    EXPECT_EQ(Application::Object::forId(other->id()), other.get());
+    EXPECT_EQ(Application::Object::forId(other->tracks[2].id()), &other->tracks[2]);
+    other->tracks[2].setName("Bass");
+    other->save();
+    other.reset();
+    song = open(copy);
+    EXPECT_EQ(song->tracks[2].name(), "Bass");
 }
 
 /// What opening the package says when it fails; empty when it opens.

@@ -176,6 +176,56 @@ TEST_F(SongSave, SaveAsReplacesAnExistingSongWholeAndLeavesNothingBeside)
     EXPECT_EQ(song->tracks[0].name(), "Drums");
 }
 
+TEST_F(SongSave, ASongNamedWithOddCharactersSavesAndOpensWhole)
+{
+    // Names as a file chooser hands them over: any bytes but "/" and NUL,
+    // those of an older system's folder too, which are no valid UTF-8.
+    const std::vector<std::string> names { "Caf\xc3\xa9 \xf0\x9f\x8e\xb5 \"live\" & <more>", " -lead\ttab\nline 100%d",
+                                           "Caf\xe9 Latin-1", "..", "x.vyr" };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name);
+        song = new_song();
+        fill_song();
+        const auto folder = fresh_folder("odd") / (name + " \xff.d") / (name + ".vyr");
+        song->saveAs(name, folder);
+        song.reset();
+        song = open(folder);
+        ASSERT_EQ(song->tracks.size(), 3u);
+        EXPECT_TRUE(song->media_problems().empty()) << song->media_problems().front();
+        const auto take = std::dynamic_pointer_cast<Audio::Clip>(firstLoop(song->tracks[0])->current_take());
+        ASSERT_NE(take, nullptr);
+        EXPECT_EQ(take->frames(), 6000);
+        const auto riff = std::dynamic_pointer_cast<Midi::Clip>(firstLoop(song->tracks[2])->current_take());
+        ASSERT_NE(riff, nullptr);
+        EXPECT_EQ(riff->events().size(), 2u);
+        EXPECT_EQ(song->real_name(), name);
+        song->save();
+    }
+}
+
+TEST_F(SongSave, SaveAsOverItsOwnPackageSavesInPlaceAndKeepsWhatElseIsThere)
+{
+    fill_song();
+    const auto folder = package("Own");
+    song->saveAs("Own", folder);
+    song->autosave();
+    song->roll_back_autosave();
+    write_text(folder / "notes.txt", "lyrics");
+    const auto backup = text_of(folder / "autosave.xml.1");
+    const auto id = song->id();
+    song->tracks[0].setName("Lead");
+
+    song->saveAs("Own", folder.parent_path() / "." / "Own.vyr");
+    EXPECT_EQ(text_of(folder / "notes.txt"), "lyrics");
+    EXPECT_EQ(text_of(folder / "autosave.xml.1"), backup);
+    EXPECT_EQ(song->id(), id);
+    EXPECT_EQ(song->folder(), folder);
+    song.reset();
+    song = open(folder);
+    EXPECT_EQ(song->tracks[0].name(), "Lead");
+}
+
 TEST_F(SongSave, SaveAsRefusesAFolderOfOtherFiles)
 {
     const auto folder = package("Photos");
@@ -219,26 +269,57 @@ TEST_F(SongSave, SavingSweepsOnlyTheUnusedMediaTheSongWrote)
     EXPECT_EQ(text_of(folder / "autosave.xml.1"), "x") << "saving does not rotate the backups";
 }
 
+/// A new folder on another file system than the sandbox, removed when it goes; empty when there is none.
+class foreign_folder
+{
+public:
+    foreign_folder()
+    {
+        struct stat here {}, there {};
+        if (::stat(sandbox().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+            return;
+        char name[] = "/dev/shm/vyr-test-XXXXXX";
+        if (::mkdtemp(name) != nullptr)
+            path = name;
+    }
+    ~foreign_folder()
+    {
+        boost::system::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
 TEST_F(SongSave, StagedMediaOfTheSongMoveIntoThePackage)
 {
     fill_song();
-    const auto folder = package("Staged");
-    song->saveAs("Staged", folder);
-    const auto staging = Application::temp_folders::staging_folder();
-    const auto mine = qv::guid::toString(firstLoop(song->tracks[0])->current_take()->id());
-    const auto foreign = qv::guid::toString(Application::Object::genRandomId());
-    const auto otherSong = new_song();
-    const auto others = qv::guid::toString(otherSong->id());
-    for (const auto* name : { ".wav", ".rms.thumb" })
-        write_text(staging / (mine + name), "staged");
-    write_text(staging / (foreign + ".wav"), "nobody's");
-    write_text(staging / (others + ".mid"), "another song's");
+    const foreign_folder elsewhere;
+    // The package on the staging folder's file system, and on another one.
+    for (const auto& folder : { package("Staged"), elsewhere.path / "Staged.vyr" })
+    {
+        if (folder.parent_path().empty())
+            continue;
+        SCOPED_TRACE(folder.string());
+        song->saveAs("Staged", folder);
+        const auto staging = Application::temp_folders::staging_folder();
+        const auto mine = qv::guid::toString(firstLoop(song->tracks[0])->current_take()->id());
+        const auto foreign = qv::guid::toString(Application::Object::genRandomId());
+        const auto otherSong = new_song();
+        const auto others = qv::guid::toString(otherSong->id());
+        for (const auto* name : { ".wav", ".rms.thumb" })
+            write_text(staging / (mine + name), "staged");
+        write_text(staging / (foreign + ".wav"), "nobody's");
+        write_text(staging / (others + ".mid"), "another song's");
 
-    song->save();
-    EXPECT_EQ(text_of(folder / "audio" / (mine + ".rms.thumb")), "staged");
-    EXPECT_FALSE(fs::exists(staging / (mine + ".wav")));
-    EXPECT_TRUE(fs::exists(staging / (foreign + ".wav")));
-    EXPECT_TRUE(fs::exists(staging / (others + ".mid")));
+        song->save();
+        EXPECT_EQ(text_of(folder / "audio" / (mine + ".rms.thumb")), "staged");
+        EXPECT_FALSE(fs::exists(staging / (mine + ".wav")));
+        EXPECT_TRUE(fs::exists(staging / (foreign + ".wav")));
+        EXPECT_TRUE(fs::exists(staging / (others + ".mid")));
+        for (const auto& entry : fs::directory_iterator(staging))
+            fs::remove(entry.path());
+    }
 }
 
 TEST_F(SongSave, ASaveThatCannotWriteFailsAndKeepsTheProjectTheAutosaveAndTheMedia)

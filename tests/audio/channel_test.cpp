@@ -307,7 +307,7 @@ TEST_F(Channels, ReadingASongOpensNoMidiPortAndABadReadLeavesNothingBehind)
     }
     catch (const std::exception& error)
     {
-        EXPECT_STREQ(error.what(), "Unable to load state");
+        EXPECT_STREQ(error.what(), "The project file is corrupted: track \"Track\": unable to load state");
     }
     EXPECT_TRUE(s.patchbay.master()->cables.empty());
     s.blocks(2); // the engine plays on without the half-read song

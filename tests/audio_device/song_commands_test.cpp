@@ -25,6 +25,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -474,6 +475,40 @@ TEST_F(SongCommands, SaveAsAsksBeforeReplacingAPackageAndRefusesAFolderOfOtherFi
     EXPECT_EQ(asked[0].rfind("Unable to save the song", 0), 0u) << asked[0];
     EXPECT_TRUE(song().is_new());
     EXPECT_EQ(title(), "Brevant VYR2: New Song");
+}
+
+TEST_F(SongCommands, AnAutosaveThatFailsIsToldOnceUntilOneSucceeds)
+{
+    const auto folder = savedSong("Guarded");
+    const auto autosave = Application::song_package::autosave_file(folder);
+    const auto block = [&] {
+        fs::remove_all(autosave);
+        fs::create_directories(autosave / "in the way"); // the autosave cannot take this name
+    };
+    const auto told = [&] {
+        vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
+        return std::count_if(asked.begin(), asked.end(), [](const std::string& question) {
+            return question.rfind(std::string(Application::app_root::autosaveFailedTitle) + ": ", 0) == 0;
+        });
+    };
+    asked.clear();
+    block();
+    EXPECT_FALSE(song().autosave());
+    EXPECT_FALSE(song().autosave());
+    EXPECT_EQ(told(), 1) << "told once, not at every autosave";
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].find("autosave.xml"), std::string::npos) << asked[0];
+    fs::remove_all(autosave);
+    EXPECT_TRUE(song().autosave());
+    block();
+    EXPECT_FALSE(song().autosave());
+    EXPECT_EQ(told(), 2) << "told again once it failed after working";
+    fs::remove_all(autosave);
+    choose("Save");
+    block();
+    EXPECT_FALSE(song().autosave());
+    EXPECT_EQ(told(), 3) << "told again once it failed after a save";
+    fs::remove_all(autosave);
 }
 
 } // namespace

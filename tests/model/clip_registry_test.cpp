@@ -203,7 +203,7 @@ TEST_F(SongRoundTrip, ClipTypesOfTheRegistry)
 {
     const auto registryWith = [&](const std::string& clip) {
         return "<document id=\"" + std::string(32, '1') + "\"><transport bpm=\"120\"/><clipRegistry parent=\"" + std::string(32, '1') + "\">"
-               + clip + "</clipRegistry></document>";
+               + clip + "</clipRegistry><array name=\"tracks\"/></document>";
     };
     song.reset();
     reopen(registryWith("<clip id=\"" + std::string(32, 'a') + "\" take=\"2\" tempo=\"0\"/>"));

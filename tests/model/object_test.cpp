@@ -154,6 +154,50 @@ TEST(Object, DestroyingADuplicateKeepsTheLiveObjectsEntry)
     EXPECT_EQ(Object::forId(id), &live);
 }
 
+TEST(Object, ADuplicateTakesTheIdOverWhenItsHolderGoes)
+{
+    const auto id = Object::genRandomId();
+    auto holder = std::make_unique<LeafObject>(id, "Holder", nullptr);
+    LeafObject duplicate(id, "Duplicate", nullptr);
+    holder.reset();
+    EXPECT_EQ(Object::forId(id), &duplicate);
+    const auto fresh = [&] {
+        std::lock_guard lock(Object::staticMutex_);
+        return duplicate.registerNewIdsRec();
+    }();
+    EXPECT_EQ(Object::forId(id), nullptr);
+    EXPECT_EQ(Object::forId(fresh.at(id)), &duplicate);
+}
+
+TEST(Object, ReadingBesideACopyResolvesToTheObjectsReadInTheScope)
+{
+    // The open song and a copy of it being read share every id.
+    BranchObject open(Object::genRandomId(), "Song", nullptr, Application::ObjectType::mixer);
+    auto& openLeaf = open.leaves.emplace_back(std::make_unique<LeafObject>(Object::genRandomId(), "Out", &open, 1));
+    auto saved = open.write();
+    saved->addChildElement(openLeaf.write().release());
+
+    std::unique_ptr<BranchObject> copy;
+    std::unique_ptr<LeafObject> copyLeaf;
+    {
+        const Object::reading_scope scope;
+        copy = std::make_unique<BranchObject>(Application::objectId(saved.get()), "Song", nullptr,
+                                              Application::ObjectType::mixer);
+        copyLeaf = std::make_unique<LeafObject>(saved->getChildByName("terminal"));
+        EXPECT_EQ(copyLeaf->parent(), copy.get());
+        EXPECT_EQ(Object::forId(open.id()), copy.get());
+    }
+    // Outside the scope the open song keeps its ids, until it goes.
+    EXPECT_EQ(Object::forId(open.id()), &open);
+    EXPECT_EQ(Object::forId(openLeaf.id()), &openLeaf);
+    {
+        // A copy that failed to read leaves the open song's ids alone.
+        const Object::reading_scope scope;
+        LeafObject failed(saved->getChildByName("terminal"));
+    }
+    EXPECT_EQ(Object::forId(openLeaf.id()), &openLeaf);
+}
+
 TEST(Object, AliasesResolveWhileTheirObjectLivesAndVanishWithIt)
 {
     const auto oldId = Object::genRandomId();

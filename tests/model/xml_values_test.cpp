@@ -56,6 +56,11 @@ TEST(XmlValues, TextThatIsNotUtf8IsRepairedBeforeParsing)
     EXPECT_NE(parsed->getChildByName("b"), nullptr);
     EXPECT_EQ(Utility::parse_xml("", 0), nullptr);
     EXPECT_EQ(Utility::parse_xml("not xml", 7), nullptr);
+    // A text editor may save the file with a byte order mark in front.
+    const std::string marked = "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<song name=\"x\"/>";
+    const auto unmarked = Utility::parse_xml(marked.data(), marked.size());
+    ASSERT_NE(unmarked, nullptr);
+    EXPECT_EQ(unmarked->getStringAttribute("name"), "x");
 }
 
 } // namespace
