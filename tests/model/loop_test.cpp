@@ -37,6 +37,10 @@ TEST_F(LoopTest, TheAudioThreadFilesTakesWithoutWaitingForTheTakeLock)
     for (int i = 0; i < recorded; ++i)
         clips.push_back(s.clip(i));
     std::atomic<bool> done { false };
+    // Each take waits for the main thread to have read the history once more:
+    // takes come far faster than a loop's passes, but never faster than the
+    // history can follow.
+    std::atomic<long> mainReads { 0 };
     probe::tally seen;
     int otherViews = 0;
     std::thread audio([&] {
@@ -47,6 +51,8 @@ TEST_F(LoopTest, TheAudioThreadFilesTakesWithoutWaitingForTheTakeLock)
         handedBack.reserve(recorded);
         for (int i = 0; i < recorded; ++i)
         {
+            for (const long read = mainReads.load(); mainReads.load() == read;)
+                std::this_thread::yield();
             std::shared_ptr<Score::Clip> back;
             {
                 const probe::watching watch(self);
@@ -56,7 +62,6 @@ TEST_F(LoopTest, TheAudioThreadFilesTakesWithoutWaitingForTheTakeLock)
                     ++otherViews;
             }
             handedBack.push_back(std::move(back));
-            std::this_thread::yield();
         }
         seen = self.take();
         done = true;
@@ -66,6 +71,7 @@ TEST_F(LoopTest, TheAudioThreadFilesTakesWithoutWaitingForTheTakeLock)
     {
         (void)loop->takes();
         (void)loop->current_take();
+        ++mainReads;
     }
     audio.join();
     loop->settle();
