@@ -15,8 +15,9 @@
 #include "audio/track.h"
 #include "audio/transport.h"
 #include "model/loop.h"
-#include "model/song_span.h"
 #include "model/guid.h"
+#include "model/song_span.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -360,8 +361,13 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
         else
         {
             auto track = readingTrack(*trackElement, [&] { return std::make_unique<Audio::Track>(trackElement, *transport); });
-            std::lock_guard guard(tracks.mutex);
-            read.emplace_back(&tracks.emplace_back(std::move(track)), trackElement);
+            tracks.reserve_more(1);
+            Audio::Track* placed = nullptr;
+            {
+                std::lock_guard guard(tracks.mutex);
+                placed = &tracks.emplace_back(std::move(track));
+            }
+            read.emplace_back(placed, trackElement);
         }
         ++position;
     }
@@ -374,6 +380,7 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
     {
         auto track = readingTrack(*secondPass[i], [&] { return std::make_unique<Audio::Track>(secondPass[i], *transport); });
         Audio::Track* placed = track.get();
+        tracks.reserve_more(1);
         {
             std::lock_guard guard(tracks.mutex);
             const auto at = std::min(static_cast<std::size_t>(tracks.pendingPositions[i]), tracks.size());
@@ -395,6 +402,8 @@ Document::~Document()
     mixer.reset();
     tracks.destroyAll();
     transport.reset();
+    // What left the song earlier and is unheld by now goes with it.
+    Utility::release_unheld();
 }
 
 Audio::Track& Document::create_track(Audio::Track::Type type)
@@ -408,6 +417,10 @@ Audio::Track& Document::create_track(Audio::Track::Type type)
 Audio::Track& Document::add_track(std::unique_ptr<Audio::Track> track)
 {
     engine.sequencer.reserveTracks(tracks.size() + 1);
+    // Named, and given room in the list, before the list's lock: the device
+    // callback waits for it at the start of every block.
+    track->setName(std::string(track->name()));
+    tracks.reserve_more(1);
     std::unique_lock lock(tracks.mutex);
     LockedTrackVector view(tracks, lock);
     return view.emplace_back(std::move(track));

@@ -18,8 +18,8 @@
 
 int main(int argc, char** argv)
 {
-    // Before any thread starts: the audio thread's code and data stay in memory.
-    platform::keep_touched_pages_resident();
+    // The code the audio thread runs stays in memory once touched.
+    platform::keep_audio_code_resident();
     platform::main_loop loop;
     if (!platform::open_display())
     {

@@ -1,11 +1,14 @@
 #include "audio/ahead_job.h"
 
+#include "platform/resident_memory.h"
+
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -31,12 +34,37 @@ struct alignas(64) Slot
     /// The poster's floating-point control word (denormals flushed or not),
     /// so that the work gives the same bits wherever it runs.
     unsigned floatControl = 0;
+    /// When a worker started it (steady clock, nanoseconds).
+    std::atomic<std::int64_t> startedAt { 0 };
 };
 
 constexpr std::size_t slotCount = 2048;
 constexpr std::size_t queueCapacity = 4096; // a power of two, above slotCount
-/// The workers run below the audio device's thread, above every ordinary thread.
-constexpr int workerPriority = 1;
+/// The lowest real-time priority: above every ordinary thread. The workers
+/// rise to the audio thread's own once it tells them (followThisThread).
+constexpr int lowestPriority = 1;
+
+using Clock = std::chrono::steady_clock;
+/// After a job, a worker looks for the next one this long before it naps:
+/// the players of a block post theirs one after the other.
+constexpr auto spinFor = std::chrono::microseconds(20);
+/// A worker naps briefly while jobs keep coming, so that it finds the next
+/// block's within a fraction of a block without the audio thread waking it
+/// (a wake-up is a system call); once none came for a while it naps long.
+constexpr auto shortNap = std::chrono::microseconds(250);
+constexpr auto longNap = std::chrono::milliseconds(20);
+constexpr auto busyWindow = std::chrono::seconds(1);
+/// A joiner spins while a job runs on a worker: a worker at the audio
+/// thread's priority finishes within its work's time. One the system would
+/// not raise may have lost its core to the joiner itself and not been moved
+/// to another; far past any job's time (four times the longest run seen,
+/// and at least this long) the joiner sleeps so that it can finish.
+constexpr auto starvedAfter = std::chrono::milliseconds(100);
+
+std::int64_t nowNs() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 unsigned readFloatControl() noexcept
 {
@@ -139,9 +167,15 @@ public:
     static Workers& instance()
     {
         // Never destroyed: its threads may outlive every static that would end them.
-        static Workers* workers = new Workers;
+        static Workers* const workers = [] {
+            auto* made = new Workers;
+            made_.store(made);
+            return made;
+        }();
         return *workers;
     }
+    /// The workers when they were made already, else null.
+    static Workers* existing() noexcept { return made_.load(); }
 
     int take(const std::function<void()>* work)
     {
@@ -163,16 +197,21 @@ public:
     Slot& slot(int index) noexcept { return slots_[static_cast<std::size_t>(index)]; }
     bool running() const noexcept { return count_ > 0; }
 
+    /// Queues the job; the workers find it on their own, nobody is woken.
     bool post(int index) noexcept
     {
-        if (!queue_.push(index))
-            return false;
-        if (sleeping_.load() > 0)
-        {
-            signal_.fetch_add(1);
-            signal_.notify_one();
-        }
-        return true;
+        posted_.fetch_add(1, std::memory_order_relaxed);
+        return queue_.push(index);
+    }
+    std::uint64_t posted() const noexcept { return posted_.load(std::memory_order_relaxed); }
+
+    void follow(int priority) noexcept { wantedPriority_.store(std::max(priority, lowestPriority)); }
+
+    /// How long a job may have run before a joiner takes its worker for starved.
+    std::int64_t starvedAfterNs() const noexcept
+    {
+        return std::max<std::int64_t>(4 * longestRunNs_.load(std::memory_order_relaxed),
+                                      std::chrono::duration_cast<std::chrono::nanoseconds>(starvedAfter).count());
     }
 
 private:
@@ -189,10 +228,12 @@ private:
             auto answer = placed.get_future();
             std::thread worker([this, &placed] {
                 sched_param param {};
-                param.sched_priority = workerPriority;
+                param.sched_priority = lowestPriority;
                 // Without a real-time place a worker could be put aside
                 // mid-job while the audio thread waits for it: then none.
                 const bool realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+                if (realtime)
+                    platform::keep_stack_resident(&param);
                 placed.set_value(realtime);
                 if (realtime)
                     work_();
@@ -210,40 +251,77 @@ private:
 
     void work_() noexcept
     {
+        int triedPriority = lowestPriority;
+        auto lastJob = Clock::now() - busyWindow;
+        bool justWorked = false;
         for (;;)
         {
+            follow_(triedPriority);
             int index = -1;
-            if (!queue_.pop(index))
+            // Spinning only right after a job: between naps one look is enough.
+            if (!queue_.pop(index) && !(justWorked && spinForJob_(index)))
             {
-                // Counted as asleep before looking once more, so that a
-                // post either sees the sleeper or is seen by that look.
-                sleeping_.fetch_add(1);
-                const auto seen = signal_.load();
-                if (!queue_.pop(index))
-                {
-                    signal_.wait(seen);
-                    sleeping_.fetch_sub(1);
-                    continue;
-                }
-                sleeping_.fetch_sub(1);
+                justWorked = false;
+                std::this_thread::sleep_for(Clock::now() - lastJob < busyWindow ? shortNap : longNap);
+                continue;
             }
+            justWorked = true;
+            lastJob = Clock::now();
             Slot& slot = slots_[static_cast<std::size_t>(index)];
+            // Stamped before the claim: a joiner that sees it underway reads this start.
+            const std::int64_t started = nowNs();
+            slot.startedAt.store(started, std::memory_order_relaxed);
             std::uint32_t expected = queued;
             // A stale index (its job already joined) finds no queued state.
             if (!slot.state.compare_exchange_strong(expected, underway, std::memory_order_acq_rel))
                 continue;
             runClaimed(slot);
+            const std::int64_t took = nowNs() - started;
+            if (took > longestRunNs_.load(std::memory_order_relaxed))
+                longestRunNs_.store(took, std::memory_order_relaxed);
             slot.state.store(done, std::memory_order_release);
+            // A system call only for a joiner that gave up spinning.
             slot.state.notify_all();
         }
+    }
+
+    /// Looks for a job for a little while.
+    bool spinForJob_(int& index) noexcept
+    {
+        const auto until = Clock::now() + spinFor;
+        for (int spin = 1;; ++spin)
+        {
+            if (queue_.pop(index))
+                return true;
+#if defined(__SSE__)
+            _mm_pause();
+#endif
+            if (spin % 64 == 0 && Clock::now() >= until)
+                return false;
+        }
+    }
+
+    /// Takes the priority the audio thread asked for, once each time it
+    /// changes; where the system grants less, the worker stays where it is.
+    void follow_(int& tried) noexcept
+    {
+        const int wanted = wantedPriority_.load();
+        if (wanted == tried)
+            return;
+        tried = wanted;
+        sched_param param {};
+        param.sched_priority = wanted;
+        (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
     }
 
     std::array<Slot, slotCount> slots_;
     IndexQueue queue_;
     std::mutex placesLock_;
     std::vector<int> free_;
-    std::atomic<std::uint32_t> signal_ { 0 };
-    std::atomic<int> sleeping_ { 0 };
+    static inline std::atomic<Workers*> made_ { nullptr };
+    std::atomic<int> wantedPriority_ { lowestPriority };
+    std::atomic<std::int64_t> longestRunNs_ { 0 };
+    std::atomic<std::uint64_t> posted_ { 0 };
     int count_ = 0;
 };
 
@@ -266,6 +344,24 @@ AheadJob::~AheadJob()
 bool AheadJob::workersRun()
 {
     return Workers::instance().running();
+}
+
+std::uint64_t AheadJob::posted() noexcept
+{
+    const Workers* workers = Workers::existing();
+    return workers != nullptr ? workers->posted() : 0;
+}
+
+void AheadJob::followThisThread() noexcept
+{
+    // The audio library's device threads get their scheduling when they are
+    // made, which the C library keeps: asking costs no system call then.
+    int policy = SCHED_OTHER;
+    sched_param param {};
+    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0)
+        return;
+    if (Workers* workers = Workers::existing())
+        workers->follow(policy == SCHED_FIFO || policy == SCHED_RR ? param.sched_priority : lowestPriority);
 }
 
 bool AheadJob::post() noexcept
@@ -300,17 +396,15 @@ void AheadJob::join() noexcept
         return;
     }
     // A worker runs it: a block's work of one player, a fraction of a block.
-    for (int spin = 0; (state = slot.state.load(std::memory_order_acquire)) == underway; ++spin)
+    // Spinning, the wait lasts no longer than what is left of that work.
+    auto& workers = Workers::instance();
+    for (int spin = 1; (state = slot.state.load(std::memory_order_acquire)) == underway; ++spin)
     {
-        if (spin < 4096)
-        {
 #if defined(__SSE__)
-            _mm_pause();
+        _mm_pause();
 #endif
-            continue;
-        }
-        // Sleeping lets a worker that shares this core finish.
-        slot.state.wait(underway, std::memory_order_acquire);
+        if (spin % 256 == 0 && nowNs() - slot.startedAt.load(std::memory_order_relaxed) > workers.starvedAfterNs())
+            slot.state.wait(underway, std::memory_order_acquire);
     }
     slot.state.store(idle, std::memory_order_relaxed);
 }

@@ -4,9 +4,12 @@
 // audio there, on another core, while the rest of the song renders and
 // between device callbacks. Whoever needs the result first joins the job:
 // one still queued runs on the joining thread, one running is waited for
-// (a job is one block's work of one player). Where the system grants no
-// real-time threads there are no workers, and every job posted runs where
-// it is joined, as if it had never been handed on.
+// (a job is one block's work of one player). Posting wakes nobody: the
+// workers look for jobs on their own, so the audio thread makes no system
+// call. Where the system grants no real-time threads there are no workers,
+// and every job posted runs where it is joined, as if it had never been
+// handed on.
+#include <cstdint>
 #include <functional>
 
 namespace Audio {
@@ -30,8 +33,14 @@ public:
     /// has started it. Nothing when nothing is posted. Never allocates.
     void join() noexcept;
 
+    /// Jobs posted in this process so far (any thread; for tests).
+    static std::uint64_t posted() noexcept;
     /// Whether worker threads run posted jobs in this process.
     static bool workersRun();
+    /// Audio thread, when its device starts: the workers run at this
+    /// thread's real-time priority from now on (at least the lowest one),
+    /// so that nothing the audio thread outranks holds up a job it waits for.
+    static void followThisThread() noexcept;
 
 private:
     std::function<void()> work_;

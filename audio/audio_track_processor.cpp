@@ -7,6 +7,7 @@
 #include "model/loop.h"
 #include "model/stereo_buffer.h"
 #include "model/stereo_pool.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 #include "platform/dispatch.h"
 #include "platform/repeating_timer.h"
@@ -23,6 +24,8 @@ constexpr double continuity = 1e-7;
 constexpr auto supplyPeriod = std::chrono::milliseconds(100);
 constexpr const char* stateTag = "AudioTrackProcessorState";
 const double unset = std::numeric_limits<double>::quiet_NaN();
+/// Blocks' worth of stretcher start-up a standing block does for where playing starts.
+constexpr int standingPrerollBlocks = 4;
 
 /// A window [lo, hi] of beats meets the block [b, e].
 bool meets(double lo, double hi, double b, double e)
@@ -50,10 +53,11 @@ void AudioTrackProcessor::ReadState::forget()
     clip.reset();
     regionBegin = unset;
     startOffset = unset;
+    standingBy = false;
 }
 
 AudioTrackProcessor::AudioTrackProcessor(Transport& transport, Track& track)
-    : TrackProcessor(transport, track), inputCopy_(2, minBlockCapacity)
+    : TrackProcessor(transport, track), heldInput_(2, minBlockCapacity), inputCopy_(2, minBlockCapacity)
 {
     for (auto& buffer : loopBuffers_)
         buffer.setSize(2, minBlockCapacity);
@@ -77,10 +81,13 @@ void AudioTrackProcessor::prepareToPlay(double, int block)
     if (capacity <= inputCopy_.getNumSamples())
         return;
     inputCopy_.setSize(2, capacity);
+    heldInput_.setSize(2, capacity);
     for (auto& buffer : loopBuffers_)
         buffer.setSize(2, capacity);
+    // The spare is swapped in for a read state's player, so it plays the same blocks.
     for (auto& state : readStates_)
         state->player.resize(capacity);
+    standby_->player.resize(capacity);
 }
 
 void AudioTrackProcessor::getStateInformation(juce::MemoryBlock& block)
@@ -101,6 +108,8 @@ std::unique_ptr<TrackProcessor> AudioTrackProcessor::clone(Transport& transport,
 
 void AudioTrackProcessor::prepareTakes()
 {
+    // What left the song while the audio thread held it goes once it is let go.
+    Utility::release_unheld();
     // Once its channel is gone the processor only waits in the graph for the
     // next rebuild; its track may be gone already.
     if (detached.load())
@@ -110,12 +119,14 @@ void AudioTrackProcessor::prepareTakes()
         return;
     // Room for the longest record loop at the slowest tempo the song can take.
     double longest = 0.0;
-    {
-        Score::RegionSequence::Locker locker(track_.regions);
-        for (const auto& region : locker)
-            if (region->regionType() == Score::Region::RecordLoop)
-                longest = std::max(longest, std::abs(region->time().length()));
-    }
+    for (const auto& region : track_.regions.snapshot())
+        if (region->regionType() == Score::Region::RecordLoop)
+        {
+            longest = std::max(longest, std::abs(region->time().length()));
+            // Takes the recorder filed while another thread held the take lock.
+            if (auto* loop = dynamic_cast<Score::Loop*>(region.get()))
+                loop->settle();
+        }
     // Chunks for takes that outgrow their first one come from the pool, which grows only here.
     song->clipRegistry.pool().reserveMemory();
     const double slowest = 60.0;
@@ -138,6 +149,14 @@ void AudioTrackProcessor::release_(std::shared_ptr<Clip>& clip)
     if (clip != nullptr)
         supply_.retire(std::move(clip));
     clip.reset();
+}
+
+// audio thread
+void AudioTrackProcessor::releaseWritten_(std::shared_ptr<Clip>& clip)
+{
+    if (clip != nullptr)
+        clip->buffer->recording.store(false, std::memory_order_release);
+    release_(clip);
 }
 
 bool AudioTrackProcessor::unlockedRecordLoop_(const Score::Loop* loop) const
@@ -164,6 +183,7 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
 
     const double rate = Transport::defSampleRate.load();
     const Block block { beginBeat, endBeat, n, rate, tempo_, edgeFrames * tempo_ / 60.0 / rate };
+    const int beforeWrap = recordHeld_(block, audio);
     collectLoops_(block);
 
     const TransportState last = lastTransportState.load();
@@ -175,12 +195,17 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
             discardUnfinishedTake_(block);
         if (last != TransportState::Stopped)
         {
+            finishTails_();
+            recentFrames_ = 0;
             reset_();
             dropStandby_();
         }
-        // Playing starts from here: the standby gets ready to play it.
+        // Playing starts from here: the standby gets ready to play it, with
+        // more work per block than ahead of a wrap, as a standing block
+        // renders nothing. Ready in a few blocks, it starts at once even
+        // when playing follows a move of the play head closely.
         else if (active)
-            prerollStandby_(block);
+            prerollStandby_(block, nullptr, standingPrerollBlocks * n, false);
     }
     else if (state_ == TransportState::Playing || state_ == TransportState::Recording)
     {
@@ -192,10 +217,6 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
         }
         else
         {
-            if (last == TransportState::Recording && state_ == TransportState::Playing)
-                discardUnfinishedTake_(block);
-            if (std::abs(lastEndBeat_ - beginBeat) > continuity)
-                reset_();
             // Only a recording or a monitored (or fading) input reads the copy.
             if (state_ == TransportState::Recording || monitor || inputPassed_)
             {
@@ -205,12 +226,34 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
                     for (int c = 0; c < 2; ++c)
                         inputCopy_.copyFrom(c, 0, audio, std::min(c, audio.getNumChannels() - 1), 0, n);
             }
+            if (last == TransportState::Recording && state_ == TransportState::Playing)
+                discardUnfinishedTake_(block);
+            if (std::abs(lastEndBeat_ - beginBeat) > continuity)
+                reset_();
             if (state_ == TransportState::Recording)
-                record_(block);
+            {
+                writeTails_(inputCopy_, beforeWrap, n);
+                const std::int32_t nextTake = transport_.nextTake.load();
+                if (mayBeWrapsFirstRender_(block))
+                    hold_(block, nextTake);
+                else
+                {
+                    // After a wrap, the input just before it is the new pass's pre-roll.
+                    record_(block, { inputCopy_, nextTake, beforeWrap > 0 ? &recentInput_ : nullptr,
+                                     beforeWrap > 0 ? recentFrames_ : 0 });
+                    rememberInput_(inputCopy_, n);
+                }
+            }
+            else
+            {
+                finishTails_();
+                recentFrames_ = 0;
+            }
             audio.clear();
             render_(block, audio);
             monitor_(audio, n, monitor);
-            prerollWrap_(block);
+            if (!prerollWrap_(block))
+                prerollNext_(block);
         }
     }
     lastEndBeat_ = endBeat;
@@ -267,8 +310,9 @@ RegionWindow AudioTrackProcessor::findLoops_(const Block& block, std::array<Entr
 }
 
 // audio thread
-void AudioTrackProcessor::record_(const Block& block)
+void AudioTrackProcessor::record_(const Block& block, const RecordSource& source)
 {
+    const juce::AudioBuffer<float>& input = source.input;
     const ChannelStripProcessor* strip = track_.strip();
     if (strip == nullptr || !strip->audible())
         return;
@@ -300,21 +344,23 @@ void AudioTrackProcessor::record_(const Block& block)
         }
         if (block.begin <= recStart && recStart < block.end)
         {
-            if (transport_.cycleEnabled.load() || !newTake_(i, loop))
+            // A loop after the song loop is never reached: no take for it.
+            const bool pastTheSongLoop = transport_.cycleEnabled.load() && span.begin >= transport_.cycleEnd.load();
+            if (pastTheSongLoop || !newTake_(i, loop, source.nextTake))
                 continue;
             const int k = std::min(block.n, static_cast<int>(std::lround(block.frames(block.end - recStart))));
             if (k > 0)
-                recordLoop_(i, *loop, block.end, inputCopy_, block.n - k, k);
+                recordLoop_(i, *loop, block.end, input, block.n - k, k);
         }
         else if (block.begin > span.begin && block.end > span.end)
         {
             const double tailEnd = std::min(span.end, songEnd) + block.margin;
             if (recStart <= block.begin && block.end <= tailEnd)
-                recordLoop_(i, *loop, block.end, inputCopy_, 0, block.n);
+                recordLoop_(i, *loop, block.end, input, 0, block.n);
             else if (block.begin <= tailEnd && tailEnd < block.end)
             {
                 const int k = std::min(block.n, static_cast<int>(std::lround(block.frames(tailEnd - block.begin))));
-                recordLoop_(i, *loop, tailEnd, inputCopy_, 0, k);
+                recordLoop_(i, *loop, tailEnd, input, 0, k);
                 resetSlot_(slot); // the take is complete
             }
         }
@@ -334,18 +380,25 @@ void AudioTrackProcessor::record_(const Block& block)
                 other.lastBeat = -1.0;
                 other.stopped.store(false);
             }
-            if ((entry.take == nullptr || (entry.take->take < transport_.nextTake.load() && !slot.stopped.load()))
-                && newTake_(i, loop))
-                slot.clip->offset.exchange(span.begin - block.begin - block.margin);
-            recordLoop_(i, *loop, block.end, inputCopy_, 0, block.n);
+            if ((entry.take == nullptr || (entry.take->take < source.nextTake && !slot.stopped.load()))
+                && newTake_(i, loop, source.nextTake))
+            {
+                // The pre-roll this block starts after: what of it came just before is recorded first.
+                const double missed = block.frames(block.begin - (span.begin - block.margin));
+                const int early = std::clamp(static_cast<int>(std::lround(missed)), 0, source.earlierFrames);
+                if (early > 0)
+                    recordLoop_(i, *loop, block.begin, *source.earlier, source.earlierFrames - early, early);
+                slot.clip->offset.exchange(span.begin - block.begin - block.margin + early * block.margin / edgeFrames);
+            }
+            recordLoop_(i, *loop, block.end, input, 0, block.n);
         }
     }
 }
 
 // audio thread
-bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& loop)
+bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& loop, std::int32_t number)
 {
-    std::shared_ptr<Clip> clip = supply_.take(transport_.nextTake.load());
+    std::shared_ptr<Clip> clip = supply_.take(number);
     if (clip == nullptr)
     {
         missedTake.store(true);
@@ -354,8 +407,9 @@ bool AudioTrackProcessor::newTake_(int i, const std::shared_ptr<Score::Loop>& lo
     clip->tempo = tempo_;
     clip->sample_rate = Transport::defSampleRate.load();
     clip->padSamples = Clip::recordedPad;
+    clip->buffer->recording.store(true, std::memory_order_release);
     WriteState& slot = writeStates_[static_cast<std::size_t>(i)];
-    release_(slot.clip);
+    releaseWritten_(slot.clip);
     loops_[static_cast<std::size_t>(i)].take = clip;
     if (auto trimmed = std::dynamic_pointer_cast<Clip>(loop->record_take(clip)))
         release_(trimmed);
@@ -425,7 +479,7 @@ void AudioTrackProcessor::resetSlot_(WriteState& slot)
     slot.loop.reset();
     slot.position = -1;
     slot.lastBeat = -1.0;
-    release_(slot.clip);
+    releaseWritten_(slot.clip);
     slot.thumbnails->finish();
 }
 
@@ -434,6 +488,9 @@ void AudioTrackProcessor::reset_()
 {
     for (auto& state : readStates_)
     {
+        // One set ahead for where this block goes stays for it.
+        if (state->standsBy())
+            continue;
         if (panicLoop_ != nullptr && state->loop == panicLoop_)
             panicLoop_.reset();
         release_(state->clip);
@@ -459,6 +516,12 @@ bool AudioTrackProcessor::accepted_(const Block& block, const Entry& entry) cons
     const auto span = entry.loop->time();
     const double lo = std::max(span.begin - pad, song.startBeats.load());
     const double hi = std::min(span.end + pad, song.endBeats.load());
+    // A block that starts where the loop's fade-out has ended (to the nearest
+    // frame) hears nothing of it: taking it would set a player for silence,
+    // and take the player of the loop that follows.
+    const double halfFrame = 0.5 * tempo_ / 60.0 / block.rate;
+    if (block.begin >= span.end + block.margin - halfFrame)
+        return false;
     return (lo <= block.begin && hi >= block.end) || (block.begin <= lo && lo < block.end)
         || (block.begin <= hi && hi < block.end);
 }
@@ -493,19 +556,37 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
     };
 
     auto& slot = readStates_[static_cast<std::size_t>(s)];
-    if (!slot->plays(entry, plan))
+    auto& other = readStates_[static_cast<std::size_t>(1 - s)];
+    // A player set ahead plays only what it was set for.
+    if (!slot->plays(entry, plan) || (slot->standsBy() && !slot->waitsFor(entry, plan)))
     {
-        // At the wrap of the song loop the player made ready ahead takes over.
-        if (standby_->waitsFor(entry, plan))
+        // Still playing it in the other slot (its fade-in ended on this
+        // block's first frame, and the loop before it with it): it moves over.
+        if (!other->standsBy() && other->plays(entry, plan))
+            std::swap(slot, other);
+        // Where playing starts and at the wrap of the song loop, a player made ready ahead takes over.
+        else if (auto* ready = readyFor_(entry, plan, slot))
         {
-            std::swap(slot, standby_);
-            dropStandby_();
+            // What the slot held goes to the spare's place; it may be set ahead for another loop.
+            std::swap(slot, *ready);
+            if (ready == &standby_ && !standby_->standsBy())
+            {
+                release_(standby_->clip);
+                standby_->forget();
+            }
         }
         else
             aim_(*slot, entry, plan);
+        slot->standingBy = false;
     }
     ReadState& state = *slot;
+    const bool unready = state.player.fresh() && !state.player.ready();
+    // The block its fade-out ends in is a loop's last.
+    if (meets(span.end - block.margin, span.end + block.margin, block.begin, block.end) && span.end + block.margin <= block.end)
+        state.player.lastBlock();
     state.player.processBlock(0, buffer, block.n, plan.speed, plan.semitones);
+    if (unready && state.player.stretched())
+        unreadyStarts.fetch_add(1, std::memory_order_relaxed);
 
     // Fades over 2F at the region edges; F is the edge margin.
     const double f = block.margin;
@@ -607,6 +688,7 @@ void AudioTrackProcessor::aim_(ReadState& state, const Entry& entry, const Plan&
     state.player.set(entry.take->buffer, entry.take->sample_rate, plan.samples, plan.fadeLength, plan.position,
                      plan.stretch, plan.looped);
     state.aimed = plan;
+    state.standingBy = false;
 }
 
 // audio thread

@@ -58,6 +58,9 @@ public:
     void prepareTakes();
     /// Set when a take could not start because none was ready; cleared by prepareTakes.
     std::atomic<bool> missedTake { false };
+    /// Stretched starts whose stretcher start-up ran in the very block that
+    /// played them (some ten blocks' work there), since the processor was made.
+    std::atomic<std::uint32_t> unreadyStarts { 0 };
 
 private:
     struct Entry
@@ -100,12 +103,16 @@ private:
         RubberbandLoopPlayer player;
         /// The plan the player was last set for.
         Plan aimed;
+        /// Set ahead of where it plays; a reset leaves it until it has played.
+        bool standingBy = false;
 
         void forget();
         /// Whether the player plays this entry's take from its region and offset.
         bool plays(const Entry& entry, const Plan& plan) const;
         /// Whether the player was set for exactly this plan and has not played since.
         bool waitsFor(const Entry& entry, const Plan& plan) const;
+        /// Whether the player was set ahead and has not played since.
+        bool standsBy() const noexcept { return standingBy && player.fresh(); }
     };
 
     /// The block [I0, I1) of n frames at the block's tempo and rate.
@@ -129,27 +136,63 @@ private:
     Plan plan_(const Block& block, const Entry& entry) const;
     /// Sets the state's player for the entry as planned.
     void aim_(ReadState& state, const Entry& entry, const Plan& plan);
-    /// Ahead of the wrap of the song loop, readies the standby player for the
-    /// block the wrap plays from.
-    void prerollWrap_(const Block& block);
-    /// Sets the standby player where the loop first under `after` plays from
-    /// (under `then` where `after` plays no loop; again only when the block,
-    /// the tempo, the region list or the plan changed) and does part of its
-    /// stretcher's start-up.
-    void prerollStandby_(const Block& after, const Block* then = nullptr);
-    /// Lets go of the standby player's take.
+    /// Ahead of the wrap of the song loop, readies players for the block the
+    /// wrap plays from; false when no wrap is near.
+    bool prerollWrap_(const Block& block);
+    /// Ahead of the next loop's start, readies a player for the block that starts it.
+    void prerollNext_(const Block& block);
+    /// Whether a read state plays the entry's take from its region now.
+    bool playing_(const Entry& entry) const;
+    /// Sets a player that plays nothing now where each loop played in `after`
+    /// plays from (in `then` where `after` plays no loop; again only when the
+    /// block, the tempo, the region list or the plan changed) and does up to
+    /// `budget` frames of its stretcher's start-up. `beside` leaves out the
+    /// loops a read state plays now, as they go on into `after`.
+    void prerollStandby_(const Block& after, const Block* then, int budget, bool beside);
+    /// The players that play nothing now, the spare first.
+    std::array<std::unique_ptr<ReadState>*, loopPlayers> idlePlayers_();
+    /// A player set ahead for exactly this plan, other than `slot`'s own; null when none.
+    std::unique_ptr<ReadState>* readyFor_(const Entry& entry, const Plan& plan, const std::unique_ptr<ReadState>& slot);
+    /// Lets go of the takes of the players set ahead.
     void dropStandby_();
-    void record_(const Block& block);
+    /// What a render records: its input and the take counter it belongs to,
+    /// and the frames of input from just before it (the wrap's), which a take
+    /// begun after its pre-roll point records first.
+    struct RecordSource
+    {
+        const juce::AudioBuffer<float>& input;
+        std::int32_t nextTake;
+        const juce::AudioBuffer<float>* earlier = nullptr;
+        int earlierFrames = 0;
+    };
+    void record_(const Block& block, const RecordSource& source);
+    /// Whether this render may be the first half of a song loop's wrap,
+    /// which the sequencer renders with silence for input.
+    bool mayBeWrapsFirstRender_(const Block& block) const;
+    /// Keeps a render that may be a wrap's first half, with its input, to be recorded with the next.
+    void hold_(const Block& block, std::int32_t nextTake);
+    /// Records a held render, with the device's input where it was a wrap's
+    /// first half (the start of `audio`), and hands the takes the wrap cut
+    /// short of their post-roll to the tails. Returns the frames of this
+    /// render that lie before the wrap (0 when it is no wrap).
+    int recordHeld_(const Block& block, const juce::AudioBuffer<float>& audio);
+    /// Writes the input from frame `from` on into the takes finishing their post-roll.
+    void writeTails_(const juce::AudioBuffer<float>& input, int from, int n);
+    void finishTails_();
+    /// Keeps the last frames of the device's input, for the pre-roll of a take begun after a wrap.
+    void rememberInput_(const juce::AudioBuffer<float>& input, int n);
     void render_(const Block& block, juce::AudioBuffer<float>& out);
     void play_(const Block& block, const Entry& entry, int slot, juce::AudioBuffer<float>& out);
     bool accepted_(const Block& block, const Entry& entry) const;
     void monitor_(juce::AudioBuffer<float>& out, int n, bool monitor);
-    bool newTake_(int slot, const std::shared_ptr<Score::Loop>& loop);
+    bool newTake_(int slot, const std::shared_ptr<Score::Loop>& loop, std::int32_t number);
     void recordLoop_(int slot, Score::Loop& loop, double endBeat, const juce::AudioBuffer<float>& input, int start, int n);
     void discardUnfinishedTake_(const Block& block);
     void resetSlot_(WriteState& slot);
     void reset_();
     void release_(std::shared_ptr<Clip>& clip);
+    /// Releases a take the recorder has done writing.
+    void releaseWritten_(std::shared_ptr<Clip>& clip);
     bool unlockedRecordLoop_(const Score::Loop* loop) const;
 
     double lastEndBeat_ = 0.0;
@@ -158,16 +201,55 @@ private:
     std::uint64_t loopsVersion_ = 0;
     RegionWindow loopsWindow_;
     std::array<WriteState, 2> writeStates_;
+    /// A render that may have been the first half of a wrap, recorded with the next.
+    struct HeldRender
+    {
+        Block block {};
+        int frames = 0;
+        std::int32_t nextTake = 0;
+    };
+    HeldRender held_;
+    juce::AudioBuffer<float> heldInput_;
+    /// The input of the last edgeFrames frames before this render, while recording.
+    juce::AudioBuffer<float> recentInput_ { 2, edgeFrames };
+    int recentFrames_ = 0;
+    /// A take that a wrap cut short of its post-roll, written on with the input after the wrap.
+    struct Tail
+    {
+        std::shared_ptr<Clip> clip;
+        std::int64_t position = 0;
+        int remaining = 0;
+        std::unique_ptr<ThumbnailProcessor> thumbnails = std::make_unique<ThumbnailProcessor>();
+    };
+    std::array<Tail, 2> tails_;
     std::array<std::unique_ptr<ReadState>, 2> readStates_;
-    /// Made ready ahead of the song loop's wrap; swapped in at the wrap.
+    /// The spare player: made ready ahead of where playing starts and of the
+    /// song loop's wrap (with a read state that plays nothing then), swapped
+    /// in where it is needed.
     std::unique_ptr<ReadState> standby_;
-    /// The loop, the block and the region list version the standby was set for.
-    Entry standbyEntry_;
-    Block standbyFor_ {};
-    /// The block the standby is set for: standbyFor_, or the one after it
-    /// where standbyFor_ plays nothing.
-    Block standbyTarget_ {};
-    std::uint64_t standbyVersion_ = 0;
+    /// A loop a block ahead plays, and that block: what a player is set ahead for.
+    struct Upcoming
+    {
+        Entry entry;
+        Block target {};
+    };
+    /// The loops the searched block plays (or the block after it), and the
+    /// block and the region list version the search was made for.
+    std::array<Upcoming, 2> upcoming_;
+    Block upcomingFor_ {};
+    std::uint64_t upcomingVersion_ = 0;
+    /// The next region's begin, the region list version, block size and
+    /// tempo of the search for the block that starts it, and that block's
+    /// first frame (-1 when none starts it).
+    struct NextStart
+    {
+        double regionBegin = 0.0;
+        std::uint64_t version = 0;
+        int n = 0;
+        double tempo = 0.0;
+        std::int64_t frame = -1;
+    };
+    NextStart nextStart_;
     std::array<juce::AudioBuffer<float>, 2> loopBuffers_;
     juce::AudioBuffer<float> inputCopy_;
     std::shared_ptr<Score::Loop> panicLoop_;

@@ -8,6 +8,7 @@
 #include "audio/track_processor.h"
 #include "audio/transport.h"
 #include "audio/transport_processor.h"
+#include "platform/resident_memory.h"
 #include "application/document.h"
 
 #include <algorithm>
@@ -40,10 +41,14 @@ bool hasOutput(juce::AudioIODevice* device)
 Context::Context(const juce::XmlElement* deviceState, const juce::XmlElement* pluginList, juce::File crashedPlugins)
     : crashedPluginsFile(std::move(crashedPlugins)),
       watchHooks { systemMidiDevices, [this] { silenceMidiTracks(); }, {} },
-      watchTimer(ns::async_repeating(watchPeriod, [this] { check_stale_midi_inputs(); }))
+      watchTimer(ns::async_repeating(watchPeriod, [this] {
+          check_stale_midi_inputs();
+          keepAudioResident_();
+      }))
 {
     add_plugin_formats(formatManager);
     openDevice_(deviceState);
+    keepAudioResident_();
     storeCurrentDeviceName_();
     if (pluginList != nullptr)
         read_known_plugins(knownPlugins, *pluginList);
@@ -130,6 +135,21 @@ void Context::Host::removeTransportProcessor(std::uint32_t nodeId)
     context_.waitForBlockBoundary();
     const GraphChanges changes(graph);
     graph.removeNode(id, GraphChanges::queued);
+}
+
+void Context::keepAudioResident_()
+{
+    // The device's own library is loaded once it opens; plug-ins load later.
+    platform::keep_audio_code_resident();
+    if (const int segments = stereoPool.chunkPool.segmentCount(); segments != residentPoolSegments_)
+    {
+        stereoPool.chunkPool.forEachSegment([](const void* storage, std::size_t bytes) { platform::keep_resident(storage, bytes); });
+        stereoPool.bufferPool.forEachSegment([](const void* storage, std::size_t bytes) { platform::keep_resident(storage, bytes); });
+        residentPoolSegments_ = segments;
+    }
+    if (const void* stack = sequencer.audioThreadStack(); stack != nullptr && stack != residentAudioStack_)
+        if (platform::keep_stack_resident(stack))
+            residentAudioStack_ = stack;
 }
 
 void Context::openDevice_(const juce::XmlElement* deviceState)

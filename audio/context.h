@@ -8,6 +8,7 @@
 #include "audio/sequencer.h"
 #include "audio/transport_host.h"
 #include "model/stereo_pool.h"
+#include "model/unheld_release.h"
 #include "platform/repeating_timer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -93,6 +94,13 @@ public:
     juce::File crashedPluginsFile;
     /// Every clip's audio lives here.
     StereoPool stereoPool;
+    /// Between the pool and the graph: once the graph's processors are gone,
+    /// what they held of songs that went before goes too, before the pool
+    /// its takes free their audio into.
+    struct UnheldRelease
+    {
+        ~UnheldRelease() { Utility::release_unheld(); }
+    } unheldRelease;
     CustomPlugins customPlugins;
     /// The one main processing graph; songs add their processors to it.
     juce::AudioProcessorGraph graph;
@@ -118,8 +126,15 @@ public:
         Context& context_;
     };
     Host transportHost { *this };
+    /// What keepAudioResident_ locked so far.
+    int residentPoolSegments_ = 0;
+    const void* residentAudioStack_ = nullptr;
 
 private:
+    /// Main thread: what the audio thread runs and reads stays in memory
+    /// once touched: the code of its libraries (loaded by now), the clip
+    /// audio pool and the device thread's stack, each once.
+    void keepAudioResident_();
     void openDevice_(const juce::XmlElement* deviceState);
     void storeCurrentDeviceName_();
     std::vector<juce::String> outputDeviceNames_();

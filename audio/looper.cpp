@@ -10,6 +10,7 @@
 #include "audio/track_processor.h"
 #include "model/clip_registry.h"
 #include "model/loop.h"
+#include "model/unheld_release.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,8 @@ void Looper::setParameter(int index, float value)
 
 void Looper::prepareTakes()
 {
+    // What left the song while the audio thread held it goes once it is let go.
+    Utility::release_unheld();
     const Application::Document* song = track_.document();
     if (song == nullptr)
         return;

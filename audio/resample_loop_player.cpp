@@ -10,17 +10,18 @@ namespace Audio {
 namespace {
 
 constexpr double sameRate = 1e-5;
-/// The converter's buffers are sized once for this many clip frames per
-/// device frame (a 192 kHz take in a 44.1 kHz song), so converting never
-/// allocates; higher ratios would grow them on the audio thread.
-constexpr int maxRatio = 5;
+/// Clip frames per device frame the converter reads at most (a 192 kHz take
+/// in a 44.1 kHz song, and some); a faster take plays as if this fast.
+constexpr double maxRatio = 5.0;
 
 } // namespace
 
 ResampleLoopPlayer::ResampleLoopPlayer(int maxBlock)
-    : source_(maxBlock), resampler_(this, false, 2)
+    : source_(maxBlock),
+      resampler_(maxBlock, maxRatio, [this](juce::AudioBuffer<float>& into, int start, int frames) {
+          source_.processBlock(start, into, frames, 1.0, 0);
+      })
 {
-    resize(maxBlock);
 }
 
 ResampleLoopPlayer::~ResampleLoopPlayer() = default;
@@ -28,11 +29,7 @@ ResampleLoopPlayer::~ResampleLoopPlayer() = default;
 void ResampleLoopPlayer::resize(int maxBlock)
 {
     source_.resize(maxBlock);
-    // Prepared at ratio 1 with room for the largest ratio: the size the
-    // converter keeps is the block times the ratio it was prepared at.
-    resampler_.setResamplingRatio(1.0);
-    resampler_.prepareToPlay(maxBlock * maxRatio, Transport::defSampleRate.load());
-    resampler_.setResamplingRatio(ratio_);
+    resampler_.resize(maxBlock);
 }
 
 // audio thread
@@ -44,9 +41,7 @@ void ResampleLoopPlayer::set(std::shared_ptr<StereoBuffer> buffer, double rate, 
     deviceRate_ = Transport::defSampleRate.load();
     clipRate_ = rate > 0.0 && std::isfinite(rate) ? rate : deviceRate_;
     ratio_ = clipRate_ / deviceRate_;
-    resampler_.setResamplingRatio(ratio_);
-    // Not prepareToPlay, which allocates: clearing the history is all a new clip needs.
-    resampler_.flushBuffers();
+    resampler_.reset();
 }
 
 bool ResampleLoopPlayer::resampling_() const noexcept
@@ -57,7 +52,7 @@ bool ResampleLoopPlayer::resampling_() const noexcept
 // audio thread
 void ResampleLoopPlayer::resample_(int start, juce::AudioBuffer<float>& out, int n)
 {
-    resampler_.getNextAudioBlock(juce::AudioSourceChannelInfo(&out, start, n));
+    resampler_.process(out, start, n, ratio_);
 }
 
 // audio thread
@@ -67,12 +62,6 @@ void ResampleLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out, 
         resample_(start, out, n);
     else
         source_.processBlock(start, out, n, speed, semitones);
-}
-
-// audio thread
-void ResampleLoopPlayer::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
-{
-    source_.processBlock(info.startSample, *info.buffer, info.numSamples, 1.0, 0);
 }
 
 } // namespace Audio

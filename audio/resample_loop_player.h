@@ -1,11 +1,12 @@
 #pragma once
 // A loop player for takes whose sample rate differs from the device's: the
-// plain player feeds a sample-rate converter, pulled at the device rate.
+// plain player feeds a band-limited converter, pulled at the device rate.
+#include "audio/band_limited_reader.h"
 #include "audio/simple_loop_player.h"
 
 namespace Audio {
 
-class ResampleLoopPlayer : public LoopPlayer, private juce::AudioSource
+class ResampleLoopPlayer : public LoopPlayer
 {
 public:
     explicit ResampleLoopPlayer(int maxBlock = defaultMaxBlock);
@@ -36,14 +37,10 @@ protected:
     bool stretch_ = true;
 
 private:
-    void prepareToPlay(int, double) override {}
-    void releaseResources() override {}
-    void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override;
-
     double clipRate_ = 44100.0;
     double deviceRate_ = 44100.0;
     double ratio_ = 1.0;
-    juce::ResamplingAudioSource resampler_;
+    BandLimitedReader resampler_;
 };
 
 } // namespace Audio

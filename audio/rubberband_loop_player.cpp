@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Audio {
 
 namespace {
 
 constexpr double unitSpeed = 1e-6;
+/// Song tempo over take tempo at most, and at least its inverse: the song's tempos run from 60 to 230 bpm.
+constexpr double maxTempoRatio = 230.0 / 60.0;
 
 } // namespace
 
@@ -31,6 +34,7 @@ void RubberbandLoopPlayer::resize(int maxBlock)
 {
     ahead_.join();
     ResampleLoopPlayer::resize(maxBlock);
+    lower_.resize(maxBlock);
 }
 
 bool RubberbandLoopPlayer::ready() const noexcept
@@ -50,10 +54,17 @@ void RubberbandLoopPlayer::set(std::shared_ptr<StereoBuffer> buffer, double rate
                                int fadeLength, std::int64_t position, bool stretch, bool looped)
 {
     ahead_.join();
-    const bool mono = buffer != nullptr && buffer->channelsIdentical();
+    // A take still being recorded may turn stereo at any frame: its stereo
+    // stretcher plays it from the start, where mono and stereo sound the same.
+    const bool mono = buffer != nullptr && buffer->channelsIdentical() && !buffer->recording.load(std::memory_order_acquire);
     ResampleLoopPlayer::set(std::move(buffer), rate, samples, fadeLength, position, false, looped);
     stretch_ = stretch;
     use_(mono);
+    raise_.reset();
+    lower_.reset();
+    raising_ = lowering_ = false;
+    recentFrames_ = 0;
+    aheadLowerSpeed_ = -1.0;
     fresh_ = true;
 }
 
@@ -64,7 +75,6 @@ void RubberbandLoopPlayer::use_(bool mono)
     stretcher_ = mono ? stretchers_.mono.get() : stretchers_.stereo.get();
     stretcher_->reset();
     stretcher_->setTimeRatio(timeRatio_);
-    stretcher_->setPitchScale(pitchScale_);
     primed_ = false;
     padLeft_ = -1;
     toDrop_ = 0;
@@ -80,6 +90,7 @@ void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out
         stretchBlock_(out, n, speed, semitones);
     else
         ResampleLoopPlayer::processBlock(start, out, n, speed, semitones);
+    lastBlock_ = false;
 }
 
 bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcept
@@ -90,12 +101,40 @@ bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcep
 // audio thread
 void RubberbandLoopPlayer::useRatios_(double speed, int semitones)
 {
-    const double timeRatio = 1.0 / speed;
-    const double pitchScale = std::pow(2.0, semitones / 12.0);
+    constexpr double longest = StretcherReserve::longestTimeRatio;
+    constexpr double shortest = StretcherReserve::shortestTimeRatio;
+    // A take read p times faster must be stretched p times longer to keep its tempo.
+    const double tempoRatio = std::clamp(1.0 / speed, 1.0 / maxTempoRatio, maxTempoRatio);
+    const int transposition = std::clamp(semitones, -widestTransposition, widestTransposition);
+    const double timeRatio = std::clamp(tempoRatio * std::pow(2.0, transposition / 12.0), shortest, longest);
     if (timeRatio != timeRatio_)
         stretcher_->setTimeRatio(timeRatio_ = timeRatio);
-    if (pitchScale != pitchScale_)
-        stretcher_->setPitchScale(pitchScale_ = pitchScale);
+    // Up, the take is read faster before the stretcher, which then has fewer
+    // frames to stretch; down, the stretcher's output is read slower, which
+    // keeps the pitch truer than stretching a take already lowered.
+    const double pitch = transposition == 0 ? 1.0 : timeRatio / tempoRatio;
+    raiseSpeed_ = std::max(pitch, 1.0);
+    lowerSpeed_ = std::min(pitch, 1.0);
+    // Joining in mid-stream, a transposer starts from what went through there last.
+    if (raiseSpeed_ != 1.0 && !raising_)
+    {
+        raise_.reset(primed_ ? &chunk_ : nullptr, chunkFrames);
+        raising_ = true;
+    }
+    if (lowerSpeed_ != 1.0 && !lowering_)
+    {
+        lower_.reset(&recent_, recentFrames_);
+        lowering_ = true;
+    }
+}
+
+// a worker thread, or the audio thread
+void RubberbandLoopPlayer::read_(juce::AudioBuffer<float>& into, int start, int frames)
+{
+    if (resampling_())
+        resample_(start, into, frames);
+    else
+        source_.processBlock(start, into, frames, 1.0, 0);
 }
 
 // audio thread
@@ -105,9 +144,10 @@ void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget, int 
     if (!stretches_(speed, semitones) || budget <= 0)
         return;
     useRatios_(speed, semitones);
+    // Started up, with the first block's frames there: nothing left to hand on.
+    if (primed_ && toDrop_ == 0 && stretcher_->available() >= blockFrames)
+        return;
     aheadFrames_ = blockFrames;
-    aheadSpeed_ = speed;
-    aheadSemitones_ = semitones;
     aheadBudget_ = budget;
     if (!stretchesAhead_ || !ahead_.post())
         prerollNow_();
@@ -116,10 +156,10 @@ void RubberbandLoopPlayer::preroll(double speed, int semitones, int budget, int 
 // a worker thread, or the audio thread
 void RubberbandLoopPlayer::prerollNow_()
 {
-    const double speed = aheadSpeed_;
-    const int semitones = aheadSemitones_;
     const int blockFrames = aheadFrames_;
-    int budget = aheadBudget_;
+    // Budgets count frames fed; a stretcher shortening its input needs more
+    // of them for its start delay, which counts frames it gives.
+    int budget = static_cast<int>(aheadBudget_ / std::min(timeRatio_, 1.0));
     aheadBudget_ = 0;
     if (!primed_)
         budget -= primeSome_(budget);
@@ -130,7 +170,7 @@ void RubberbandLoopPlayer::prerollNow_()
             return;
         if (available == 0)
         {
-            feed_(speed, semitones);
+            feed_();
             budget -= chunkFrames;
             continue;
         }
@@ -140,31 +180,34 @@ void RubberbandLoopPlayer::prerollNow_()
         toDrop_ -= k;
     }
     // Then the first block's frames, so that it only reads them out.
-    fillBlock_(blockFrames, speed, semitones, budget);
+    fillBlock_(blockFrames, budget);
 }
 
 // a worker thread, or the audio thread
-void RubberbandLoopPlayer::fillBlock_(int blockFrames, double speed, int semitones, int budget)
+void RubberbandLoopPlayer::fillBlock_(int blockFrames, int budget)
 {
+    // Transposed down, a block reads fewer stretched frames than it plays.
+    const int wanted = lowering_ ? lower_.framesWanted(blockFrames, lowerSpeed_) : blockFrames;
     while (budget > 0 && primed_ && toDrop_ == 0)
     {
         const int available = stretcher_->available();
-        if (available < 0 || available >= blockFrames)
+        if (available < 0 || available >= wanted)
             return;
-        feed_(speed, semitones);
+        feed_();
         budget -= chunkFrames;
     }
 }
 
 // audio thread
-void RubberbandLoopPlayer::feed_(double speed, int semitones)
+void RubberbandLoopPlayer::feed_()
 {
-    if (resampling_())
-        resample_(0, chunk_, chunkFrames);
+    if (raising_)
+        raise_.process(chunk_, 0, chunkFrames, raiseSpeed_);
     else
-        source_.processBlock(0, chunk_, chunkFrames, speed, semitones);
-    // A take written since it was set may no longer be the same on both
-    // channels: the stereo stretcher takes over rather than lose one.
+        read_(chunk_, 0, chunkFrames);
+    // A take written since it was set by a writer that did not mark it may no
+    // longer be the same on both channels: the stereo stretcher takes over
+    // (afresh) rather than lose one.
     if (mono_ && std::memcmp(chunk_.getReadPointer(0), chunk_.getReadPointer(1), sizeof(float) * chunkFrames) != 0)
         use_(false);
     if (!primed_)
@@ -209,21 +252,51 @@ void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, d
     if (!primed_)
         prime_();
 
+    stretcherFailed_ = false;
+    // Frames stretched ahead are read at the ratios they were stretched for.
+    if (lowering_)
+        lower_.process(out, 0, n, stretchesAhead_ && aheadLowerSpeed_ > 0.0 ? aheadLowerSpeed_ : lowerSpeed_);
+    else if (const int got = retrieve_(out, 0, n); got < n)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::clear(out.getWritePointer(c, got), n - got);
+        stretcherFailed_ = true;
+    }
+    aheadLowerSpeed_ = lowerSpeed_;
+    if (stretcherFailed_)
+        return;
+    if (!lowering_)
+    {
+        // What the lowering transposer starts from, should the take be transposed down next.
+        recentFrames_ = std::min(n, chunkFrames);
+        for (int c = 0; c < 2; ++c)
+            recent_.copyFrom(c, 0, out, c, n - recentFrames_, recentFrames_);
+    }
+    if (stretchesAhead_ && !std::exchange(lastBlock_, false))
+    {
+        aheadFrames_ = n;
+        ahead_.post();
+    }
+}
+
+// audio thread
+int RubberbandLoopPlayer::retrieve_(juce::AudioBuffer<float>& into, int start, int frames)
+{
     int got = 0;
-    while (got < n)
+    while (got < frames)
     {
         const int available = stretcher_->available();
         if (available < 0)
             break;
         if (available == 0)
         {
-            feed_(speed, semitones);
+            feed_();
             continue;
         }
         // The start delay is read into the block's own frames and overwritten by what follows.
-        const auto wanted = toDrop_ > 0 ? std::min<std::int64_t>(toDrop_, n - got) : n - got;
+        const auto wanted = toDrop_ > 0 ? std::min<std::int64_t>(toDrop_, frames - got) : frames - got;
         const int k = static_cast<int>(std::min<std::int64_t>(wanted, available));
-        float* const channels[2] = { out.getWritePointer(0, got), out.getWritePointer(1, got) };
+        float* const channels[2] = { into.getWritePointer(0, start + got), into.getWritePointer(1, start + got) };
         stretcher_->retrieve(channels, static_cast<std::size_t>(k));
         if (toDrop_ > 0)
             toDrop_ -= k;
@@ -234,18 +307,18 @@ void RubberbandLoopPlayer::stretchBlock_(juce::AudioBuffer<float>& out, int n, d
             got += k;
         }
     }
-    if (got < n)
+    return got;
+}
+
+// audio thread
+void RubberbandLoopPlayer::lowerSource_(juce::AudioBuffer<float>& into, int start, int frames)
+{
+    const int got = retrieve_(into, start, frames);
+    if (got < frames)
     {
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::clear(out.getWritePointer(c, got), n - got);
-        return;
-    }
-    if (stretchesAhead_)
-    {
-        aheadFrames_ = n;
-        aheadSpeed_ = speed;
-        aheadSemitones_ = semitones;
-        ahead_.post();
+            juce::FloatVectorOperations::clear(into.getWritePointer(c, start + got), frames - got);
+        stretcherFailed_ = true;
     }
 }
 
@@ -257,7 +330,7 @@ void RubberbandLoopPlayer::stretchAhead_()
         prerollNow_();
         return;
     }
-    fillBlock_(aheadFrames_, aheadSpeed_, aheadSemitones_, std::numeric_limits<int>::max());
+    fillBlock_(aheadFrames_, std::numeric_limits<int>::max());
 }
 
 } // namespace Audio

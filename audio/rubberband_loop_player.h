@@ -9,9 +9,14 @@
 // After each stretched block the player stretches its next block's worth
 // ahead, on a worker thread, at the block's ratios: the next block only
 // reads it out (a change of tempo or transposition is heard a block later).
+// A transposed take is read faster through a transposer ahead of the
+// stretcher, or its stretched output slower through one after it; the
+// stretcher stays at its own pitch: asked for another pitch, a stretcher
+// rebuilds its filters and windows, on the audio thread.
 #include "audio/ahead_job.h"
 #include "audio/resample_loop_player.h"
 #include "audio/stretcher_reserve.h"
+#include "audio/band_limited_reader.h"
 
 #include <memory>
 
@@ -22,6 +27,10 @@ class RubberbandLoopPlayer final : public ResampleLoopPlayer
 public:
     /// Frames fed to the stretcher per call.
     static constexpr int chunkFrames = 64;
+    /// The widest transposition, in semitones either way; wider ones play as this.
+    static constexpr int widestTransposition = 24;
+    /// Take frames read per frame fed to the stretcher at the widest transposition up.
+    static constexpr double highestRaise = 4.0;
 
     /// `stretchAhead` false keeps every block's stretching in its own block.
     explicit RubberbandLoopPlayer(int maxBlock = defaultMaxBlock, bool stretchAhead = true);
@@ -47,6 +56,9 @@ public:
     void preroll(double speed, int semitones, int budget, int blockFrames);
     /// Whether no block has played since the last `set`.
     bool fresh() const noexcept { return fresh_; }
+    /// The next block is the last this player plays before it is set again:
+    /// nothing is stretched ahead after it. Audio thread.
+    void lastBlock() noexcept { lastBlock_ = true; }
     /// Whether the stretcher's start-up is done: the next stretched block starts at once.
     bool ready() const noexcept;
 
@@ -57,12 +69,23 @@ public:
 
 private:
     void stretchBlock_(juce::AudioBuffer<float>& out, int n, double speed, int semitones);
-    /// Feeds one chunk of the take to the stretcher.
-    void feed_(double speed, int semitones);
+    /// Feeds one chunk of the take to the stretcher, at the ratios it was given.
+    void feed_();
     /// Whether a block at this speed and transposition goes through the stretcher.
     bool stretches_(double speed, int semitones) const noexcept;
-    /// Gives the stretcher the ratios of this speed and transposition.
+    /// Gives the stretcher and the transposer the ratios of this speed and
+    /// transposition, within what the stretcher plays without growing: the
+    /// tempo is kept, and a transposition that would take the stretcher
+    /// past its ratios is narrowed.
     void useRatios_(double speed, int semitones);
+    /// Reads `frames` frames of the take at the device rate into `into` from `start`.
+    void read_(juce::AudioBuffer<float>& into, int start, int frames);
+    /// Reads up to `frames` stretched frames into `into` from `start`,
+    /// feeding the stretcher as it needs and dropping what remains of its
+    /// start delay; returns the frames read (fewer when it fails).
+    int retrieve_(juce::AudioBuffer<float>& into, int start, int frames);
+    /// The lowering transposer's input: stretched frames, silence past a failure.
+    void lowerSource_(juce::AudioBuffer<float>& into, int start, int frames);
     /// Silence ahead of the first chunk and the delay to drop from the output,
     /// once per set, at the ratios of the first stretched block.
     void prime_();
@@ -74,11 +97,11 @@ private:
     /// The ahead job: the preroll asked for, else feeding the stretcher
     /// until the next block's frames are there.
     void stretchAhead_();
-    /// The preroll's work, at the ahead ratios and budget.
+    /// The preroll's work, at the ratios the stretcher was given and the ahead budget.
     void prerollNow_();
     /// Feeds the stretcher until a block of `blockFrames` is there to read,
     /// or `budget` frames are fed.
-    void fillBlock_(int blockFrames, double speed, int semitones, int budget);
+    void fillBlock_(int blockFrames, int budget);
 
     LoopStretchers stretchers_;
     /// The stretcher in use: stretchers_.mono when mono_, else stretchers_.stereo.
@@ -86,7 +109,26 @@ private:
     bool mono_ = false;
     juce::AudioBuffer<float> chunk_ { 2, chunkFrames };
     double timeRatio_ = 1.0;
-    double pitchScale_ = 1.0;
+    /// Transposed up, take frames read per frame fed to the stretcher;
+    /// down, stretched frames read per frame played; else 1.
+    double raiseSpeed_ = 1.0;
+    double lowerSpeed_ = 1.0;
+    /// The lowering speed the frames stretched ahead for the next block were
+    /// stretched for; none (-1) until a block has played since the last set.
+    double aheadLowerSpeed_ = -1.0;
+    /// Whether each transposer is in the way since the last set (it then stays, at 1 when not needed).
+    bool raising_ = false;
+    bool lowering_ = false;
+    BandLimitedReader raise_ { chunkFrames, highestRaise,
+                               [this](juce::AudioBuffer<float>& into, int start, int frames) { read_(into, start, frames); } };
+    BandLimitedReader lower_ { defaultMaxBlock, 1.0,
+                               [this](juce::AudioBuffer<float>& into, int start, int frames) { lowerSource_(into, start, frames); } };
+    /// The last frames of the last block, played without the lowering transposer.
+    juce::AudioBuffer<float> recent_ { 2, chunkFrames };
+    int recentFrames_ = 0;
+    /// The stretcher gave no more output this block.
+    bool stretcherFailed_ = false;
+    bool lastBlock_ = false;
     bool primed_ = false;
     /// Silence still to feed before the first chunk; -1 until priming starts.
     std::int64_t padLeft_ = -1;
@@ -95,11 +137,9 @@ private:
     juce::AudioBuffer<float> dropped_ { 2, chunkFrames };
     bool stretched_ = false;
     bool fresh_ = false;
-    /// What the ahead job stretches for: the frames, speed and transposition of the last block.
+    /// What the ahead job stretches for: the frames of the last block (at its ratios, which the stretcher keeps).
     bool stretchesAhead_;
     int aheadFrames_ = 0;
-    double aheadSpeed_ = 1.0;
-    int aheadSemitones_ = 0;
     /// The frames of start-up work a preroll asked for, while it waits to be done.
     int aheadBudget_ = 0;
     /// Last, so that it is joined before anything it works on goes.

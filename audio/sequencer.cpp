@@ -1,6 +1,7 @@
 #include "audio/sequencer.h"
 
 #include "application/document.h"
+#include "audio/ahead_job.h"
 #include "audio/feed_version.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
@@ -124,6 +125,7 @@ void Sequencer::audioDeviceAboutToStart(juce::AudioIODevice* device)
         channels_.assign(static_cast<std::size_t>(std::max(inputs, outputs) + 2), nullptr);
         sizeBuffers_(std::max(inputs, outputs), block);
     }
+    followPriority_.store(true);
     if (juce::AudioProcessor* current = processor_)
     {
         if (isPrepared_)
@@ -157,6 +159,11 @@ void Sequencer::audioDeviceIOCallbackWithContext(const float* const* inputs, int
     const Utility::RealtimeScope realtime;
     const juce::ScopedNoDenormals noDenormals;
     incomingMidi_.clear();
+    if (followPriority_.exchange(false))
+    {
+        AheadJob::followThisThread();
+        audioStack_.store(__builtin_frame_address(0));
+    }
 
     const juce::ScopedLock sl(lock);
     const int totalChannels = std::max(numInputs, numOutputs);

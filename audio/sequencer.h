@@ -56,6 +56,10 @@ public:
     int numInputChannels() const noexcept { return numInputChannels_; }
     int numOutputChannels() const noexcept { return numOutputChannels_; }
 
+    /// Somewhere on the stack of the thread that ran the first block since
+    /// the device started (null before), so that it can be kept resident.
+    const void* audioThreadStack() const noexcept { return audioStack_.load(); }
+
     /// The tracks of the current block (audio thread, inside a block).
     const std::vector<Track*>& blockTracks() const noexcept { return tracks_; }
 
@@ -94,6 +98,9 @@ private:
 
     juce::AudioProcessor* processor_ = nullptr;
     bool isPrepared_ = false;
+    /// Set when a device starts: its thread's first block hands its priority to the stretch-ahead workers.
+    std::atomic<bool> followPriority_ { false };
+    std::atomic<const void*> audioStack_ { nullptr };
     std::atomic<double> sampleRate_ { 0.0 };
     std::atomic<int> blockSize_ { 0 };
     int numInputChannels_ = 0;

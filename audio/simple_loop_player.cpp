@@ -168,9 +168,16 @@ void SimpleLoopPlayer::crossfadePart_(int dst, juce::AudioBuffer<float>& out, co
     const int n = static_cast<int>(part.end - part.begin);
     processFullVolumePart(dst, out, part);
     apply_gain_ramp(out, dst, n, 1.0f - a(part.begin), 1.0f - a(part.end));
-    processFullVolumePart(0, scratch_, { part.begin - length, part.end - length });
-    apply_gain_ramp(scratch_, 0, n, a(part.begin), a(part.end));
-    add_stereo(out, dst, scratch_, n);
+    // The head goes through the scratch buffer a piece at a time: a part may be longer than it.
+    const int room = scratch_.getNumSamples();
+    for (std::int64_t from = part.begin; from < part.end; from += room)
+    {
+        const std::int64_t to = std::min<std::int64_t>(from + room, part.end);
+        const int k = static_cast<int>(to - from);
+        processFullVolumePart(0, scratch_, { from - length, to - length });
+        apply_gain_ramp(scratch_, 0, k, a(from), a(to));
+        add_stereo(out, dst + static_cast<int>(from - part.begin), scratch_, k);
+    }
 }
 
 } // namespace Audio

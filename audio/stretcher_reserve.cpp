@@ -10,20 +10,17 @@ namespace Audio {
 namespace {
 
 constexpr std::size_t stretcherRate = 44100;
-/// A real-time stretcher sizes its output for the time ratio it is built
-/// with, and a later, longer ratio grows that where it is set: on the audio
-/// thread, where nothing may allocate (a song of 32 stretched tracks grew by
-/// 9 MB there at the first wrap of its loop). Built for a loop played at half
-/// its speed, a stretcher never grows for any ratio up to that.
-constexpr double longestTimeRatio = 2.0;
 
 /// The reserve loop players take from; main thread only.
 StretcherReserve* current = nullptr;
 
 std::unique_ptr<RubberBand::RubberBandStretcher> buildStretcher(std::size_t channels)
 {
+    // A real-time stretcher sizes its output for the time ratio it is built
+    // with: a later, longer one would grow it where it is set, on the audio thread.
     auto stretcher = std::make_unique<RubberBand::RubberBandStretcher>(
-        stretcherRate, channels, RubberBand::RubberBandStretcher::OptionProcessRealTime, longestTimeRatio, 1.0);
+        stretcherRate, channels, RubberBand::RubberBandStretcher::OptionProcessRealTime,
+        StretcherReserve::longestTimeRatio, 1.0);
     stretcher->setMaxProcessSize(RubberbandLoopPlayer::chunkFrames);
     stretcher->setTimeRatio(1.0);
     return stretcher;

@@ -26,6 +26,15 @@ struct LoopStretchers
 class StretcherReserve
 {
 public:
+    /// The time ratios a stretcher plays without changing its buffers, the
+    /// longest as it was built for. Beyond the longest it would grow its
+    /// output ring, and below the shortest change its window: either
+    /// allocates, wherever the ratio is set. The song's tempos (60 to 230
+    /// bpm) stretch a take by up to 230/60 either way; the longest leaves
+    /// room for a take transposed two octaves up at its own tempo.
+    static constexpr double longestTimeRatio = 4.0;
+    static constexpr double shortestTimeRatio = 0.19;
+
     /// The stretchers every loop player uses, built on the calling thread.
     static LoopStretchers build();
 

@@ -81,6 +81,7 @@ Terminal::Terminal(TerminalBay& bay, int terminalNum, Type terminalType, bool is
 
 Terminal::~Terminal()
 {
+    // Counted again once it has left its bay (by the bay, or by whoever took it out before).
     feeds_changed();
     if (midiPort != nullptr)
     {

@@ -33,6 +33,14 @@ TerminalBay::TerminalBay(std::string name, Application::Object* parent, Generate
 {
 }
 
+TerminalBay::~TerminalBay()
+{
+    // A terminal counts the feeds as changed while it is going, still in
+    // the bay: a block that asks then would keep the old answer for good.
+    clear();
+    feeds_changed();
+}
+
 Terminal& TerminalBay::adopt(std::unique_ptr<Terminal> terminal)
 {
     Terminal& added = emplace_back(std::move(terminal));

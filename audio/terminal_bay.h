@@ -17,6 +17,8 @@ public:
     TerminalBay(std::string name, Application::Object* parent, GenerateId generate);
     /// The bay's object part from its element; the terminals are read by the array.
     explicit TerminalBay(const juce::XmlElement* element) : OwnedArray(element) {}
+    /// Its terminals go first; the feeds count as changed once they have left.
+    ~TerminalBay() override;
 
     int type() const override { return Application::ObjectType::terminalBay; }
 

@@ -17,6 +17,7 @@
 #include "audio/state_blob.h"
 #include "audio/track_color.h"
 #include "audio/track_processor.h"
+#include "model/unheld_release.h"
 #include "audio/track_vector.h"
 #include "model/guid.h"
 #include "model/loop.h"
@@ -396,19 +397,16 @@ std::shared_ptr<Score::Loop> Track::rec_loop(Score::RegionSequence::Locker& lock
 
 void Track::restore_regions(const std::vector<std::shared_ptr<Score::Region>>& replacement)
 {
-    Score::RegionSequence::Locker locker(regions);
-    locker.clear();
-    for (const auto& region : replacement)
-        locker.push_back(region);
+    // The device callback waits for the list's lock every block: the new
+    // list is made before it, and the regions that leave the lane go after
+    // it, kept while the audio thread still holds one.
+    for (auto& gone : regions.replace(replacement))
+        Utility::release_when_unheld(std::move(gone));
 }
 
 void Track::insert_region(std::shared_ptr<Score::Region> region)
 {
-    std::vector<std::shared_ptr<Score::Region>> held;
-    {
-        Score::RegionSequence::Locker locker(regions);
-        held = locker.elements();
-    }
+    const std::vector<std::shared_ptr<Score::Region>> held = regions.snapshot();
     const double begin = region->time().begin;
     std::vector<std::shared_ptr<Score::Region>> ordered;
     ordered.reserve(held.size() + 1);

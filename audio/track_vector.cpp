@@ -1,5 +1,6 @@
 #include "audio/track_vector.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace Application {
@@ -12,6 +13,8 @@ TrackVector::~TrackVector()
 void TrackVector::destroyAll()
 {
     std::vector<std::unique_ptr<Audio::Track>> leaving;
+    // Room made before the lock, which the device callback waits for.
+    leaving.reserve(size());
     {
         std::lock_guard guard(mutex);
         while (!empty())
@@ -19,6 +22,18 @@ void TrackVector::destroyAll()
     }
     for (auto& track : leaving)
         track.reset();
+}
+
+void TrackVector::reserve_more(std::size_t count)
+{
+    if (size() + count <= capacity())
+        return;
+    std::vector<std::unique_ptr<Audio::Track>> room;
+    room.reserve(std::max(size() + count, 2 * capacity()));
+    {
+        std::lock_guard guard(mutex);
+        move_into(room);
+    }
 }
 
 LockedTrackVector::LockedTrackVector(TrackVector& list, const std::unique_lock<std::mutex>& lock) : list_(list)
@@ -29,9 +44,7 @@ LockedTrackVector::LockedTrackVector(TrackVector& list, const std::unique_lock<s
 
 Audio::Track& LockedTrackVector::emplace_back(std::unique_ptr<Audio::Track> track)
 {
-    Audio::Track& added = list_.OwnedArray::emplace_back(std::move(track));
-    added.setName(std::string(added.name()));
-    return added;
+    return list_.OwnedArray::emplace_back(std::move(track));
 }
 
 } // namespace Application

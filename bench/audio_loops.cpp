@@ -2,19 +2,31 @@
 // frames, as real-time load (callback time over block duration), each beside
 // the bare work it stands on, timed in the same run: 64 tracks whose loops
 // need stretching against 64 bare stretchers fed the same audio, and 64
-// tracks whose loops need nothing against copying the same samples.
+// tracks whose loops need nothing against copying the same samples. And the
+// real-time check's song layouts, played in real time, each block timed: the
+// worst block against the median one and against the block's duration, the
+// worst wrap of the song loop against the median, and the processor time of
+// the callback's thread and of the stretch-ahead workers over the duration.
 #include "audio/audio_track_processor.h"
 #include "platform/main_loop.h"
 #include "tests/support/audio_track_song.h"
 #include "tests/support/environment.h"
+#include "tests/support/loop_layouts.h"
 
 #include <benchmark/benchmark.h>
 #include <rubberband/RubberBandStretcher.h>
 
+#include <dirent.h>
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -219,6 +231,114 @@ void PlainLoops64(benchmark::State& state)
 }
 BENCHMARK(PlainLoops64)->Unit(benchmark::kMicrosecond);
 
+/// Processor seconds the stretch-ahead workers have used so far.
+double workerSeconds()
+{
+    double seconds = 0.0;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+        while (const dirent* entry = readdir(tasks))
+        {
+            const std::string folder = std::string("/proc/self/task/") + entry->d_name;
+            std::string name;
+            std::ifstream(folder + "/comm") >> name;
+            if (name != "vyr:ahead")
+                continue;
+            std::ifstream stat(folder + "/stat");
+            std::string field;
+            // Past the name in parentheses: utime and stime are fields 14 and 15.
+            std::getline(stat, field, ')');
+            long long user = 0, system = 0;
+            for (int i = 3; i <= 15 && stat >> field; ++i)
+            {
+                if (i == 14)
+                    user = std::stoll(field);
+                if (i == 15)
+                    system = std::stoll(field);
+            }
+            seconds += static_cast<double>(user + system) / tick;
+        }
+        closedir(tasks);
+    }
+    return seconds;
+}
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+/// One of the real-time check's layouts, played once in real time: each block
+/// starts at its time, as a device would ask for it, and its changes are made
+/// between blocks.
+void Layout(benchmark::State& state, const vyr::test::loop_layout& layout)
+{
+    for (auto _ : state)
+    {
+        vyr::test::layout_song s(layout);
+        const int n = layout.block;
+        const auto period = std::chrono::duration<double>(n / layout.rate);
+        const auto pump = [] { platform::main_loop::instance()->run_pending(); };
+        for (int b = 0; b < 16; ++b)
+            s.engine.block(n);
+        pump();
+        s.play();
+        std::size_t next = 0;
+        std::vector<double> blocks, wraps;
+        const double cpuBefore = threadSeconds(), workersBefore = workerSeconds();
+        auto due = Clock::now();
+        double total = 0.0;
+        while (s.played_beats() < layout.beats)
+        {
+            while (next < layout.changes.size() && s.played_beats() >= layout.changes[next].afterBeats)
+                layout.changes[next++].make(s);
+            std::this_thread::sleep_until(due);
+            const auto before = s.transport().position.load();
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(s.engine.block(n).getReadPointer(0));
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            total += took;
+            blocks.push_back(took);
+            if (s.transport().position.load() < before)
+                wraps.push_back(took);
+            due += std::chrono::duration_cast<Clock::duration>(period);
+            if (blocks.size() % 16 == 0)
+                pump();
+        }
+        state.SetIterationTime(total);
+        const double budget = period.count();
+        const double middle = median(blocks);
+        const double worst = *std::max_element(blocks.begin(), blocks.end());
+        const double played = static_cast<double>(blocks.size()) * budget;
+        state.counters["blocks"] = static_cast<double>(blocks.size());
+        state.counters["median us"] = middle * 1e6;
+        state.counters["worst us"] = worst * 1e6;
+        state.counters["worst/median"] = worst / middle;
+        state.counters["worst/budget"] = worst / budget;
+        if (!wraps.empty())
+            state.counters["worst wrap/median"] = *std::max_element(wraps.begin(), wraps.end()) / middle;
+        state.counters["callback cpu"] = (threadSeconds() - cpuBefore) / played;
+        state.counters["workers cpu"] = (workerSeconds() - workersBefore) / played;
+        // Starts whose stretcher start-up ran in the block that played them: where a worst block comes from.
+        std::uint32_t unready = 0;
+        for (auto* track : s.tracks)
+            if (auto* processor = dynamic_cast<Audio::AudioTrackProcessor*>(track->processor()))
+                unready += processor->unreadyStarts.load();
+        state.counters["unready starts"] = unready;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,6 +346,11 @@ int main(int argc, char** argv)
     vyr::test::scoped_environment environment;
     platform::main_loop loop;
     benchmark::Initialize(&argc, argv);
+    for (const auto& layout : vyr::test::loop_layouts())
+        benchmark::RegisterBenchmark(("Layout/" + layout.name).c_str(), Layout, layout)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

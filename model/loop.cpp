@@ -7,6 +7,8 @@
 #include "model/clip.h"
 #include "model/clip_registry.h"
 #include "model/guid.h"
+#include "model/realtime_thread.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 
 #include <juce_core/juce_core.h>
@@ -139,27 +141,133 @@ std::shared_ptr<Region> Loop::clone() const
     auto copy = std::make_shared<Loop>(genRandomId(), name(), nullptr, span, regionType(), recordLoopName,
                                        playOffset.load(), playLooped.load(), locked.load(), tempoAdjust.load(),
                                        pitchChgSemis.load());
-    std::lock_guard lock(takeMutex_);
+    Leaving leaving(*this);
+    const TakeLock lock(*this, leaving);
     copy->takes_ = takes_;
     copy->takeCount_ = takeCount_;
     copy->panicTake_ = panicTake_;
     copy->missingTake_ = missingTake_;
     copy->missingPanicTake_ = missingPanicTake_;
+    copy->publish_();
     return copy;
 }
 
-void Loop::performance(std::shared_ptr<Clip> clip)
+namespace {
+
+/// The thread whose reads of a loop's takes bypass the lock: only the audio
+/// thread reads that way, so one place names the loop it is reading.
+std::atomic<const Loop*> audioReading { nullptr };
+
+} // namespace
+
+Loop::Leaving::~Leaving()
 {
-    // Clips that leave the history are released after the lock: releasing
-    // the last holder of a clip frees its media.
-    std::array<std::shared_ptr<Clip>, keptTakes + 1> released;
-    const TakesChanged notify { *this };
-    std::unique_lock lock(takeMutex_);
+    if (count == 0)
+        return;
+    loop.waitForReader_();
+    // The audio thread may hold one still (a player's take): it never
+    // drops the last reference to one.
+    for (std::size_t i = 0; i < count; ++i)
+        Utility::release_when_unheld(std::move(clips[i]));
+}
+
+void Loop::Leaving::add(std::shared_ptr<Clip> clip) noexcept
+{
+    if (clip != nullptr && count < clips.size())
+        clips[count++] = std::move(clip);
+}
+
+Loop::TakeLock::TakeLock(const Loop& loop, Leaving& leaving)
+    : loop_(const_cast<Loop&>(loop)), leaving_(leaving), lock_(loop.takeMutex_)
+{
+    loop_.applyDeferred_(leaving_);
+}
+
+Loop::TakeLock::~TakeLock()
+{
+    // The audio thread may have deferred a change while this lock was held.
+    loop_.applyDeferred_(leaving_);
+}
+
+void Loop::applyDeferred_(Leaving& leaving)
+{
+    deferred_.drain([&](Deferred& change) {
+        if (change.discard)
+            leaving.add(discardTake_(change.clip));
+        else
+            leaving.add(recordTake_(std::move(change.clip)));
+        change.clip.reset();
+    });
+}
+
+void Loop::publish_() noexcept
+{
+    publishedTake_.store(takeCount_ > 0 ? takes_[0].get() : nullptr, std::memory_order_seq_cst);
+    publishedPanic_.store(panicTake_.get(), std::memory_order_seq_cst);
+}
+
+void Loop::waitForReader_() const noexcept
+{
+    while (audioReading.load(std::memory_order_seq_cst) == this)
+    {
+    }
+}
+
+template <class Read>
+auto Loop::withPublished_(const std::atomic<Clip*>& published, Read&& read) const noexcept
+{
+    // A writer that replaces the published take waits, before it releases
+    // the old one, until this read is over: the clip is still held by the
+    // history (or by the writer) while it is read.
+    audioReading.store(this, std::memory_order_seq_cst);
+    auto result = read(published.load(std::memory_order_seq_cst));
+    audioReading.store(nullptr, std::memory_order_release);
+    return result;
+}
+
+std::shared_ptr<Clip> Loop::readPublished_(const std::atomic<Clip*>& published) const noexcept
+{
+    return withPublished_(published, [](Clip* clip) {
+        return clip != nullptr ? std::static_pointer_cast<Clip>(clip->weak_from_this().lock()) : nullptr;
+    });
+}
+
+bool Loop::defer_(const Deferred& change)
+{
+    if (!deferred_.push(change))
+        return false;
+    // The audio thread's own view changes at once (after the change is
+    // queued, so that a holder's last publication cannot hide it); the
+    // history follows when the holder lets the lock go.
+    publishedTake_.store(change.discard ? nullptr : change.clip.get(), std::memory_order_seq_cst);
+    return true;
+}
+
+template <class Change>
+std::shared_ptr<Clip> Loop::changeOnAudioThread_(const Deferred& change, Change&& apply)
+{
+    std::unique_lock lock(takeMutex_, std::try_to_lock);
+    if (lock.owns_lock() && deferred_.empty())
+        return apply();
+    if (defer_(change))
+        return nullptr;
+    // No other thread took the lock for longer than a few passes of a loop
+    // (which never happens): wait for it rather than lose the take.
+    if (!lock.owns_lock())
+        lock.lock();
+    Leaving leaving(*this);
+    applyDeferred_(leaving);
+    return apply();
+}
+
+void Loop::perform_(std::shared_ptr<Clip> clip, Leaving& leaving)
+{
     if (!clip)
     {
         for (std::size_t i = 0; i < takeCount_; ++i)
-            released[i] = std::move(takes_[i]);
+            leaving.add(std::move(takes_[i]));
         takeCount_ = 0;
+        publish_();
         return;
     }
     std::size_t found = 0;
@@ -180,14 +288,23 @@ void Loop::performance(std::shared_ptr<Clip> clip)
     while (takeCount_ > keptTakes)
     {
         --takeCount_;
-        released[takeCount_] = std::move(takes_[takeCount_]);
+        leaving.add(std::move(takes_[takeCount_]));
     }
+    publish_();
 }
 
-std::shared_ptr<Clip> Loop::record_take(std::shared_ptr<Clip> clip)
+void Loop::performance(std::shared_ptr<Clip> clip)
 {
+    // Clips that leave the history are released after the lock: releasing
+    // the last holder of a clip frees its media.
+    Leaving leaving(*this);
     const TakesChanged notify { *this };
-    std::lock_guard lock(takeMutex_);
+    const TakeLock lock(*this, leaving);
+    perform_(std::move(clip), leaving);
+}
+
+std::shared_ptr<Clip> Loop::recordTake_(std::shared_ptr<Clip> clip)
+{
     if (!clip || (takeCount_ > 0 && takes_[0] == clip))
         return nullptr;
     std::size_t found = 0;
@@ -197,6 +314,7 @@ std::shared_ptr<Clip> Loop::record_take(std::shared_ptr<Clip> clip)
     {
         std::rotate(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(found),
                     takes_.begin() + static_cast<std::ptrdiff_t>(found) + 1);
+        publish_();
         return nullptr;
     }
     std::move_backward(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_),
@@ -206,44 +324,88 @@ std::shared_ptr<Clip> Loop::record_take(std::shared_ptr<Clip> clip)
     std::shared_ptr<Clip> released;
     if (takeCount_ > keptTakes)
         released = std::move(takes_[--takeCount_]);
+    publish_();
     return released;
 }
 
-std::shared_ptr<Clip> Loop::discard_take(const std::shared_ptr<Clip>& clip)
+std::shared_ptr<Clip> Loop::record_take(std::shared_ptr<Clip> clip)
 {
     const TakesChanged notify { *this };
-    std::lock_guard lock(takeMutex_);
+    if (Utility::isRealtimeThread())
+        return changeOnAudioThread_({ false, clip }, [&] { return recordTake_(clip); });
+    Leaving leaving(*this);
+    const TakeLock lock(*this, leaving);
+    return recordTake_(std::move(clip));
+}
+
+std::shared_ptr<Clip> Loop::discardTake_(const std::shared_ptr<Clip>& clip)
+{
     if (!clip || takeCount_ == 0 || takes_[0] != clip)
         return nullptr;
     std::shared_ptr<Clip> removed = std::move(takes_[0]);
     std::move(takes_.begin() + 1, takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_), takes_.begin());
     --takeCount_;
+    publish_();
     return removed;
+}
+
+std::shared_ptr<Clip> Loop::discard_take(const std::shared_ptr<Clip>& clip)
+{
+    const TakesChanged notify { *this };
+    // Until a deferred discard is applied, the loop sounds no take.
+    if (Utility::isRealtimeThread())
+        return changeOnAudioThread_({ true, clip }, [&] { return discardTake_(clip); });
+    Leaving leaving(*this);
+    const TakeLock lock(*this, leaving);
+    return discardTake_(clip);
 }
 
 std::shared_ptr<Clip> Loop::current_take() const
 {
-    std::lock_guard lock(takeMutex_);
+    if (Utility::isRealtimeThread())
+        return readPublished_(publishedTake_);
+    Leaving leaving(*this);
+    const TakeLock lock(*this, leaving);
     return takeCount_ > 0 ? takes_[0] : nullptr;
 }
 
 std::vector<std::shared_ptr<Clip>> Loop::takes() const
 {
-    std::lock_guard lock(takeMutex_);
-    return { takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(takeCount_) };
+    // Copied under the lock into a fixed array, the list is made after it.
+    std::array<std::shared_ptr<Clip>, keptTakes + 1> copy;
+    std::size_t count = 0;
+    {
+        Leaving leaving(*this);
+        const TakeLock lock(*this, leaving);
+        copy = takes_;
+        count = takeCount_;
+    }
+    return { copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(count) };
 }
 
 std::shared_ptr<Clip> Loop::panic_take() const
 {
-    std::lock_guard lock(takeMutex_);
+    if (Utility::isRealtimeThread())
+        return readPublished_(publishedPanic_);
+    Leaving leaving(*this);
+    const TakeLock lock(*this, leaving);
     return panicTake_;
 }
 
 void Loop::panic_take(std::shared_ptr<Clip> clip)
 {
-    std::unique_lock lock(takeMutex_);
+    Leaving leaving(*this);
+    const TakeLock lock(*this, leaving);
     std::swap(panicTake_, clip);
-    lock.unlock();
+    publish_();
+    leaving.add(std::move(clip));
+}
+
+void Loop::settle()
+{
+    // The audio thread reported its changes when it made them.
+    Leaving leaving(*this);
+    const TakeLock lock(*this, leaving);
 }
 
 void Loop::clearTakes_()
@@ -254,15 +416,22 @@ void Loop::clearTakes_()
 
 bool Loop::imported() const
 {
-    return regionType() == PlayLoop && current_take() != nullptr;
+    return regionType() == PlayLoop && hasTake_();
+}
+
+bool Loop::hasTake_() const noexcept
+{
+    return publishedTake_.load(std::memory_order_acquire) != nullptr;
 }
 
 double Loop::play_offset() const
 {
     if (regionType() == PlayLoop)
         return playOffset.load();
-    const auto current = current_take();
-    return current != nullptr ? current->offset.load() : 0.0;
+    const auto offsetOf = [](const Clip* take) { return take != nullptr ? take->offset.load() : 0.0; };
+    if (Utility::isRealtimeThread())
+        return withPublished_(publishedTake_, offsetOf);
+    return offsetOf(current_take().get());
 }
 
 void Loop::play_offset(double offset)
@@ -347,7 +516,7 @@ std::shared_ptr<Loop> Loop::searchSelf_()
 {
     // A loop that plays its own material answers itself; shared_from_this
     // throws std::bad_weak_ptr for a loop no shared pointer owns.
-    if (regionType() == RecordLoop || (regionType() == PlayLoop && recordLoopName.empty() && current_take() != nullptr))
+    if (regionType() == RecordLoop || (regionType() == PlayLoop && recordLoopName.empty() && hasTake_()))
         return std::static_pointer_cast<Loop>(shared_from_this());
     return nullptr;
 }

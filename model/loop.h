@@ -3,6 +3,7 @@
 // the takes recorded or imported into it (newest first, at most seven kept);
 // a play loop replays the takes of the record loop it names, or a clip of
 // its own, from its play offset.
+#include "model/mpsc_ring.h"
 #include "model/region.h"
 
 #include <algorithm>
@@ -42,14 +43,22 @@ public:
     bool recording() const override;
     std::string regionTypeName() const override { return "loop"; }
 
+    // The take history is guarded by the take lock, which the audio thread
+    // never waits for: it reads the current and panic takes as they were
+    // last published, without the lock, and a change it makes while another
+    // thread holds the lock is applied by the next holder (its own view
+    // changes at once).
+
     /// Makes the clip the current take (or empties the history for an empty pointer).
     void performance(std::shared_ptr<Clip> clip);
     /// Makes a new clip the current take, like performance, for a caller that
     /// must not free memory (the recorder on the audio thread): the take the
-    /// history no longer keeps is handed back instead of released.
+    /// history no longer keeps is handed back instead of released (null when
+    /// the change waits for the lock's holder, who releases it).
     [[nodiscard]] std::shared_ptr<Clip> record_take(std::shared_ptr<Clip> clip);
     /// Removes `clip` from the history when it is the current take (the
-    /// previous take becomes current) and hands it back; null otherwise.
+    /// previous take becomes current) and hands it back; null otherwise (and
+    /// when the change waits for the lock's holder).
     [[nodiscard]] std::shared_ptr<Clip> discard_take(const std::shared_ptr<Clip>& clip);
     /// The current take (entry 0 of the history), or null.
     std::shared_ptr<Clip> current_take() const;
@@ -57,6 +66,8 @@ public:
     std::vector<std::shared_ptr<Clip>> takes() const;
     std::shared_ptr<Clip> panic_take() const;
     void panic_take(std::shared_ptr<Clip> clip);
+    /// Main thread: applies what the audio thread changed while the lock was held elsewhere.
+    void settle();
 
     /// A play loop's stored offset; a record loop's current take's offset (0 without a take).
     double play_offset() const;
@@ -94,6 +105,9 @@ public:
     std::atomic<std::int32_t> pitchChgSemis;
 
 private:
+    /// Changes of the audio thread that wait for the take lock's holder.
+    static constexpr std::size_t deferredChanges = 8;
+
     /// Reports a change of the take history once the history's lock is released.
     struct TakesChanged
     {
@@ -101,12 +115,72 @@ private:
         ~TakesChanged() { loop.changed_(); }
     };
 
+    /// A change of the history the audio thread made while the lock was held.
+    struct Deferred
+    {
+        bool discard = false;
+        std::shared_ptr<Clip> clip;
+    };
+
+    /// Clips that leave the history: released after the lock, once the audio
+    /// thread is not in the middle of reading this loop's takes.
+    struct Leaving
+    {
+        explicit Leaving(const Loop& loop) noexcept : loop(loop) {}
+        ~Leaving();
+        void add(std::shared_ptr<Clip> clip) noexcept;
+        const Loop& loop;
+        std::array<std::shared_ptr<Clip>, keptTakes + 2 + deferredChanges> clips;
+        std::size_t count = 0;
+    };
+
+    /// The take lock on any thread but the audio thread: what the audio
+    /// thread deferred is applied when it is taken and again before it goes.
+    class TakeLock
+    {
+    public:
+        TakeLock(const Loop& loop, Leaving& leaving);
+        ~TakeLock();
+        TakeLock(const TakeLock&) = delete;
+        TakeLock& operator=(const TakeLock&) = delete;
+
+    private:
+        Loop& loop_;
+        Leaving& leaving_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    /// Under the lock: the history changes, and what it lets go of goes to `leaving`.
+    void perform_(std::shared_ptr<Clip> clip, Leaving& leaving);
+    std::shared_ptr<Clip> recordTake_(std::shared_ptr<Clip> clip);
+    std::shared_ptr<Clip> discardTake_(const std::shared_ptr<Clip>& clip);
+    void applyDeferred_(Leaving& leaving);
+    /// Under the lock: the audio thread's copies of the current and panic takes.
+    void publish_() noexcept;
+    /// The audio thread's change while another thread holds the lock; false when no more fit.
+    bool defer_(const Deferred& change);
+    /// Audio thread: makes the change under the lock if no other thread holds it, else defers it.
+    template <class Change>
+    std::shared_ptr<Clip> changeOnAudioThread_(const Deferred& change, Change&& apply);
+    /// Audio thread: `read` of a published take, kept from being released meanwhile.
+    template <class Read>
+    auto withPublished_(const std::atomic<Clip*>& published, Read&& read) const noexcept;
+    /// Audio thread: a published take, held.
+    std::shared_ptr<Clip> readPublished_(const std::atomic<Clip*>& published) const noexcept;
+    /// Whether the history has a current take (as the audio thread sees it).
+    bool hasTake_() const noexcept;
+    /// Waits until the audio thread is not reading this loop's takes.
+    void waitForReader_() const noexcept;
+
     void clearTakes_();
     /// This loop when it sounds its own takes, else null.
     std::shared_ptr<Loop> searchSelf_();
 
     /// Guards the take history and the panic take.
     mutable std::mutex takeMutex_;
+    std::atomic<Clip*> publishedTake_ { nullptr };
+    std::atomic<Clip*> publishedPanic_ { nullptr };
+    mutable Utility::MpscRing<Deferred, deferredChanges> deferred_;
     // Eight slots, seven kept: the eighth exists only for the moment of insertion.
     std::array<std::shared_ptr<Clip>, keptTakes + 1> takes_;
     std::size_t takeCount_ = 0;

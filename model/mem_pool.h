@@ -107,6 +107,17 @@ public:
 
     int segmentCount() const noexcept { return segmentCount_.load(std::memory_order_acquire); }
 
+    /// Calls f(storage, bytes) for each segment's item storage.
+    template <class F>
+    void forEachSegment(F&& f) const
+    {
+        for (int i = 0, n = segmentCount_.load(std::memory_order_acquire); i < n; ++i)
+        {
+            const Segment* segment = segments_[i].load(std::memory_order_acquire);
+            f(static_cast<const void*>(segment->storage), std::size_t(segment->count) * ItemSize);
+        }
+    }
+
 private:
     // The head packs a change counter (high 32 bits) with the index of the
     // first free item plus one (low 32 bits, 0 for none); the counter changes

@@ -81,6 +81,9 @@ public:
         return taken;
     }
 
+    /// Consumer thread only: whether no command was reserved since the last drain.
+    bool empty() const noexcept { return reserveCounter_.load(std::memory_order_acquire) == readCounter_; }
+
 private:
     static constexpr std::size_t mask = Capacity - 1;
 

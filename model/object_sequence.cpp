@@ -5,14 +5,11 @@
 
 namespace Score::detail {
 
-std::string unique_sequence_name(Application::Object* child, const std::string& name,
-                                 const std::vector<const Application::Object*>& members)
+namespace {
+
+template <class IsFree>
+std::string firstFree(const std::string& name, IsFree&& isFree)
 {
-    const auto isFree = [&](const std::string& candidate) {
-        return std::none_of(members.begin(), members.end(), [&](const Application::Object* member) {
-            return member != child && member->name() == candidate;
-        });
-    };
     if (isFree(name))
         return name;
     static const std::regex numbered("^(.*)[ ](\\d+)$");
@@ -26,6 +23,25 @@ std::string unique_sequence_name(Application::Object* child, const std::string& 
         if (isFree(candidate))
             return candidate;
     }
+}
+
+} // namespace
+
+std::string unique_sequence_name(Application::Object* child, const std::string& name,
+                                 const std::vector<const Application::Object*>& members)
+{
+    return firstFree(name, [&](const std::string& candidate) {
+        return std::none_of(members.begin(), members.end(), [&](const Application::Object* member) {
+            return member != child && member->name() == candidate;
+        });
+    });
+}
+
+std::string unique_sequence_name(const std::string& name, const std::vector<std::string>& earlier)
+{
+    return firstFree(name, [&](const std::string& candidate) {
+        return std::find(earlier.begin(), earlier.end(), candidate) == earlier.end();
+    });
 }
 
 } // namespace Score::detail

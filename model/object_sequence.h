@@ -22,6 +22,8 @@ namespace detail {
 /// (the name without a trailing " <digits>"), then base 1, base 2, ...
 std::string unique_sequence_name(Application::Object* child, const std::string& name,
                                  const std::vector<const Application::Object*>& members);
+/// The same rule against the names of the members before it.
+std::string unique_sequence_name(const std::string& name, const std::vector<std::string>& earlier);
 } // namespace detail
 
 template <class T, class Mutex>
@@ -65,6 +67,52 @@ public:
         ObjectSequence& sequence_;
     };
 
+    /// The members, copied under the lock into room made before it (the
+    /// audio thread waits for this lock: nothing is allocated while it is held).
+    std::vector<std::shared_ptr<T>> snapshot() const
+    {
+        std::vector<std::shared_ptr<T>> copy;
+        for (;;)
+        {
+            std::size_t wanted = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (elements_.size() <= copy.capacity())
+                {
+                    copy.assign(elements_.begin(), elements_.end());
+                    return copy;
+                }
+                wanted = elements_.size();
+            }
+            copy.reserve(wanted);
+        }
+    }
+
+    /// Main thread: the members become `replacement`, in its order, named as
+    /// push_back would name them one after the other into an empty list. The
+    /// lock is held only to swap the lists; the members that left are handed
+    /// back, to be let go of after it.
+    std::vector<std::shared_ptr<T>> replace(std::vector<std::shared_ptr<T>> replacement)
+    {
+        std::vector<std::string> names;
+        names.reserve(replacement.size());
+        for (const auto& element : replacement)
+        {
+            names.push_back(detail::unique_sequence_name(element->name(), names));
+            element->setParent_(this);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            elements_.swap(replacement);
+        }
+        changed();
+        // Renamed after the swap, where the rule meets the new list; rarely any.
+        for (std::size_t i = 0; i < elements_.size(); ++i)
+            if (elements_[i]->name() != names[i])
+                elements_[i]->setName(names[i]);
+        return replacement;
+    }
+
     ObjectSequence(Application::uuid id, std::string name, Object* parent) : Object(id, std::move(name), parent) {}
     explicit ObjectSequence(const juce::XmlElement* element) : Object(element) {}
     ~ObjectSequence() override { clear_(); }
@@ -84,12 +132,7 @@ public:
         auto element = Object::write();
         // The audio thread takes the list's mutex every block: it is held
         // only to copy the list, and the elements are written after.
-        std::vector<std::shared_ptr<T>> items;
-        {
-            std::lock_guard lock(mutex_);
-            items = elements_;
-        }
-        for (const auto& item : items)
+        for (const auto& item : snapshot())
             if (auto child = item->write())
                 element->addChildElement(child.release());
         return element;
@@ -97,17 +140,15 @@ public:
 
     ConstChildren children() const override
     {
-        std::lock_guard lock(mutex_);
         ConstChildren result;
-        for (const auto& item : elements_)
+        for (const auto& item : snapshot())
             result.emplace_back(*item);
         return result;
     }
     Children children() override
     {
-        std::lock_guard lock(mutex_);
         Children result;
-        for (const auto& item : elements_)
+        for (const auto& item : snapshot())
             result.emplace_back(*item);
         return result;
     }

@@ -59,6 +59,11 @@ public:
     /// overwrite never makes it true again. Any thread.
     bool channelsIdentical() const noexcept { return channelsIdentical_.load(std::memory_order_acquire); }
 
+    /// Set while a recorder still writes the buffer, so that channels the
+    /// same so far may yet come to differ: a reader that would process one
+    /// channel for both takes both from the start instead. Any thread.
+    std::atomic<bool> recording { false };
+
     /// Where the chunks come from; also used by copies of this buffer.
     ChunkPool* chunkPool;
     /// Slot i holds frames [i * 65536, (i + 1) * 65536); occupied slots form a prefix.

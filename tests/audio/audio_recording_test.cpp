@@ -80,6 +80,88 @@ TEST_F(AudioRecording, ATakeHoldsThePreRollAndTheLoopAndPlaysBackInPlace)
     }
 }
 
+TEST_F(AudioRecording, ATakeIsMarkedAsRecordingOnlyWhileItIsWritten)
+{
+    // Its players then stretch it in stereo from the start, should it turn stereo.
+    for (const bool cycling : { false, true })
+    {
+        auto made = recordingSong();
+        audio_track_song& song = *made;
+        auto loop = song.loop(4.0, 6.0, Region::RecordLoop, false);
+        auto& transport = song.transport();
+        transport.cycleStart = 4.0;
+        transport.cycleEnd = 6.0;
+        transport.cycleEnabled = cycling;
+        song.play(0, song.sample(5.0), TransportCommand::Record);
+        const auto first = current(*loop);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->buffer->recording.load()) << cycling;
+        if (cycling)
+            song.run_blocks(static_cast<int>(2 * song.sample(2.0) / 256)); // two passes more
+        else
+            song.run_until(song.sample(7.0));
+        const auto takes = loop->takes();
+        for (const auto& take : takes)
+            if (take != current(*loop) || !cycling)
+                EXPECT_FALSE(std::static_pointer_cast<Audio::Clip>(take)->buffer->recording.load())
+                    << "take " << take->take << (cycling ? " of a cycle" : "");
+        if (cycling)
+        {
+            EXPECT_GT(takes.size(), 1u);
+            EXPECT_TRUE(current(*loop)->buffer->recording.load()) << "the pass being recorded";
+        }
+        song.stop();
+        EXPECT_FALSE(current(*loop)->buffer->recording.load()) << cycling;
+    }
+}
+
+TEST_F(AudioRecording, TakesRecordedUnderTheSongLoopKeepTheirPadding)
+{
+    // With a steady input, a take holds the pre-roll, the loop and the
+    // post-roll, all of it at the input's level, whether recorded straight
+    // or pass after pass of a song loop (the loop's own, or a longer one).
+    struct Case
+    {
+        const char* name;
+        bool cycling;
+        double cycleStart, cycleEnd;
+    };
+    for (const Case c : { Case { "straight", false, 0.0, 0.0 }, Case { "the loop's span", true, 4.0, 6.0 },
+                          Case { "a longer song loop", true, 3.0, 7.0 } })
+    {
+        auto made = recordingSong();
+        audio_track_song& song = *made;
+        song.input_signal = [](std::int64_t) { return 0.5f; };
+        auto loop = song.loop(4.0, 6.0, Region::RecordLoop, false);
+        auto& transport = song.transport();
+        transport.cycleStart = c.cycleStart;
+        transport.cycleEnd = c.cycleEnd;
+        transport.cycleEnabled = c.cycling;
+        song.play(song.sample(2.0), song.sample(7.0), TransportCommand::Record);
+        if (c.cycling)
+            song.run_blocks(static_cast<int>(3 * song.sample(c.cycleEnd - c.cycleStart) / 256));
+        song.stop();
+        const auto takes = loop->takes();
+        ASSERT_GE(takes.size(), c.cycling ? 3u : 1u) << c.name;
+        // Under a song loop the pass that stopping cut short goes.
+        for (const auto& made : takes)
+        {
+            const auto take = std::static_pointer_cast<Audio::Clip>(made);
+            SCOPED_TRACE(::testing::Message() << c.name << ", take " << take->take);
+            EXPECT_EQ(take->frames(), pad + 44100 + pad);
+            EXPECT_NEAR(take->offset.load(), 0.0, 1e-12);
+            float lowest = 1.0f, highest = 0.0f;
+            for (int j = 0; j < take->frames(); ++j)
+            {
+                lowest = std::min(lowest, take->buffer->sample(0, j));
+                highest = std::max(highest, take->buffer->sample(0, j));
+            }
+            EXPECT_EQ(lowest, 0.5f);
+            EXPECT_EQ(highest, 0.5f);
+        }
+    }
+}
+
 TEST_F(AudioRecording, TheHistoryKeepsTheSevenNewestTakes)
 {
     auto loop = s.loop(1.0, 1.5, Region::RecordLoop, false);

@@ -95,16 +95,23 @@ TEST(LoopPlayback, AStretchedTakeLandsOnTheSongsBeatsFromItsFirstOne)
 
 TEST(LoopPlayback, TranspositionShiftsThePitchBySemitones)
 {
+    // Beyond two octaves a transposition plays as two octaves, and the
+    // stretching library has nothing to complain of. A stretcher holds a pure
+    // tone's pitch to within some 2 %, a semitone being 6 %.
     struct Case { int semitones; double hz; };
-    for (const auto c : { Case { 12, 880.0 }, Case { -5, 440.0 * std::pow(2.0, -5.0 / 12.0) }, Case { 0, 440.0 } })
+    const auto at = [](int semitones) { return 440.0 * std::pow(2.0, semitones / 12.0); };
+    for (const auto c : { Case { 12, 880.0 }, Case { -5, at(-5) }, Case { 0, 440.0 }, Case { 7, at(7) }, Case { -12, 220.0 },
+                          Case { -24, 110.0 }, Case { 24, 1760.0 }, Case { 31, 1760.0 }, Case { -30, 110.0 } })
     {
         audio_track_song s(44100.0);
         const int pad = 128;
         auto loop = s.loop(4.0, 8.0, Region::RecordLoop, true);
         loop->pitchChgSemis = c.semitones;
         loop->performance(s.take(44100.0, 120.0, pad, pad + 88200 + pad, [](int i) { return sine(440.0, 44100.0, i); }));
+        testing::internal::CaptureStderr();
         s.play(0, s.sample(8.0));
-        EXPECT_NEAR(vyr::test::frequency(s.played, s.sample(5.0), s.sample(7.0), 44100.0), c.hz, c.hz * 0.01)
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.semitones;
+        EXPECT_NEAR(vyr::test::frequency(s.played, s.sample(5.0), s.sample(7.0), 44100.0), c.hz, c.hz * 0.025)
             << c.semitones;
     }
 }

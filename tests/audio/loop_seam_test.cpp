@@ -96,6 +96,30 @@ TEST(LoopSeam, ThePlainPlayerWrapsAlikeInBlocksOfAnySize)
     }
 }
 
+TEST(LoopSeam, ACrossfadeLongerThanThePlayersBlocksWrapsAlike)
+{
+    // A take from a song file may have a pad of any length, and a converter
+    // reads more frames at once than a block has: the crossfade is then
+    // longer than the player's room for one block.
+    audio_track_song s;
+    const int fade = 3000, body = 20000;
+    const take_layout take { fade, fade + body, fade, fade + body + fade, code };
+    const auto clip = s.take(44100.0, 120.0, fade, static_cast<int>(take.written), [](int i) { return code(i); });
+    Audio::SimpleLoopPlayer player(1024);
+    player.set(clip->buffer, 44100.0, { fade, fade + body }, fade, 0, false, true);
+    const int block = 7000;
+    juce::AudioBuffer<float> out(2, block);
+    for (std::int64_t u = 0; u < 3 * body; u += block)
+    {
+        out.clear();
+        player.processBlock(0, out, block, -1.0, 0);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block; ++i)
+                // Gains stepped in floats over 6000 frames round a little further.
+                ASSERT_NEAR(out.getSample(c, i), take.looped(u + i), 1e-4) << "channel " << c << ", frame " << u + i;
+    }
+}
+
 TEST(LoopSeam, APlainTakeCrossfadesItsTailIntoItsHeadAtEveryWrap)
 {
     const int body = 44100; // two beats at 120 bpm and the song's rate

@@ -3,10 +3,12 @@
 // that the wrap block does not start every stretcher at once. None of this
 // may change a sample: the song loop sounds exactly as the same jump made
 // without warning.
+#include "audio/audio_track_processor.h"
 #include "audio/rubberband_loop_player.h"
 #include "audio/transport.h"
 #include "model/stereo_pool.h"
 #include "tests/support/audio_track_song.h"
+#include "tests/support/callback_tally.h"
 
 #include <gtest/gtest.h>
 
@@ -72,56 +74,83 @@ TEST(LoopWrapPreroll, APrerolledPlayerStartsAtOnceAndSoundsTheSame)
 
 /// A stretched groove on a four-beat record loop, repeated by a play loop
 /// over [playBegin, playEnd).
-void addGroove(vyr::test::audio_track_song& s, double playBegin = 4.0, double playEnd = 1000.0)
+void addGroove(vyr::test::audio_track_song& s, double playBegin = 4.0, double playEnd = 1000.0, int semitones = 0)
 {
     const int pad = Audio::Clip::recordedPad;
     const int frames = static_cast<int>(4.0 * 60.0 / 100.0 * rate) + 2 * pad;
     auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, true);
     record->setName("Groove");
-    s.loop(playBegin, playEnd, Score::Region::PlayLoop, true, true, "Groove");
+    s.loop(playBegin, playEnd, Score::Region::PlayLoop, true, true, "Groove")->pitchChgSemis = semitones;
     record->performance(s.take(rate, 100.0, pad, frames, groove));
 }
 
-/// The groove heard over three passes of a song loop from beat 8 to 16: made
-/// by the song loop, or by a jump from 16 to 8 armed before each pass. The
-/// play loop spans the song loop, or just fills it (the wrap's second render
-/// then lies before it and plays nothing: the block after it starts it).
-std::vector<float> threePasses(bool songLoop, bool playLoopFillsTheSongLoop)
+/// Where the groove's play loop lies against the song loop.
+struct Layout
+{
+    const char* name;
+    double playBegin, playEnd, cycleStart, cycleEnd;
+    int semitones = 0;
+};
+
+const Layout layouts[] = {
+    { "the play loop spans the song loop", 4.0, 1000.0, 8.0, 16.0 },
+    // The wrap's second render then lies before it and plays nothing: the block after it starts it.
+    { "the play loop just fills the song loop", 8.0, 16.0, 8.0, 16.0 },
+    // The wrap's second render plays the record loop's end and the play loop's start.
+    { "the song loop starts where the play loop follows the record loop", 4.0, 1000.0, 4.0, 12.0 },
+    // Transposed, the stretcher shortens or lengthens its input more.
+    { "the same, the play loop two octaves down", 4.0, 1000.0, 4.0, 12.0, -24 },
+    { "the same, the play loop an octave up", 4.0, 1000.0, 4.0, 12.0, 12 },
+};
+
+/// What three passes of the song loop sound like, made by the song loop or
+/// by a jump armed before each pass, and how many stretched starts had their
+/// start-up in the block that played them after the first pass.
+struct Passes
+{
+    std::vector<float> heard;
+    std::uint32_t unreadyStarts = 0;
+};
+
+Passes threePasses(const Layout& layout, bool songLoop)
 {
     vyr::test::audio_track_song s { rate, block };
-    if (playLoopFillsTheSongLoop)
-        addGroove(s, 8.0, 16.0);
-    else
-        addGroove(s);
+    addGroove(s, layout.playBegin, layout.playEnd, layout.semitones);
+    auto& processor = *static_cast<Audio::AudioTrackProcessor*>(s.track.processor());
     auto& transport = s.transport();
-    transport.cycleStart = 8.0;
-    transport.cycleEnd = 16.0;
+    transport.cycleStart = layout.cycleStart;
+    transport.cycleEnd = layout.cycleEnd;
     transport.cycleEnabled = songLoop;
-    transport.position = s.sample(8.0);
+    transport.position = s.sample(layout.cycleStart);
     s.post(Audio::TransportCommand::Play);
 
-    std::vector<float> heard;
-    const int blocks = static_cast<int>(3 * 8.0 * 60.0 / 120.0 * rate / block);
+    Passes passes;
+    const double length = layout.cycleEnd - layout.cycleStart;
+    const int blocks = static_cast<int>(3 * length * 60.0 / 120.0 * rate / block);
+    std::uint32_t afterFirstPass = 0;
     for (int b = 0; b < blocks; ++b)
     {
         if (!songLoop && transport.jumpAt.load() == DBL_MAX)
         {
-            transport.jumpTarget = 8.0;
-            transport.jumpAt = 16.0;
+            transport.jumpTarget = layout.cycleStart;
+            transport.jumpAt = layout.cycleEnd;
         }
+        if (b == blocks / 3)
+            afterFirstPass = processor.unreadyStarts.load();
         const auto& out = s.block(block);
-        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+        passes.heard.insert(passes.heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
     }
-    return heard;
+    passes.unreadyStarts = processor.unreadyStarts.load() - afterFirstPass;
+    return passes;
 }
 
 TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
 {
-    for (const bool fills : { false, true })
+    for (const Layout& layout : layouts)
     {
-        SCOPED_TRACE(fills ? "the play loop fills the song loop" : "the play loop spans the song loop");
-        const auto looped = threePasses(true, fills);
-        const auto jumped = threePasses(false, fills);
+        SCOPED_TRACE(layout.name);
+        const auto looped = threePasses(layout, true).heard;
+        const auto jumped = threePasses(layout, false).heard;
         float loudest = 0.0f;
         for (const float x : looped)
             loudest = std::max(loudest, std::abs(x));
@@ -135,34 +164,99 @@ TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
     }
 }
 
-/// The groove's first two seconds when playing starts at beat 6 after the
-/// transport stood there for `standing` blocks.
-std::vector<float> startAfterStanding(int standing)
+TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
+{
+    for (const Layout& layout : layouts)
+        EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
+}
+
+/// The groove's first two seconds when playing starts at song sample `from`
+/// after the transport stood there for `standing` blocks, and the stretched
+/// starts that were not ready when they played.
+struct Start
+{
+    std::vector<float> heard;
+    std::uint32_t unreadyStarts;
+};
+
+Start startAfterStanding(std::int64_t from, int standing)
 {
     vyr::test::audio_track_song s { rate, block };
     addGroove(s);
-    s.transport().position = s.sample(6.0);
-    std::vector<float> heard;
+    s.transport().position = from;
+    Start start;
     for (int b = 0; b < standing; ++b)
         s.block(block);
     s.post(Audio::TransportCommand::Play);
     for (int b = 0; b < static_cast<int>(2.0 * rate / block); ++b)
     {
         const auto& out = s.block(block);
-        heard.insert(heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+        start.heard.insert(start.heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
     }
-    return heard;
+    start.unreadyStarts = static_cast<Audio::AudioTrackProcessor*>(s.track.processor())->unreadyStarts.load();
+    return start;
 }
 
-TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirst)
+TEST(LoopWrapPreroll, PlayingSoundsTheSameHoweverLongTheTransportStoodFirstAndStartsReady)
 {
-    const auto atOnce = startAfterStanding(0);
+    const auto sample = [&](double at) { return std::llround(at * 60.0 / 120.0 * rate); };
+    // Inside the play loop, and a few frames before it, where the record loop's end still sounds.
+    for (const std::int64_t from : { sample(6.0), sample(4.0) - 40 })
+    {
+        SCOPED_TRACE(::testing::Message() << "from song sample " << from);
+        const auto atOnce = startAfterStanding(from, 0).heard;
+        float loudest = 0.0f;
+        for (const float x : atOnce)
+            loudest = std::max(loudest, std::abs(x));
+        EXPECT_GT(loudest, 0.2f) << "the groove must sound";
+        for (const int standing : { 1, 3, 40 })
+            EXPECT_EQ(startAfterStanding(from, standing).heard, atOnce) << "after standing for " << standing << " blocks";
+        EXPECT_EQ(startAfterStanding(from, 40).unreadyStarts, 0u) << "every loop playing starts with was made ready";
+    }
+}
+
+TEST(LoopWrapPreroll, ALoopBegunWhilePlayingIsReadyAndKeepsItsPlayerPastTheLoopBefore)
+{
+    // The play loop begins while the record loop before it plays. In blocks
+    // of 128 frames one block starts exactly where the record loop's
+    // post-roll and fade-out end, 128 frames past beat 4, and plays nothing of it.
+    constexpr int shortBlock = 128;
+    vyr::test::audio_track_song s { rate, shortBlock };
+    addGroove(s, 4.0, 1000.0);
+    auto& processor = *static_cast<Audio::AudioTrackProcessor*>(s.track.processor());
+    s.transport().position = s.sample(4.0) + shortBlock - 200 * shortBlock;
+    s.blocks(200); // standing: playing starts ready
+    s.post(Audio::TransportCommand::Play);
+    s.run_until(s.sample(5.0));
+    EXPECT_EQ(processor.unreadyStarts.load(), 0u);
+}
+
+TEST(LoopWrapPreroll, TheSpareMadeReadyWhileStandingPlaysDeviceBlocksLongerThanItsDefault)
+{
+    // A take at four times the device rate, not stretched: the spare player's
+    // converter reads four frames of it per frame it plays.
+    constexpr int longBlock = 8192;
+    vyr::test::audio_track_song s { rate, longBlock };
+    const int frames = static_cast<int>(8.0 * 4.0 * rate);
+    auto record = s.loop(0.0, 4.0, Score::Region::RecordLoop, false);
+    record->setName("Groove");
+    s.loop(4.0, 1000.0, Score::Region::PlayLoop, false, true, "Groove");
+    record->performance(s.take(4.0 * rate, 120.0, 0, frames, groove));
+    s.transport().position = s.sample(6.0);
+    s.blocks(3); // standing: the spare is set where playing starts
+    s.post(Audio::TransportCommand::Play);
     float loudest = 0.0f;
-    for (const float x : atOnce)
-        loudest = std::max(loudest, std::abs(x));
-    EXPECT_GT(loudest, 0.2f) << "the groove must sound";
-    for (const int standing : { 1, 3, 40 })
-        EXPECT_EQ(startAfterStanding(standing), atOnce) << "after standing for " << standing << " blocks";
+    const auto tally = vyr::test::tally_of([&] {
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto& out = s.block(longBlock);
+            for (int i = 0; i < longBlock; ++i)
+                loudest = std::max(loudest, std::abs(out.getSample(0, i)));
+        }
+    });
+    EXPECT_GT(loudest, 0.2f) << "the take must sound";
+    EXPECT_EQ(tally.allocations, 0u) << tally.where;
+    EXPECT_EQ(tally.frees, 0u) << tally.where;
 }
 
 } // namespace

@@ -6,12 +6,21 @@
 #include "audio/rubberband_loop_player.h"
 #include "audio/transport.h"
 #include "model/stereo_pool.h"
+#include "tests/support/audio_track_song.h"
+#include "tests/support/realtime_probe.h"
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -83,7 +92,7 @@ TEST(StretchAhead, BlocksSoundAsWhenEachStretchesItsOwnFrames)
 {
     Audio::StereoPool pool(8, 4);
     for (const bool stereo : { false, true })
-        for (const Step ratios : { Step { 1.25, 0 }, Step { 0.8, 0 }, Step { 1.0, 3 } })
+        for (const Step ratios : { Step { 1.25, 0 }, Step { 0.8, 0 }, Step { 1.0, 3 }, Step { 1.1, -4 } })
         {
             SCOPED_TRACE(::testing::Message() << (stereo ? "stereo" : "mono") << " take at speed " << ratios.speed
                                               << ", " << ratios.semitones << " semitones");
@@ -148,6 +157,135 @@ TEST(StretchAhead, AJobRunsOnceForEachPostWhereverItRuns)
         GTEST_SKIP() << "this system grants no real-time worker threads: every job runs where it is joined";
     EXPECT_EQ(runs.load(), 2001);
     EXPECT_TRUE(elsewhere.load()) << "workers ran none of the jobs";
+}
+
+namespace probe = vyr::test::realtime_probe;
+
+TEST(StretchAhead, PostingWakesNobodyAndAWorkerFindsTheJob)
+{
+    if (!AheadJob::workersRun())
+        GTEST_SKIP() << "this system grants no real-time worker threads";
+    std::atomic<bool> done { false };
+    std::atomic<std::thread::id> ranOn {};
+    AheadJob job([&] {
+        ranOn = std::this_thread::get_id();
+        done = true;
+    });
+    auto& self = probe::thread::current();
+    for (int round = 0; round < 5; ++round)
+    {
+        done = false;
+        // Long enough for every worker to have gone to sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        (void)self.take();
+        {
+            const probe::watching watch(self);
+            ASSERT_TRUE(job.post());
+        }
+        const auto seen = self.take();
+        EXPECT_EQ(seen.syscalls, 0u) << "posting made a system call:\n" << probe::describe(seen.firstSyscall.stack);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        EXPECT_TRUE(done.load()) << "no worker took the job";
+        EXPECT_NE(ranOn.load(), std::this_thread::get_id());
+        job.join();
+    }
+}
+
+TEST(StretchAhead, AJoinSpinsThroughTheWorkLeftWithoutASystemCall)
+{
+    if (!AheadJob::workersRun())
+        GTEST_SKIP() << "this system grants no real-time worker threads";
+    constexpr auto work = std::chrono::milliseconds(20);
+    std::atomic<bool> started { false }, finished { false };
+    AheadJob job([&] {
+        started = true;
+        const auto until = std::chrono::steady_clock::now() + work;
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+        finished = true;
+    });
+    auto& self = probe::thread::current();
+    ASSERT_TRUE(job.post());
+    while (!started)
+        std::this_thread::yield();
+    (void)self.take();
+    const auto before = std::chrono::steady_clock::now();
+    {
+        const probe::watching watch(self);
+        job.join();
+    }
+    const auto waited = std::chrono::steady_clock::now() - before;
+    const auto seen = self.take();
+    EXPECT_TRUE(finished.load());
+    EXPECT_EQ(seen.syscalls, 0u) << "the join slept in the kernel:\n" << probe::describe(seen.firstSyscall.stack);
+    EXPECT_LT(waited, work + std::chrono::milliseconds(5)) << "no longer than the work left";
+}
+
+/// The real-time priorities of the stretch-ahead workers.
+std::vector<int> workerPriorities()
+{
+    std::vector<int> priorities;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (const dirent* entry = readdir(tasks))
+        {
+            const int tid = std::atoi(entry->d_name);
+            std::string name;
+            std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm") >> name;
+            sched_param param {};
+            if (tid > 0 && name == "vyr:ahead" && sched_getparam(tid, &param) == 0)
+                priorities.push_back(param.sched_priority);
+        }
+        closedir(tasks);
+    }
+    return priorities;
+}
+
+TEST(StretchAhead, AStoppedSongsReadyPlayersHandNothingOn)
+{
+    if (!AheadJob::workersRun())
+        GTEST_SKIP() << "this system grants no real-time worker threads";
+    vyr::test::audio_track_song s(48000.0, 256);
+    // A stretched loop under the play head, where playing would start.
+    auto loop = s.loop(0.0, 8.0, Score::Region::RecordLoop, true);
+    loop->performance(s.take(48000.0, 100.0, Audio::Clip::recordedPad, 120000, [](int i) { return std::sin(0.01f * i); }));
+    // While it stands, the spare player gets ready a little each block.
+    s.run_blocks(200);
+    const auto before = AheadJob::posted();
+    s.run_blocks(50);
+    EXPECT_EQ(AheadJob::posted(), before) << "once ready, a standing player has no work to post";
+}
+
+TEST(StretchAhead, WorkersRiseToTheAudioThreadsPriority)
+{
+    if (!AheadJob::workersRun())
+        GTEST_SKIP() << "this system grants no real-time worker threads";
+    const auto followFrom = [](int policy, int priority) {
+        bool set = true;
+        std::thread([&] {
+            sched_param param {};
+            param.sched_priority = priority;
+            set = policy == SCHED_OTHER || pthread_setschedparam(pthread_self(), policy, &param) == 0;
+            if (set)
+                AheadJob::followThisThread();
+        }).join();
+        // The workers take it between jobs and naps.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return set;
+    };
+    if (!followFrom(SCHED_FIFO, 7))
+        GTEST_SKIP() << "this process may not run a thread at real-time priority 7";
+    const auto raised = workerPriorities();
+    ASSERT_FALSE(raised.empty());
+    for (const int priority : raised)
+        EXPECT_EQ(priority, 7);
+    // An audio thread of no real-time priority leaves them at the lowest one.
+    followFrom(SCHED_OTHER, 0);
+    for (const int priority : workerPriorities())
+        EXPECT_EQ(priority, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "audio/rubberband_loop_player.h"
 #include "audio/transport.h"
 #include "model/stereo_pool.h"
+#include "tests/support/callback_tally.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,51 @@ TEST(StretchedMonoTake, AStereoTakeOrOneThatBecomesStereoKeepsItsRightChannel)
         EXPECT_GT(loudest(heard.right), 0.2f);
         EXPECT_GT(largestDifference(heard.left, heard.right), 0.2f) << "the right channel is its own";
     }
+}
+
+TEST(StretchedMonoTake, ATakeStillBeingRecordedTurnsStereoWithoutAGap)
+{
+    // Recorded from a mono source first, then from a stereo one, the take is
+    // played while it is written, a second ahead of the recorder. It must
+    // sound as the finished take does.
+    Audio::StereoPool pool(8, 4);
+    const auto left = samples(tone);
+    const auto right = samples(otherTone);
+    constexpr int monoFrames = 20000;
+    auto finished = pool.newBuffer();
+    finished->append(left.data(), left.data(), monoFrames);
+    finished->append(left.data() + monoFrames, right.data() + monoFrames, frames - monoFrames);
+    auto recording = pool.newBuffer();
+    recording->recording = true;
+    recording->append(left.data(), left.data(), monoFrames);
+
+    RubberbandLoopPlayer expectedPlayer, player;
+    start(expectedPlayer, finished);
+    start(player, recording);
+    constexpr int blocks = 150;
+    const auto expected = play(expectedPlayer, blocks);
+    played heard;
+    heard.left.reserve(blocks * block);
+    heard.right.reserve(blocks * block);
+    juce::AudioBuffer<float> out(2, block);
+    const auto playBlocks = [&](int count) {
+        for (int b = 0; b < count; ++b)
+        {
+            player.processBlock(0, out, block, speed, 0);
+            heard.left.insert(heard.left.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
+            heard.right.insert(heard.right.end(), out.getReadPointer(1), out.getReadPointer(1) + block);
+        }
+    };
+    playBlocks(10);
+    recording->append(left.data() + monoFrames, right.data() + monoFrames, frames - monoFrames);
+    recording->recording = false;
+    // The blocks that reach the stereo frames.
+    const auto tally = vyr::test::tally_of([&] { playBlocks(blocks - 10); });
+
+    EXPECT_GT(largestDifference(heard.left, heard.right), 0.2f) << "the take turned stereo";
+    EXPECT_EQ(largestDifference(heard.left, expected.left), 0.0f);
+    EXPECT_EQ(largestDifference(heard.right, expected.right), 0.0f);
+    EXPECT_EQ(tally.allocations, 0u) << tally.where;
 }
 
 } // namespace

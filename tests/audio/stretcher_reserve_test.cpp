@@ -69,7 +69,7 @@ TEST(StretcherReserve, AnInnerReserveAndOtherThreadsLeaveTheOuterOneAlone)
     EXPECT_EQ(outer.left(), 0u);
 }
 
-TEST(StretcherReserve, AStretcherPlaysDownToHalfSpeedWithoutGrowingItsBuffers)
+TEST(StretcherReserve, AStretcherPlaysEveryRatioItIsBuiltForWithoutGrowingItsBuffers)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators keep no count of the C library's";
@@ -94,7 +94,8 @@ TEST(StretcherReserve, AStretcherPlaysDownToHalfSpeedWithoutGrowingItsBuffers)
     };
     play(1.0);
     const auto before = mallinfo2().uordblks;
-    for (const double timeRatio : { 1.3, 1.7, 2.0 })
+    for (const double timeRatio : { 1.3, 2.0, 230.0 / 60.0, StretcherReserve::longestTimeRatio, 60.0 / 230.0,
+                                    StretcherReserve::shortestTimeRatio })
         play(timeRatio);
     // The library's own few bookkeeping bytes aside, nothing was allocated.
     EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);

@@ -3,6 +3,8 @@
 #include "audio/audio_track_processor.h"
 #include "audio/automation_track_processor.h"
 #include "audio/cable.h"
+#include "audio/feed_version.h"
+#include "audio/terminal_bay.h"
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/midi_track_processor.h"
@@ -11,6 +13,7 @@
 #include "audio/track_processor.h"
 #include "model/guid.h"
 #include "model/loop.h"
+#include "tests/support/device_doubles.h"
 #include "tests/support/offline_song.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +220,24 @@ TEST_F(Tracks, TheBlocksDerivedFlagFollowsEveryChangeOfTheTracksFeeds)
         EXPECT_EQ(fed.derived(), step.derived);
         EXPECT_EQ(fed.processor()->derived.load(), step.derived);
     }
+}
+
+TEST_F(Tracks, ATerminalLeavesTheFeedsChangedOnceItHasLeftItsBay)
+{
+    // A terminal with a MIDI port switches the port off while it goes, still in its bay.
+    vyr::test::fake_midi_ports ports;
+    ports.inputPorts.add({ "Keys", "alsa-keys" });
+    std::uint64_t whileInItsBay = 0;
+    ports.onEnableInput = [&](const juce::String&, bool on) {
+        if (!on)
+            whileInItsBay = Audio::feeds_version();
+    };
+    auto bay = std::make_unique<Audio::TerminalBay>("inputs", nullptr, Application::Object::GenerateId::random);
+    bay->adopt(std::make_unique<Audio::Terminal>(*bay, 0, Audio::Terminal::midi, true, std::vector<int> {}, 0, s.context));
+    bay.reset();
+    ASSERT_NE(whileInItsBay, 0u);
+    EXPECT_GT(Audio::feeds_version(), whileInItsBay)
+        << "a block that asked while the terminal was still there would keep that answer";
 }
 
 TEST_F(Tracks, DeepHoverFollowsDerivedTracksAndSurvivesCycles)

@@ -1,7 +1,10 @@
 """The soak test's song: the application's own new song with 32 audio
-tracks added from the keyboard and saved, then given by the test one looping
-region per track on a clip of 660 Hz bursts whose tempo differs from the
-song's, so that every track is stretched while it plays."""
+tracks added from the keyboard and saved, then given by the test, on a clip
+of 660 Hz bursts whose tempo differs from the song's (so that every track is
+stretched while it plays), either one play loop over the whole song or, on
+every other track, loops laid end to end: a record loop of the first four
+beats holding the clip and a play loop after it that repeats that take, so
+that at each wrap of the global loop one loop ends and the next begins."""
 import os
 import subprocess
 import uuid
@@ -39,11 +42,22 @@ def write_bursts(path, tempo, index, tracks):
                    check=True, capture_output=True)
 
 
+def add_loop(regions, name, region_type, begin, end, record_loop_name="", clip_id=None):
+    loop = ElementTree.SubElement(regions, "loop", {
+        "name": name, "id": uuid.uuid4().hex, "parent": regions.get("id"), "regionType": str(region_type),
+        "recordLoopName": record_loop_name, "playOffset": "0", "playLooped": "1", "locked": "0", "tempoAdjust": "1",
+        "pitchChgSemis": "0", "retrigger": "0", "CCOrPgmValue": "-1"})
+    ElementTree.SubElement(loop, "Doubleinterval", {"begin": f"{begin:g}", "end": f"{end:g}"})
+    if clip_id is not None:
+        ElementTree.SubElement(loop, "performance", {"id": clip_id})
+
+
 def add_looping_clips(package, track_names_to_fill):
     """Makes the saved package's song SONG_BEATS long and gives each named
-    track a play loop repeating its clip over the whole song, on a new clip
-    with its own media (a record loop would play its take once and stay
-    silent for the rest of its length)."""
+    track a new clip with its own media, played over the whole song: by one
+    play loop repeating it (a record loop would play its take once and stay
+    silent for the rest of its length), or on every other track by a record
+    loop of BEATS beats holding it and a play loop after it repeating that take."""
     project = project_file(package)
     tree = ElementTree.parse(project)
     root = tree.getroot()
@@ -53,7 +67,7 @@ def add_looping_clips(package, track_names_to_fill):
     tracks = [t for t in root.iter("track") if t.get("name") in track_names_to_fill]
     assert len(tracks) == len(track_names_to_fill), (len(tracks), track_names_to_fill)
     for index, track in enumerate(tracks):
-        clip_id, loop_id = uuid.uuid4().hex, uuid.uuid4().hex
+        clip_id = uuid.uuid4().hex
         tempo = clip_tempo(index)
         ElementTree.SubElement(registry, "clip", {
             "name": f"Clip {index + 1}", "id": clip_id, "parent": registry.get("id"), "clipType": "0",
@@ -61,12 +75,12 @@ def add_looping_clips(package, track_names_to_fill):
             "beginSamples": "0", "endSamples": "0", "sample_rate": str(RATE)})
         write_bursts(os.path.join(package, "audio", clip_id + ".wav"), tempo, index, len(tracks))
         regions = track.find("sequence")
-        loop = ElementTree.SubElement(regions, "loop", {
-            "name": f"Loop {index + 1}", "id": loop_id, "parent": regions.get("id"), "regionType": "1",
-            "recordLoopName": "", "playOffset": "0", "playLooped": "1", "locked": "0", "tempoAdjust": "1",
-            "pitchChgSemis": "0", "retrigger": "0", "CCOrPgmValue": "-1"})
-        ElementTree.SubElement(loop, "Doubleinterval", {"begin": "0", "end": song_end})
-        ElementTree.SubElement(loop, "performance", {"id": clip_id})
+        if index % 2 == 0:
+            add_loop(regions, f"Loop {index + 1}", 1, 0, SONG_BEATS, clip_id=clip_id)
+        else:
+            record_name = f"Groove {index + 1}"
+            add_loop(regions, record_name, 0, 0, BEATS, clip_id=clip_id)
+            add_loop(regions, f"Loop {index + 1}", 1, BEATS, SONG_BEATS, record_loop_name=record_name)
     tree.write(project, encoding="UTF-8", xml_declaration=True)
 
 

@@ -1,5 +1,6 @@
 """The soak: a song of 32 stretched audio tracks, opened from the command
-line, plays under the global loop for ten minutes (VYR_E2E_SOAK_SECONDS)
+line, plays under the global loop for ten minutes (VYR_E2E_SOAK_SECONDS),
+its tempo lowered a third of the way in and raised again at two thirds,
 with no xrun, its output never silent and never clipped, its resident
 memory flat, and space still stops it at the end. JACK idles for a minute
 first, with no xrun, so that any xrun while playing is the application's;
@@ -51,8 +52,13 @@ class Soak(SongCase):
         started = time.monotonic()
         resident, quiet, clipped = [], [], []
         next_listen = started + 5.0
+        # Held b with the left and right arrows: the tempo 20 bpm down, then up again.
+        tempo_changes = [(PLAY_SECONDS / 3.0, "Left"), (2.0 * PLAY_SECONDS / 3.0, "Right")]
         while time.monotonic() - started < PLAY_SECONDS:
             app.check_alive()
+            while tempo_changes and time.monotonic() - started >= tempo_changes[0][0]:
+                arrow = tempo_changes.pop(0)[1]
+                app.hold("b", arrow, arrow)
             resident.append((time.monotonic() - started, app.resident_kib()))
             if time.monotonic() >= next_listen:
                 heard = self.listen(f"soak-{len(resident)}.wav")

@@ -1,11 +1,16 @@
 #include "model/guid.h"
 #include "model/loop.h"
+#include "model/realtime_thread.h"
+#include "model/unheld_release.h"
 #include "model/xml_values.h"
 #include "tests/model/score_fixture.h"
+#include "tests/support/realtime_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -22,6 +27,63 @@ class LoopTest : public testing::Test
 protected:
     vyr::test::ScoreSong s;
 };
+
+TEST_F(LoopTest, TheAudioThreadFilesTakesWithoutWaitingForTheTakeLock)
+{
+    namespace probe = vyr::test::realtime_probe;
+    const auto loop = asLoop(s.add(0, 4, Region::RecordLoop));
+    constexpr int recorded = 300;
+    std::vector<std::shared_ptr<vyr::test::PlainClip>> clips;
+    for (int i = 0; i < recorded; ++i)
+        clips.push_back(s.clip(i));
+    std::atomic<bool> done { false };
+    // Each take waits for the main thread to have read the history once more:
+    // takes come far faster than a loop's passes, but never faster than the
+    // history can follow.
+    std::atomic<long> mainReads { 0 };
+    probe::tally seen;
+    int otherViews = 0;
+    std::thread audio([&] {
+        const Utility::RealtimeScope realtime;
+        auto& self = probe::thread::current();
+        (void)self.take();
+        std::vector<std::shared_ptr<Score::Clip>> handedBack;
+        handedBack.reserve(recorded);
+        for (int i = 0; i < recorded; ++i)
+        {
+            for (const long read = mainReads.load(); mainReads.load() == read;)
+                std::this_thread::yield();
+            std::shared_ptr<Score::Clip> back;
+            {
+                const probe::watching watch(self);
+                back = loop->record_take(clips[static_cast<std::size_t>(i)]);
+                // Its own view changes at once, whether the history could follow yet or not.
+                if (loop->current_take() != clips[static_cast<std::size_t>(i)])
+                    ++otherViews;
+            }
+            handedBack.push_back(std::move(back));
+        }
+        seen = self.take();
+        done = true;
+    });
+    // Meanwhile the main thread reads the history under its lock, again and again.
+    while (!done)
+    {
+        (void)loop->takes();
+        (void)loop->current_take();
+        ++mainReads;
+    }
+    audio.join();
+    loop->settle();
+
+    EXPECT_EQ(seen.locks, 0u) << "the audio thread waited for the take lock";
+    EXPECT_EQ(seen.allocations + seen.frees, 0u);
+    EXPECT_EQ(otherViews, 0);
+    const auto takes = loop->takes();
+    ASSERT_EQ(takes.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(takes[i], clips[recorded - 1 - i]) << "the takes arrive in the order they were recorded";
+}
 
 TEST_F(LoopTest, MakeRegionGivesEachKindItsClassAndName)
 {
@@ -64,6 +126,9 @@ TEST_F(LoopTest, TakeHistoryKeepsSevenNewestFirst)
     ASSERT_EQ(takes.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(takes[i], clips[7 - i]);
+    // Held elsewhere when it left, the take is released on the main thread once it is not.
+    EXPECT_FALSE(oldest.expired());
+    Utility::release_unheld();
     EXPECT_TRUE(oldest.expired());
 
     // The current take again changes nothing; an older one moves to the front.

@@ -163,6 +163,8 @@ void fake_midi_ports::enableInput(juce::AudioDeviceManager&, const juce::String&
         collectors[identifier] = collector;
     else
         collectors.erase(identifier);
+    if (onEnableInput)
+        onEnableInput(identifier, on);
 }
 
 void fake_midi_ports::setInputEnabled(juce::AudioDeviceManager&, const juce::String& identifier, bool on)

@@ -8,6 +8,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -137,6 +138,8 @@ public:
     /// Each input's collector while delivery is on, and its enabled flag.
     std::map<juce::String, juce::MidiInputCallback*> collectors;
     std::map<juce::String, bool> enabled;
+    /// Told of every input switched on or off, as it happens.
+    std::function<void(const juce::String& identifier, bool enabled)> onEnableInput;
 
 private:
     std::map<juce::String, int> opens_;
