@@ -6,17 +6,15 @@ list(APPEND VYR_LINKED_PACKAGES JUCE)
 vyr_pkg_modules(JUCE_SYSLIBS
     zlib flac vorbis vorbisenc vorbisfile ogg libpng libjpeg freetype2 alsa jack)
 
-# One fix to the library's processor graph, which gave its output buffer the
+# One mend to the library's processor graph, which gave its output buffer the
 # length of each render and so reallocated it on the audio thread whenever a
 # render was shorter than a block (the first render of every crossfaded
-# block): the module is compiled from a copy of its file list that finds the
-# fixed graph beside it and everything else in Debian's module.
-set(juce_fixed_processors ${PROJECT_SOURCE_DIR}/third_party/juce_fixes/juce_audio_processors/juce_audio_processors.cpp)
-get_target_property(juce_processor_sources juce_audio_processors INTERFACE_SOURCES)
-list(TRANSFORM juce_processor_sources REPLACE ".*/juce_audio_processors/juce_audio_processors\\.cpp$" "${juce_fixed_processors}")
-set_target_properties(juce_audio_processors PROPERTIES INTERFACE_SOURCES "${juce_processor_sources}")
-set_source_files_properties(${juce_fixed_processors} PROPERTIES
-    INCLUDE_DIRECTORIES /usr/share/juce/modules/juce_audio_processors)
+# block): the buffer keeps the room it was prepared with.
+include(${CMAKE_CURRENT_LIST_DIR}/juce_patches.cmake)
+vyr_patch_juce_file(juce_audio_processors/processors/juce_AudioProcessorGraph.cpp
+    "currentAudioOutputBuffer.setSize (jmax (1, buffer.getNumChannels()), numSamples);"
+    "currentAudioOutputBuffer.setSize (jmax (1, buffer.getNumChannels()), numSamples, false, false, true);")
+vyr_compile_juce_module_with_mends(juce_audio_processors)
 
 add_library(juce_static STATIC)
 target_link_libraries(juce_static
