@@ -228,7 +228,9 @@ void AudioTrackProcessor::processBlock_(double beginBeat, double endBeat, double
             }
             if (last == TransportState::Recording && state_ == TransportState::Playing)
                 discardUnfinishedTake_(block);
-            if (std::abs(lastEndBeat_ - beginBeat) > continuity)
+            // A tempo change keeps the play position to the sample, so the
+            // beats may step by less than a frame there: no jump.
+            if (std::abs(lastEndBeat_ - beginBeat) > continuity + tempo_ / 60.0 / rate)
                 reset_();
             if (state_ == TransportState::Recording)
             {

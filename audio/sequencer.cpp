@@ -242,12 +242,14 @@ void Sequencer::songBlock_(Transport& t, juce::AudioBuffer<float>& working, floa
         anySolo.store(false);
     }
 
-    t.bpmSnapshot.store(t.bpm.load());
     const TransportState blockState = t.state.load();
     t.stateSnapshot.store(blockState);
     // A state change drained now shows from the next block; a new position or
-    // tempo is seen at once.
+    // tempo is seen at once. The tempo snapshot is taken after the drain: a
+    // tempo change rescales the position, and the processors turn that
+    // position into beats with the snapshot, so the two must match.
     t.processCommands();
+    t.bpmSnapshot.store(t.bpm.load());
     handlePanic_(t);
 
     const double rate = Transport::defSampleRate.load();

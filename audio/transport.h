@@ -98,7 +98,7 @@ public:
     [[nodiscard]] bool positionBeats(double beats);
 
     // audio thread: drains the command ring, once per block, after the
-    // block's snapshots were taken.
+    // block's state snapshot was taken and before its tempo snapshot.
     void processCommands();
 
     /// Audio thread, each block after processCommands: clears a panic request

@@ -316,3 +316,26 @@ TEST(CallbackWithTracks, CommandTracksRunAfterTheGraphOneBlockAhead)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CallbackWithTracks, ATempoChangeKeepsTheBeatsATrackPlaysContinuous)
+{
+    vyr::test::offline_song s(rate, n);
+    auto& audio = s.song->create_track(Audio::Track::audio);
+    s.post(TransportCommand::Play);
+    s.blocks(8);
+    for (const double tempo : { 60.0, 230.0, 117.5 })
+    {
+        const double before = audio.processor()->lastBlockEnd.load();
+        ASSERT_TRUE(s.transport().postCommand(TransportCommand::SetTempo, tempo));
+        s.blocks(1);
+        // The position keeps its beat across the change; one sample of rounding at most.
+        EXPECT_NEAR(audio.processor()->lastBlockBegin.load(), before, tempo / 60.0 / rate) << tempo << " bpm";
+        EXPECT_NEAR(audio.processor()->lastBlockEnd.load() - audio.processor()->lastBlockBegin.load(),
+                    n * tempo / 60.0 / rate, 1e-9)
+            << "the block after the change plays at " << tempo << " bpm";
+    }
+}
+
+} // namespace
