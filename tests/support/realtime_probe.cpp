@@ -453,8 +453,11 @@ void onSyscall(int, siginfo_t* info, void* context) noexcept
     greg_t* regs = machine->uc_mcontext.gregs;
     const long number = info->si_syscall;
     record* r = self;
+    // The runtime's own calls: made from its code, or through a C library
+    // wrapper (pipe() in its memory probe) that it called.
+    const auto inRuntime = [](std::uintptr_t address) { return address >= runtimeBegin && address < runtimeEnd; };
     const auto at = static_cast<std::uintptr_t>(regs[REG_RIP]);
-    const bool runtime = at >= runtimeBegin && at < runtimeEnd;
+    const bool runtime = inRuntime(at) || (runtimeBegin < runtimeEnd && inRuntime(*reinterpret_cast<std::uintptr_t*>(regs[REG_RSP])));
     if (r != nullptr && r->inside == 0 && !runtime && r->watched.load(std::memory_order_relaxed))
     {
         if (r->inLock > 0 && number == SYS_futex)
