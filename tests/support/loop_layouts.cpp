@@ -52,6 +52,9 @@ layout_song::layout_song(const loop_layout& l) : layout(l), engine(l.rate, l.blo
             juce::FloatVectorOperations::fill(engine.input.getWritePointer(c), 0.25f, engine.input.getNumSamples());
     }
     build_(*engine.song);
+    // The play head stands at the start before playing, as after a user's
+    // move of it: the players get ready there while the transport stands.
+    transport().position.store(std::llround(layout.start * 60.0 / layout.songTempo * layout.rate));
 }
 
 layout_song::~layout_song()
