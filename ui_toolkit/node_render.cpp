@@ -58,7 +58,7 @@ render::pass_list node::render_passes(dyn_arena& arena) const
         const bool glowing = glow && glow_thickness > 0.0 && interactive();
         // Only a glowing node with the glow switched off draws the lightened border.
         const color lightened_border = glowing && !glow_switch ? border_color.with_luminosity(1.3) : border_color;
-        if (glowing && glow_switch)
+        if (glowing && glow_switch && glow_color.alpha() != 0)
         {
             const color g = premultiply(glow_color);
             render::inplace::glow_rect_horz_ops(glow_h, r, g, corner_radius, glow_thickness, border_width);
@@ -70,21 +70,29 @@ render::pass_list node::render_passes(dyn_arena& arena) const
         const bool emphasised = selected && !glow_switch;
         const double scale = stage_ptr != nullptr ? stage_ptr->impl->backing_scale_factor() : 1.0;
 
-        render::inplace::fill_rect_non_corner_ops(fills, r, corner_radius, fill_color);
-        if (border_width > 0.0 && !emphasised)
+        // A fully transparent colour draws nothing under either blend: its
+        // ops would only cost fill rate (a window-sized clear rect is 0.8M pixels).
+        const bool fill = fill_color.alpha() != 0;
+        const bool stroke = border_width > 0.0 && edge.alpha() != 0;
+        const bool hair = glowing && hairline.alpha() != 0;
+
+        if (fill)
+            render::inplace::fill_rect_non_corner_ops(fills, r, corner_radius, fill_color);
+        if (stroke && !emphasised)
             render::inplace::stroke_rect_non_corner_ops(fills, r, corner_radius, edge, border_width, 0.0);
-        if (emphasised)
+        if (emphasised && edge.alpha() != 0)
             render::inplace::stroke_rect_non_corner_ops(fills, r, corner_radius, edge, 1.5 * border_width, 0.0);
-        if (glowing)
+        if (hair)
             render::inplace::stroke_rect_non_corner_ops(fills, r, corner_radius, hairline, 1.0 / scale,
                                                         0.5 * border_width);
 
-        render::inplace::fill_rect_corner_ops(discs, r, corner_radius, fill_color);
-        if (border_width > 0.0 && !emphasised)
+        if (fill)
+            render::inplace::fill_rect_corner_ops(discs, r, corner_radius, fill_color);
+        if (stroke && !emphasised)
             render::inplace::stroke_rect_corner_ops(arcs, r, corner_radius, edge, border_width, 0.0);
-        if (emphasised)
+        if (emphasised && edge.alpha() != 0)
             render::inplace::stroke_rect_corner_ops(arcs, r, corner_radius, edge, 1.5 * border_width, 0.0);
-        if (glowing)
+        if (hair)
             render::inplace::stroke_rect_corner_ops(arcs, r, corner_radius, hairline, 1.0 / scale,
                                                     0.5 * border_width);
     }

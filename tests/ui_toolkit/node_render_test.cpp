@@ -94,9 +94,23 @@ TEST(node_render, default_look_passes)
         glow_switch on(true);
         const auto passes = n.render_passes(arena);
         EXPECT_EQ(test::pass_kinds(passes), (std::vector<std::size_t> {glow_h, glow_v, glow_c, fills, discs, arcs}));
-        const auto rects = test::ops_of<fill_rect>(passes);
-        ASSERT_EQ(rects.size(), 1u);
-        EXPECT_EQ(rects[0].color, colors::transparent);
+        EXPECT_TRUE(test::ops_of<fill_rect>(passes).empty()) << "a transparent look draws nothing";
+    }
+    {
+        // Colours seen through: no ops, whichever part of the look they colour.
+        glow_switch on(true);
+        n.border_width = 2;
+        n.glow = true;
+        n.glow_thickness = 4;
+        EXPECT_TRUE(test::ops_of<fill_rect>(n.render_passes(arena)).empty());
+        EXPECT_TRUE(test::ops_of<glow_horz_rect>(n.render_passes(arena)).empty());
+        n.fill_color = color(0x01000000u);
+        const auto rects = test::ops_of<fill_rect>(n.render_passes(arena));
+        ASSERT_EQ(rects.size(), 1u) << "the faintest fill is drawn";
+        EXPECT_EQ(rects[0].color.argb(), 0x01000000u);
+        n.fill_color = colors::transparent;
+        n.border_width = 0;
+        n.glow = false;
     }
     n.render_passes([](dyn_arena& a) {
         auto extra = render::make_pass_list(a);
@@ -115,6 +129,7 @@ TEST(node_render, glow_colours_and_borders)
     n.set_bounds({0, 0, 100, 40});
     n.corner_radius = 8;
     n.border_width = 2;
+    n.fill_color = colors::black;
     n.border_color = colors::grey;
     n.glow_color = color(0x80ff0000u);
     n.glow_thickness = 4;

@@ -216,8 +216,8 @@ TEST_F(editing_fixture, caret_is_opaque_after_input_then_blinks)
     start("ab");
     const auto caret_alpha = [&] {
         const auto rects = test::ops_of<render::op::fill_rect>(field.render_passes(s->impl->arena));
-        // The node's own fill comes first; the caret follows it.
-        return rects.at(1).color.alpha();
+        // The caret is the last rect drawn, after the field's own look.
+        return rects.back().color.alpha();
     };
     press(key_code::c);
     EXPECT_EQ(caret_alpha(), 255);
