@@ -151,8 +151,11 @@ std::vector<std::uint8_t> wholeFile(const std::string& path)
 {
     boost::system::error_code error;
     const auto size = boost::filesystem::file_size(path, error);
+    // A named pipe has no size: it is refused before it is opened, which would block.
+    if (error || size > largestMpegFile)
+        throw ClipReadException(prefix(path));
     std::ifstream in(path, std::ios::binary);
-    if (error || !in || size > largestMpegFile)
+    if (!in)
         throw ClipReadException(prefix(path));
     std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))

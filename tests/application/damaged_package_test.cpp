@@ -2,6 +2,7 @@
 // what could not be read listed for the user, or is refused with a message
 // that says what is wrong. Either way no media file is lost or changed,
 // through open, save, autosave, close and a second open.
+#include "tests/application/faulty_disk.h"
 #include "tests/application/song_files.h"
 
 #include "model/xml_depth.h"
@@ -92,6 +93,8 @@ struct DamageCase
     std::vector<std::string> problems;
     /// What else must hold of the package once it was opened the last time.
     std::function<void(const Song&)> afterwards = {};
+    /// A disk on which the save and the autosave after the first open must fail.
+    std::shared_ptr<FaultyDisk> disk = {};
 };
 
 class DamagedPackage : public song_files
@@ -186,6 +189,16 @@ std::string deeplyNested(std::size_t levels)
 TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
 {
     const auto id = [](juce::XmlElement& element, const char* value) { element.setAttribute("id", value); };
+    const auto noRoom4K = std::make_shared<FaultyDisk>(Fault::noRoom, 4096, "");
+    const auto lost2K = std::make_shared<FaultyDisk>(Fault::lost, 2048, "");
+    // The failed writes met the fault, and left the project file as it was saved.
+    const auto projectAsSaved = [this](std::shared_ptr<FaultyDisk> disk) {
+        return [this, disk](const Song& s) {
+            EXPECT_GT(disk->met, 0);
+            EXPECT_EQ(text_of(s.project), text_of(pristine.project));
+            EXPECT_FALSE(fs::exists(s.folder / "autosave.xml"));
+        };
+    };
     const std::vector<DamageCase> cases {
         { "an undamaged package", [](const Song&) {}, "", {} },
         { "truncated XML",
@@ -265,6 +278,8 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
                   }
           }),
           "", { "is not in the song" } },
+        { "a disk with no room past 4 KB", [](const Song&) {}, "", {}, projectAsSaved(noRoom4K), noRoom4K },
+        { "a disk that drops what it is given past 2 KB", [](const Song&) {}, "", {}, projectAsSaved(lost2K), lost2K },
         { "a named pipe for the project file",
           [](const Song& s) {
               fs::remove(s.project);
@@ -345,11 +360,21 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
         {
             const pipe_watch watch(copy.folder.parent_path());
             openExpecting(c, copy);
-            if (song != nullptr)
+            if (song != nullptr && c.disk != nullptr)
+            {
+                const installed_calls faulty(c.disk);
+                EXPECT_THROW(song->save(), std::runtime_error);
+                EXPECT_FALSE(song->autosave());
+                EXPECT_TRUE(song->roll_back_autosave()) << "no autosave was written to roll";
+            }
+            else if (song != nullptr)
             {
                 song->save();
                 ASSERT_TRUE(song->autosave());
                 ASSERT_TRUE(song->roll_back_autosave());
+            }
+            if (song != nullptr)
+            {
                 song.reset();
                 openExpecting(c, copy);
                 song.reset();

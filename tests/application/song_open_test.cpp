@@ -98,6 +98,12 @@ TEST_F(SongOpen, AnAutosaveThatCannotBeReadGivesWayToTheProjectAndIsKept)
               write_text(file / "x", "x");
           },
           "it is not a file" },
+        { "a named pipe",
+          [](const fs::path& file) {
+              fs::remove(file);
+              make_pipe(file);
+          },
+          "it is not a file but a named pipe" },
     };
     for (const int choice : { 1000, 1001 })
         for (const auto& c : cases)
@@ -111,8 +117,10 @@ TEST_F(SongOpen, AnAutosaveThatCannotBeReadGivesWayToTheProjectAndIsKept)
             const auto saved = text_of(project);
             fs::permissions(folder, fs::all_all);
             {
+                const pipe_watch watch(folder);
                 unprivileged asUser(folder);
                 song = open(folder);
+                EXPECT_FALSE(watch.hung()) << "waited on a named pipe";
             }
             EXPECT_EQ(firstTrackName(), "Vocals");
             EXPECT_EQ(text_of(project), saved);
