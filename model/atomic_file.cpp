@@ -107,7 +107,7 @@ public:
             else if (wrote == 0)
                 fail(ENOSPC); // nothing written and no error: no room
             else
-                done += static_cast<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(wrote), buffered_ - done));
+                done += std::min(static_cast<std::size_t>(wrote), buffered_ - done);
         }
         written_ += static_cast<juce::int64>(done);
         extent_ = std::max(extent_, written_);
