@@ -57,10 +57,21 @@ std::string randomFolderName()
 }
 
 /// Makes `folder` exist as a folder, replacing a plain file of that name.
+/// A link to a folder (media kept on another disk) is kept and written
+/// through: replacing it would part the song from the media it holds. A
+/// link that leads to no folder stops the write for the same reason.
 void ensureFolder(const fs::path& folder)
 {
     boost::system::error_code error;
     const auto status = fs::symlink_status(folder, error);
+    if (fs::is_symlink(status))
+    {
+        if (fs::is_directory(fs::status(folder, error)))
+            return;
+        const auto target = fs::read_symlink(folder, error);
+        throw std::runtime_error("Unable to write " + folder.string() + ": it is a link to " + target.string()
+                                 + ", which is no folder that can be reached");
+    }
     if (fs::exists(status) && !fs::is_directory(status))
         fs::remove(folder);
     fs::create_directories(folder);

@@ -122,12 +122,13 @@ void Document::saveAs(const std::string& name, const fs::path& folder)
     // The package is built under a hidden name beside its destination and
     // takes the destination's name only once all of it is on disk: a Save
     // As cut short leaves no half-written song under that name.
-    song_package::remove_stale_builds(folder);
+    song_package::remove_stale_builds(folder.parent_path());
     const auto building = Utility::temporary_beside(folder);
     try
     {
         fs::create_directories(folder.parent_path());
         fs::create_directory(building);
+        const song_package::build_hold hold(building);
         folder_ = building;
         const auto element = write();
         song_package::write_xml(*element, song_package::project_file_named(building, folder));

@@ -40,7 +40,9 @@ std::vector<fs::path> unused_media(const fs::path& folder, const ClipIds& used)
     for (const char* kind : { "midi", "audio" })
     {
         const auto media = folder / kind;
-        if (!fs::is_directory(media))
+        // A media folder linked in from elsewhere may hold other songs' media too.
+        boost::system::error_code statusError;
+        if (!fs::is_directory(fs::symlink_status(media, statusError)))
             continue;
         boost::system::error_code error;
         Utility::for_each_regular_file(

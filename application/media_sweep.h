@@ -23,7 +23,8 @@ using ClipIds = std::unordered_set<uuid, UuidHash>;
 std::optional<uuid> media_file_clip(std::string_view fileName);
 
 /// The media files in the package's "audio" and "midi" folders named by a
-/// clip that is not in `used`. Deletes nothing. Throws
+/// clip that is not in `used`; a media folder that is a link to a folder
+/// elsewhere is not looked into. Deletes nothing. Throws
 /// boost::filesystem::filesystem_error when a folder cannot be listed.
 std::vector<boost::filesystem::path> unused_media(const boost::filesystem::path& folder, const ClipIds& used);
 

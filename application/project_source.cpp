@@ -82,18 +82,23 @@ void keepModifiedTime(const fs::path& original, const fs::path& copy)
     ::utimensat(AT_FDCWD, copy.c_str(), times, 0);
 }
 
-/// The file to read when the project file is missing: copied to the project
-/// file's name when it can be (keeping its time), else read where it is.
+/// The file to read when the project file is missing. The project file of
+/// a package renamed since its last save takes the package's name (a
+/// rename, so that the folder never holds two project files, and a later
+/// rename finds just one again); that of an earlier release is copied, and
+/// stays. Either keeps its time. Read where it is when it cannot be moved.
 fs::path recoveredProject(const fs::path& folder, const fs::path& project)
 {
     std::optional<fs::path> source;
     std::vector<fs::path> projects;
     try
     {
-        if (fs::exists(song_package::legacy_project_file(folder)))
-            source = song_package::legacy_project_file(folder);
-        else if (projects = formerProjectFiles(folder); projects.size() == 1)
+        // A former project file was written by this program, after any
+        // "project.xml" it was first read from.
+        if (projects = formerProjectFiles(folder); projects.size() == 1)
             source = projects.front();
+        else if (projects.empty() && fs::exists(song_package::legacy_project_file(folder)))
+            source = song_package::legacy_project_file(folder);
     }
     catch (const fs::filesystem_error& error)
     {
@@ -109,8 +114,13 @@ fs::path recoveredProject(const fs::path& folder, const fs::path& project)
     }
     try
     {
-        song_package::copy_over(*source, project);
-        keepModifiedTime(*source, project);
+        if (*source == song_package::legacy_project_file(folder))
+        {
+            song_package::copy_over(*source, project);
+            keepModifiedTime(*source, project);
+        }
+        else
+            song_package::rename_into(*source, project);
         return project;
     }
     catch (const std::exception& error)
@@ -186,6 +196,9 @@ project_source documentXml(const ask_function& ask, const fs::path& folder)
 {
     project_source source;
     song_package::remove_stale_temporaries(folder);
+    // What a Save As cut short left beside the package, another song's or its own.
+    const auto package = fs::path(folder).remove_trailing_separator();
+    song_package::remove_stale_builds(package.parent_path(), package);
     const auto project = song_package::project_file(folder);
     source.file = song_package::entry_exists(project) ? project : recoveredProject(folder, project);
 

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -72,6 +74,17 @@ std::vector<std::uint8_t> read_bytes(const fs::path& file)
 void copy_over(const fs::path& from, const fs::path& to)
 {
     Utility::copy_file_atomically(from, to);
+}
+
+void rename_into(const fs::path& from, const fs::path& to)
+{
+    int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS) && !entry_exists(to))
+        result = ::rename(from.c_str(), to.c_str()); // a file system without the check
+    if (result != 0)
+        throw std::runtime_error("Unable to rename " + from.string() + " to \"" + to.filename().string()
+                                 + "\": " + std::strerror(errno));
+    Utility::sync_folder(to.parent_path());
 }
 
 namespace {
@@ -212,21 +225,54 @@ void remove_stale_temporaries(const fs::path& folder) noexcept
     }
 }
 
-void remove_stale_builds(const fs::path& destination) noexcept
+bool is_package_build(std::string_view folderName)
 {
-    const auto prefix = "." + destination.filename().string() + ".";
+    constexpr std::string_view package = ".vyr";
+    constexpr std::size_t tail = 1 + 16 + 4; // ".<16 hex>.tmp"
+    return is_write_temporary(folderName) && folderName.size() > 1 + package.size() + tail
+           && folderName.substr(folderName.size() - tail - package.size(), package.size()) == package;
+}
+
+build_hold::build_hold(const fs::path& building) noexcept
+    : fd_(::open(building.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+{
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+        std::cerr << "Unable to hold " << building.string() << ": " << std::strerror(errno) << '\n';
+}
+
+build_hold::~build_hold()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void remove_stale_builds(const fs::path& place, const fs::path& spare) noexcept
+{
     boost::system::error_code error;
-    const auto place = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
-    for (fs::directory_iterator entry(place, error), end; !error && entry != end; entry.increment(error))
+    const auto folder = place.empty() ? fs::path(".") : place;
+    std::vector<fs::path> stale; // removed once listed, not while the listing runs
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
     {
         const auto name = entry->path().filename().string();
         boost::system::error_code entryError;
-        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() != prefix.size() + 16 + 4
-            || !is_write_temporary(name) || !fs::is_directory(entry->symlink_status(entryError)))
+        if (is_package_build(name) && name != spare.filename().string()
+            && fs::is_directory(entry->symlink_status(entryError)))
+            stale.push_back(entry->path());
+    }
+    for (const auto& build : stale)
+    {
+        const int fd = ::open(build.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        fs::remove_all(entry->path(), entryError);
-        if (entryError)
-            std::cerr << "Unable to remove " << entry->path().string() << ": " << entryError.message() << '\n';
+        // A build that a running Save As holds is not stale.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            boost::system::error_code removeError;
+            fs::remove_all(build, removeError);
+            if (removeError)
+                std::cerr << "Unable to remove " << build.string() << ": " << removeError.message() << '\n';
+        }
+        ::close(fd);
     }
 }
 

@@ -43,6 +43,10 @@ std::vector<std::uint8_t> read_bytes(const boost::filesystem::path& file);
 /// left half-written. Throws std::runtime_error when it fails.
 void copy_over(const boost::filesystem::path& from, const boost::filesystem::path& to);
 
+/// Gives a file a new name in its folder, never over an existing file, and
+/// forces the change to disk. Throws std::runtime_error when it cannot.
+void rename_into(const boost::filesystem::path& from, const boost::filesystem::path& to);
+
 /// Rotates the backups with the current autosave: drops backup 10, copies
 /// each backup n - 1 over n (a missing one is skipped) and the autosave over
 /// backup 1; an autosave equal to backup 1 byte for byte changes nothing, so
@@ -68,10 +72,30 @@ bool is_write_temporary(std::string_view fileName);
 /// "midi" folders. Nothing else is touched; failures are only logged.
 void remove_stale_temporaries(const boost::filesystem::path& folder) noexcept;
 
-/// Removes the package folders that interrupted Save As runs left beside
-/// `destination`: folders named ".<destination's name>.<16 hex>.tmp".
-/// Failures are only logged.
-void remove_stale_builds(const boost::filesystem::path& destination) noexcept;
+/// True for the name of a package being built by Save As (or of one set
+/// aside while it was replaced), ".<name>.vyr.<16 hexadecimal digits>.tmp".
+bool is_package_build(std::string_view folderName);
+
+/// Holds a package folder while Save As builds it, so that no sweep of
+/// stale builds (of this program or another one) removes it meanwhile; the
+/// hold ends with the object or with the program.
+class build_hold
+{
+public:
+    explicit build_hold(const boost::filesystem::path& building) noexcept;
+    ~build_hold();
+    build_hold(const build_hold&) = delete;
+    build_hold& operator=(const build_hold&) = delete;
+
+private:
+    int fd_;
+};
+
+/// Removes the package folders that interrupted Save As runs left in
+/// `place`: folders named as is_package_build says that no build_hold
+/// holds, except `spare` (a folder being opened). Links and files of that
+/// name are left alone. Failures are only logged.
+void remove_stale_builds(const boost::filesystem::path& place, const boost::filesystem::path& spare = {}) noexcept;
 
 /// Puts the package built in `built` (a folder beside `destination`) under
 /// the destination's name in one step: over a missing or empty folder by a

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace juce { class OutputStream; }
@@ -27,6 +28,16 @@ void write_file_atomically(const boost::filesystem::path& target, const std::vec
 
 /// Forces a folder's entries (a rename into it) to disk; false when it cannot.
 bool sync_folder(const boost::filesystem::path& folder) noexcept;
+
+/// Why `file` cannot be read as a file: "it is not a file but a named pipe"
+/// (a folder, a socket, a device), or the system's reason when it cannot be
+/// examined; empty for a regular file (or a link to one). Never opens it.
+std::string not_a_file(const boost::filesystem::path& file);
+
+/// Opens a regular file for reading, refusing anything else before opening
+/// it, so that a named pipe cannot block the caller. The descriptor, or -1
+/// with why in `problem`.
+int open_file_for_reading(const boost::filesystem::path& file, std::string& problem);
 
 /// The whole content of a regular file. Throws std::runtime_error "Unable to
 /// read <file>: <the system's reason>" when it cannot be read.

@@ -1,5 +1,6 @@
 #include "model/audio_file_decoder.h"
 
+#include "model/atomic_file.h"
 #include "model/mpeg_decoder.h"
 #include "model/stereo_mixdown.h"
 
@@ -38,10 +39,10 @@ class BufferedInput
 public:
     static constexpr std::size_t bufferBytes = std::size_t(1) << 20;
 
-    explicit BufferedInput(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit BufferedInput(const std::string& path) : fd_(Utility::open_file_for_reading(path, problem_))
     {
         struct stat info {};
-        if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+        if (fd_ >= 0 && ::fstat(fd_, &info) == 0)
         {
             size_ = info.st_size;
             buffer_.resize(bufferBytes);
@@ -106,6 +107,7 @@ private:
         return done;
     }
 
+    std::string problem_; // declared before the descriptor, which fills it
     int fd_;
     sf_count_t size_ = 0;
     sf_count_t position_ = 0;
@@ -149,8 +151,11 @@ std::vector<std::uint8_t> wholeFile(const std::string& path)
 {
     boost::system::error_code error;
     const auto size = boost::filesystem::file_size(path, error);
+    // A named pipe has no size: it is refused before it is opened, which would block.
+    if (error || size > largestMpegFile)
+        throw ClipReadException(prefix(path));
     std::ifstream in(path, std::ios::binary);
-    if (error || !in || size > largestMpegFile)
+    if (!in)
         throw ClipReadException(prefix(path));
     std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))

@@ -2,6 +2,7 @@
 // what could not be read listed for the user, or is refused with a message
 // that says what is wrong. Either way no media file is lost or changed,
 // through open, save, autosave, close and a second open.
+#include "tests/application/faulty_disk.h"
 #include "tests/application/song_files.h"
 
 #include "model/xml_depth.h"
@@ -16,13 +17,15 @@ namespace {
 namespace fs = boost::filesystem;
 using namespace vyr::test;
 
-/// The media files of a package with their bytes.
+/// The media files of a package with their bytes, through a media folder
+/// that is a link to one elsewhere.
 std::map<std::string, std::string> mediaOf(const fs::path& package)
 {
     std::map<std::string, std::string> media;
-    for (const auto& [name, bytes] : files_below(package))
-        if (name.rfind("audio/", 0) == 0 || name.rfind("midi/", 0) == 0)
-            media[name] = bytes;
+    for (const char* kind : { "audio", "midi" })
+        if (fs::is_directory(package / kind))
+            for (const auto& [name, bytes] : files_below(package / kind))
+                media[std::string(kind) + "/" + name] = bytes;
     return media;
 }
 
@@ -32,7 +35,8 @@ struct Song
     std::string verseTake, referenceTake, riffTake; // clip ids
 };
 
-using Damage = std::function<void(const Song&)>;
+/// Damages a package; one that moves it says where it went.
+using Damage = std::function<void(Song&)>;
 
 /// Edits the project file's XML.
 Damage editProject(std::function<void(juce::XmlElement&)> edit)
@@ -87,6 +91,10 @@ struct DamageCase
     std::string refusal;
     /// For a song that opens: parts of the alert's lines, one per line.
     std::vector<std::string> problems;
+    /// What else must hold of the package once it was opened the last time.
+    std::function<void(const Song&)> afterwards = {};
+    /// A disk on which the save and the autosave after the first open must fail.
+    std::shared_ptr<FaultyDisk> disk = {};
 };
 
 class DamagedPackage : public song_files
@@ -121,6 +129,7 @@ protected:
     Song damaged(const Damage& damage)
     {
         Song copy = pristine;
+        alerts.clear();
         copy.folder = package("Damaged");
         copy.project = Application::song_package::project_file(copy.folder);
         copy_folder(pristine.folder, copy.folder);
@@ -180,6 +189,16 @@ std::string deeplyNested(std::size_t levels)
 TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
 {
     const auto id = [](juce::XmlElement& element, const char* value) { element.setAttribute("id", value); };
+    const auto noRoom4K = std::make_shared<FaultyDisk>(Fault::noRoom, 4096, "");
+    const auto lost2K = std::make_shared<FaultyDisk>(Fault::lost, 2048, "");
+    // The failed writes met the fault, and left the project file as it was saved.
+    const auto projectAsSaved = [this](std::shared_ptr<FaultyDisk> disk) {
+        return [this, disk](const Song& s) {
+            EXPECT_GT(disk->met, 0);
+            EXPECT_EQ(text_of(s.project), text_of(pristine.project));
+            EXPECT_FALSE(fs::exists(s.folder / "autosave.xml"));
+        };
+    };
     const std::vector<DamageCase> cases {
         { "an undamaged package", [](const Song&) {}, "", {} },
         { "truncated XML",
@@ -259,6 +278,77 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
                   }
           }),
           "", { "is not in the song" } },
+        { "a disk with no room past 4 KB", [](const Song&) {}, "", {}, projectAsSaved(noRoom4K), noRoom4K },
+        { "a disk that drops what it is given past 2 KB", [](const Song&) {}, "", {}, projectAsSaved(lost2K), lost2K },
+        { "a named pipe for the project file",
+          [](const Song& s) {
+              fs::remove(s.project);
+              make_pipe(s.project);
+          },
+          " project.vyr: it is not a file but a named pipe", {} },
+        { "named pipes among the backups, as one and behind a link",
+          [](const Song& s) {
+              make_pipe(s.folder / "autosave.xml.1");
+              make_pipe(s.folder.parent_path() / "pipe");
+              fs::create_symlink(s.folder.parent_path() / "pipe", s.folder / "autosave.xml.2");
+          },
+          "", {},
+          [](const Song& s) {
+              EXPECT_EQ(fs::status(s.folder / "autosave.xml.1").type(), fs::fifo_file);
+              EXPECT_TRUE(fs::is_symlink(s.folder / "autosave.xml.2"));
+          } },
+        { "a package renamed twice",
+          [this](Song& s) {
+              for (const char* name : { "First", "Second" })
+              {
+                  const auto renamed = s.folder.parent_path() / (std::string(name) + ".vyr");
+                  fs::rename(s.folder, renamed);
+                  s.folder = renamed;
+                  if (std::string(name) == "First")
+                      open(renamed).reset();
+              }
+              s.project = Application::song_package::project_file(s.folder);
+          },
+          "", {},
+          [](const Song& s) {
+              std::vector<std::string> projects;
+              for (const auto& entry : fs::directory_iterator(s.folder))
+                  if (entry.path().extension() == ".vyr")
+                      projects.push_back(entry.path().filename().string());
+              EXPECT_EQ(projects, std::vector<std::string> { "Second project.vyr" });
+          } },
+        { "an audio folder linked to one outside, holding a take that cannot be read",
+          [](Song& s) {
+              const auto outside = s.folder.parent_path() / "Media on another disk";
+              fs::rename(s.folder / "audio", outside);
+              fs::create_symlink(outside, s.folder / "audio");
+              overwrite(&Song::verseTake, ".wav", 0, "JUNK")(s);
+          },
+          "", { "Track \"Vocals\", loop \"Verse\": audio/" },
+          [](const Song& s) {
+              EXPECT_TRUE(fs::is_symlink(s.folder / "audio")) << "the link stays";
+              EXPECT_EQ(text_of(s.folder / "audio" / (s.verseTake + ".wav")).substr(0, 4), "JUNK");
+          } },
+        { "build folders that Save As runs cut short left beside the package",
+          [](const Song& s) {
+              const auto beside = s.folder.parent_path();
+              copy_folder(s.folder, beside / ".Other song.vyr.0123456789abcdef.tmp");
+              copy_folder(s.folder, beside / ".Damaged.vyr.fedcba9876543210.tmp");
+              for (const char* kept : { ".Other song.vyr.0123.tmp", ".notes.txt.0123456789abcdef.tmp", "Other.vyr" })
+                  write_text(beside / kept / "the user's", "kept");
+              write_text(beside / ".File.vyr.0123456789abcdef.tmp", "a file of the user's");
+              fs::create_symlink(beside / "Other.vyr", beside / ".Link.vyr.0123456789abcdef.tmp");
+          },
+          "", {},
+          [](const Song& s) {
+              const auto beside = s.folder.parent_path();
+              for (const char* stale : { ".Other song.vyr.0123456789abcdef.tmp", ".Damaged.vyr.fedcba9876543210.tmp" })
+                  EXPECT_FALSE(fs::exists(beside / stale)) << stale;
+              for (const char* kept : { ".Other song.vyr.0123.tmp/the user's", ".notes.txt.0123456789abcdef.tmp/the user's",
+                                        "Other.vyr/the user's", ".File.vyr.0123456789abcdef.tmp",
+                                        ".Link.vyr.0123456789abcdef.tmp/the user's" })
+                  EXPECT_TRUE(fs::exists(beside / kept)) << kept;
+          } },
     };
 
     for (const auto& c : cases)
@@ -267,17 +357,33 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
         const Song copy = damaged(c.damage);
         const auto before = mediaOf(copy.folder);
         ASSERT_FALSE(before.empty());
-        openExpecting(c, copy);
-        if (song != nullptr)
         {
-            song->save();
-            ASSERT_TRUE(song->autosave());
-            ASSERT_TRUE(song->roll_back_autosave());
-            song.reset();
+            const pipe_watch watch(copy.folder.parent_path());
             openExpecting(c, copy);
-            song.reset();
+            if (song != nullptr && c.disk != nullptr)
+            {
+                const installed_calls faulty(c.disk);
+                EXPECT_THROW(song->save(), std::runtime_error);
+                EXPECT_FALSE(song->autosave());
+                EXPECT_TRUE(song->roll_back_autosave()) << "no autosave was written to roll";
+            }
+            else if (song != nullptr)
+            {
+                song->save();
+                ASSERT_TRUE(song->autosave());
+                ASSERT_TRUE(song->roll_back_autosave());
+            }
+            if (song != nullptr)
+            {
+                song.reset();
+                openExpecting(c, copy);
+                song.reset();
+            }
+            EXPECT_FALSE(watch.hung()) << "waited on a named pipe";
         }
         EXPECT_EQ(mediaOf(copy.folder), before);
+        if (c.afterwards)
+            c.afterwards(copy);
     }
 }
 

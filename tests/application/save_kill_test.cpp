@@ -109,6 +109,7 @@ TEST_F(SaveKill, AKilledWriteLeavesEveryPackageWhole)
         return answer;
     };
     long finished = 0;
+    int killsLeavingBuilds = 0;
     const char* roundsText = std::getenv("VYR_KILL_ROUNDS");
     const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 20;
     std::mt19937 random(std::random_device {}());
@@ -151,11 +152,21 @@ TEST_F(SaveKill, AKilledWriteLeavesEveryPackageWhole)
         ASSERT_EQ(got, 1) << "the writer did not start";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
 
+        // A Save As cut short leaves its build folder; opening a song beside it removes it.
+        const auto builds = [&] {
+            int found = 0;
+            for (const auto& entry : fs::directory_iterator(folder.parent_path()))
+                found += Application::song_package::is_package_build(entry.path().filename().string()) ? 1 : 0;
+            return found;
+        };
+        killsLeavingBuilds += builds() > 0 ? 1 : 0;
         for (const auto& home : { folder, otherPackage(folder) })
             if (fs::exists(home))
                 expectWhole(home, round % 2 == 0);
+        EXPECT_EQ(builds(), 0) << "left after opening";
     }
-    std::cout << rounds << " kills after " << finished << " finished writes\n";
+    std::cout << rounds << " kills after " << finished << " finished writes; " << killsLeavingBuilds
+              << " left a Save As build folder, removed by the next open\n";
     EXPECT_GT(finished, 0) << "no kill fell after a write";
 }
 

@@ -15,11 +15,15 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +64,55 @@ inline fs::path media_of(const fs::path& package, const Application::uuid& clip,
 {
     return package / (suffix == ".mid" ? "midi" : "audio") / (qv::guid::toString(clip) + suffix);
 }
+
+/// Makes a named pipe, failing the test when it cannot.
+inline void make_pipe(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+}
+
+/// While it lives, watches for work that waits on a named pipe below a
+/// folder: after five seconds it writes an end into every pipe there (and
+/// in linked folders), so that a reader stuck on one goes on, and says so.
+class pipe_watch
+{
+public:
+    explicit pipe_watch(fs::path folder)
+        : watcher_([this, folder = std::move(folder)] {
+              const auto start = std::chrono::steady_clock::now();
+              while (!done_)
+              {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  if (std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+                      continue;
+                  boost::system::error_code error;
+                  for (fs::recursive_directory_iterator entry(folder, fs::directory_options::follow_directory_symlink,
+                                                              error),
+                       end;
+                       !error && entry != end; entry.increment(error))
+                      if (entry->status().type() == fs::fifo_file)
+                          if (const int fd = ::open(entry->path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                          {
+                              hung_ = true; // a reader waits on it
+                              ::close(fd);
+                          }
+              }
+          })
+    {
+    }
+    ~pipe_watch()
+    {
+        done_ = true;
+        watcher_.join();
+    }
+    /// Whether anything waited on a pipe so far.
+    bool hung() const { return hung_; }
+
+private:
+    std::atomic<bool> done_ { false }, hung_ { false };
+    std::thread watcher_;
+};
 
 /// An offline engine, the application object as the songs' parent, and a song on them.
 class song_files : public testing::Test

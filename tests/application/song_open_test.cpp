@@ -98,6 +98,12 @@ TEST_F(SongOpen, AnAutosaveThatCannotBeReadGivesWayToTheProjectAndIsKept)
               write_text(file / "x", "x");
           },
           "it is not a file" },
+        { "a named pipe",
+          [](const fs::path& file) {
+              fs::remove(file);
+              make_pipe(file);
+          },
+          "it is not a file but a named pipe" },
     };
     for (const int choice : { 1000, 1001 })
         for (const auto& c : cases)
@@ -111,8 +117,10 @@ TEST_F(SongOpen, AnAutosaveThatCannotBeReadGivesWayToTheProjectAndIsKept)
             const auto saved = text_of(project);
             fs::permissions(folder, fs::all_all);
             {
+                const pipe_watch watch(folder);
                 unprivileged asUser(folder);
                 song = open(folder);
+                EXPECT_FALSE(watch.hung()) << "waited on a named pipe";
             }
             EXPECT_EQ(firstTrackName(), "Vocals");
             EXPECT_EQ(text_of(project), saved);
@@ -170,15 +178,51 @@ TEST_F(SongOpen, AMissingProjectIsRecoveredFromTheLegacyOrTheFormerProjectFile)
     song.reset();
     for (const char* former : { "project.xml", "Old name project.vyr" })
     {
+        const bool legacy = std::string(former) == "project.xml";
         fs::rename(project, folder / former);
         song = open(folder);
         EXPECT_EQ(firstTrackName(), "Vocals") << former;
         EXPECT_EQ(text_of(project), saved) << former;
-        EXPECT_TRUE(fs::exists(folder / former)) << "the file it came from stays";
+        // The earlier release's file is only ever read; a former project file
+        // takes the new name, so that the package holds one project file.
+        EXPECT_EQ(fs::exists(folder / former), legacy) << former;
         song.reset();
-        fs::remove(project);
-        fs::rename(folder / former, project);
+        if (legacy)
+        {
+            fs::remove(project);
+            fs::rename(folder / former, project);
+        }
     }
+}
+
+TEST_F(SongOpen, APackageRenamedTwiceOpensItsLatestSaveAndHoldsOneProjectFile)
+{
+    // Beside a project file of an earlier release, which the first open read from.
+    write_text(folder / "project.xml", text_of(project));
+    song.reset();
+    auto at = folder;
+    std::string lastSaved = "Vocals";
+    for (const char* name : { "First", "Second", "Third" })
+    {
+        SCOPED_TRACE(name);
+        const auto renamed = folder.parent_path() / (std::string(name) + ".vyr");
+        fs::rename(at, renamed);
+        at = renamed;
+        song = open(at);
+        EXPECT_EQ(firstTrackName(), lastSaved);
+        lastSaved = std::string("Saved in ") + name;
+        song->tracks[0].setName(lastSaved);
+        song->save();
+        song.reset();
+        std::vector<std::string> projects;
+        for (const auto& entry : fs::directory_iterator(at))
+            if (entry.path().extension() == ".vyr")
+                projects.push_back(entry.path().filename().string());
+        EXPECT_EQ(projects, std::vector<std::string> { std::string(name) + " project.vyr" });
+    }
+    song = open(at);
+    EXPECT_EQ(firstTrackName(), "Saved in Third") << "the latest save, not the earlier release's file";
+    EXPECT_TRUE(fs::exists(at / "project.xml"));
 }
 
 TEST_F(SongOpen, AnAutosaveStandsInForAMissingProjectWhenTheUserWantsIt)

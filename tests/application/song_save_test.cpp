@@ -354,3 +354,58 @@ TEST_F(SongSave, ASaveThatCannotWriteFailsAndKeepsTheProjectTheAutosaveAndTheMed
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SongSave, AMediaFolderLinkedInIsWrittenThroughAndNeverSwept)
+{
+    fill_song();
+    const auto folder = package("Linked");
+    song->saveAs("Linked", folder);
+    const auto outside = folder.parent_path() / "Shared media";
+    fs::rename(folder / "audio", outside);
+    fs::create_symlink(outside, folder / "audio");
+    // Media of another song kept in the same folder.
+    const auto others = "audio/" + qv::guid::toString(Application::Object::genRandomId()) + ".wav";
+    write_text(folder / others, "another song's take");
+    auto verse = firstLoop(song->tracks[0]);
+    verse->performance(audio_take(300));
+
+    song->save();
+    EXPECT_TRUE(fs::is_symlink(folder / "audio"));
+    EXPECT_TRUE(fs::exists(outside / media_of(folder, verse->current_take()->id(), ".wav").filename()));
+    EXPECT_EQ(text_of(folder / others), "another song's take");
+
+    // A link that leads nowhere (a disk not mounted) stops the save, and stays.
+    fs::rename(outside, folder.parent_path() / "Unmounted");
+    trackNamed(*song, "Arp").setName("Bass");
+    const auto before = text_of(Application::song_package::project_file(folder));
+    try
+    {
+        song->save();
+        ADD_FAILURE() << "the save reported success";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("audio: it is a link to " + outside.string()), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "audio"));
+    EXPECT_EQ(text_of(Application::song_package::project_file(folder)), before);
+}
+
+TEST_F(SongSave, SaveAsRemovesTheBuildFoldersOfCutShortRunsBesideItButNotOneInProgress)
+{
+    fill_song();
+    const auto place = fresh_folder("builds");
+    const auto stale = place / ".Old song.vyr.0123456789abcdef.tmp";
+    const auto running = place / ".Other song.vyr.fedcba9876543210.tmp";
+    write_text(stale / "Old song project.vyr", "cut short");
+    write_text(running / "Other song project.vyr", "being built");
+    const Application::song_package::build_hold hold(running);
+    song->saveAs("New name", place / "New name.vyr");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running / "Other song project.vyr")) << "held by the Save As building it";
+}
+
+} // namespace
