@@ -133,6 +133,11 @@ TEST_F(EditCommands, DeleteWithoutASelectionTakesTheTimeBackToTheRegionEdgeForwa
     EXPECT_EQ(h.shown(0), (Shown { { "Across", 9, 12 } }));
     EXPECT_EQ(s.caret_beat(), 8) << "the right edge of what went";
     EXPECT_EQ(newest_step(h), "Delete selected items");
+    // The step's snapshot from before the erase brings the item back; redo takes it again.
+    h.undo();
+    EXPECT_EQ(h.shown(0), (Shown { { "Before", 4, 8 }, { "Across", 9, 12 } }));
+    h.redo();
+    EXPECT_EQ(h.shown(0), (Shown { { "Across", 9, 12 } }));
 }
 
 TEST_F(EditCommands, SelectAllCyclesLaneEverythingNothingFromTheKeysAndTakesAllFromTheMenu)
