@@ -15,7 +15,7 @@ track_node* lane_of_track(arrangement_view* view, const Application::uuid& track
     if (view == nullptr)
         return nullptr;
     for (auto* lane : view->surface().lanes())
-        if (lane->track.id() == track_id)
+        if (lane->track.known_as(track_id))
             return lane;
     return nullptr;
 }

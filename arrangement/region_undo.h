@@ -3,7 +3,8 @@
 // an edit, named by their tracks. An edit snapshots the lanes it may change
 // before and after it and records one undo step that puts back the one or the
 // other. Tracks are named by id, not address: a step whose track has been
-// deleted skips it, and never reaches a track created later in its place.
+// deleted skips it, and never reaches a track created later in its place; a
+// track that Save As gave a new id still answers to the one the step holds.
 #include "arrangement/region_splice.h"
 #include "audio/track.h"
 #include "model/object.h"
@@ -71,7 +72,7 @@ std::size_t restore_snapshot(const sequence_snapshot_t& snapshot, Lanes&& lanes)
         for (auto&& item : lanes)
         {
             auto& lane = details::lane_of(item);
-            if (lane.track.id() == snapshot.tracks[i])
+            if (lane.track.known_as(snapshot.tracks[i]))
             {
                 lane.restore_regions(snapshot.regions[i]);
                 ++restored;

@@ -93,7 +93,7 @@ void solo_graph::recompute_solo_graph(Application::Document& song)
         for (const auto& id : solo_list)
         {
             const auto found = std::find_if(song.tracks.begin(), song.tracks.end(),
-                                            [&](const auto& track) { return track->id() == id; });
+                                            [&](const auto& track) { return track->known_as(id); });
             if (found != song.tracks.end())
                 toggled.push_back(found->get());
         }
@@ -155,7 +155,7 @@ void solo_graph::unsolo_all(Application::Document& song)
 
 void solo_graph::forget(const Audio::Track& track)
 {
-    solo_list.erase(std::remove(solo_list.begin(), solo_list.end(), track.id()), solo_list.end());
+    std::erase_if(solo_list, [&](const auto& id) { return track.known_as(id); });
 }
 
 } // namespace event_surface

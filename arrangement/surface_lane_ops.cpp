@@ -49,7 +49,7 @@ void surface_node::take_focus_()
 track_node* surface_node::lane_of(const boost::uuids::uuid& track) const
 {
     for (track_node* lane : lanes_)
-        if (lane->track.id() == track)
+        if (lane->track.known_as(track))
             return lane;
     return nullptr;
 }

@@ -57,7 +57,7 @@ RegionNode* track_node::region_at(double beat)
 
 std::shared_ptr<RegionNode> track_node::locate(const details::RegionLocator& locator)
 {
-    if (locator.track != track.id())
+    if (!track.known_as(locator.track))
         return nullptr;
     const auto from = first_region();
     const auto it = std::partition_point(from, children.end(), [&](const auto& c) {

@@ -304,9 +304,15 @@ Track::Track(const juce::XmlElement* element, Transport& transport)
 
 Application::IdMap Track::registerNewIdsRec()
 {
+    formerIds_.push_back(id());
     auto renamed = DocumentChild::registerNewIdsRec();
     audioId_.publish(id());
     return renamed;
+}
+
+bool Track::known_as(const Application::uuid& id) const
+{
+    return id == this->id() || std::find(formerIds_.begin(), formerIds_.end(), id) != formerIds_.end();
 }
 
 Track::~Track()

@@ -107,6 +107,9 @@ public:
     Application::uuid audio_id() const noexcept { return audioId_.read(); }
     /// Fresh ids for the track and its regions; republishes the audio thread's copy. Main thread.
     Application::IdMap registerNewIdsRec() override;
+    /// Whether the track has this id, or had it before a Save As gave it a
+    /// new one: what names the track from before (an undo step) still finds it. Main thread.
+    bool known_as(const Application::uuid& id) const;
 
     std::vector<Midi::event_with_address_t> outputEvents;
     /// The device block (the engine's sample count at its start) in which
@@ -122,6 +125,8 @@ private:
     std::atomic<ChannelStripProcessor*> strip_ { nullptr };
     std::unique_ptr<TrackProcessor> ownedProcessor_;
     published_id audioId_;
+    /// The ids Save As took from the track, oldest first.
+    std::vector<Application::uuid> formerIds_;
 };
 
 /// Prints "audio", "instrument", "midi", "command" or "control"; throws

@@ -76,6 +76,7 @@ TEST_F(SongOrder, AMovedTrackGoesInFrontOfTheTrackAtTheIndex)
         for (const auto& track : song->tracks.items())
             if (track->name() == c.track)
                 moving = track.get();
+        ASSERT_NE(moving, nullptr) << c.track;
         song->moveTrack(*moving, c.index);
         EXPECT_EQ(trackNames(), c.order) << c.track << " to " << c.index;
     }

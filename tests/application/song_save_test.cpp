@@ -248,7 +248,9 @@ TEST_F(SongSave, SavingSweepsOnlyTheUnusedMediaTheSongWrote)
                                            "audio/" + stale + ".rms.thumb", "audio/" + stale + ".mid",
                                            "midi/" + stale + ".mid" };
     const std::vector<std::string> kept { "audio/notes.txt", "audio/mix.wav", "audio/bounce/" + stale + ".wav",
-                                          "audio/" + stale + "-copy.wav", "autosave.xml.1" };
+                                          "audio/" + stale + "-copy.wav", "audio/" + stale + ".wav.bak",
+                                          "audio/" + stale + ".WAV", "audio/" + stale + ".rms.thumb.old",
+                                          "midi/" + stale + ".mid.bak", "autosave.xml.1" };
     for (const auto& file : swept)
         write_text(folder / file, "x");
     for (const auto& file : kept)

@@ -29,11 +29,6 @@ const std::vector<Track::Type> six_audio(6, Track::audio);
 
 event_surface::arrangement_view& view_of(surface_harness& h) { return *h.surface().view(); }
 
-std::string newest_step(surface_harness& h)
-{
-    const auto& stack = h.stage().impl->undo.undo_stack;
-    return stack.empty() ? std::string {} : stack.back().name;
-}
 
 std::vector<std::string> selected_names(surface_harness& h)
 {
@@ -79,14 +74,14 @@ TEST_F(EditCommands, CopyAndCutOfARectangleLeaveTheCaretAtItsTopRightAndNothingS
     s.selection->select_range({ 2, 8.0 }, { 4, 16.0 });
     commands::cut(view_of(h));
     EXPECT_TRUE(h.shown(2).empty() && h.shown(4).empty());
-    EXPECT_EQ(newest_step(h), "Delete selection area");
+    EXPECT_EQ(h.newest_undo(), "Delete selection area");
     EXPECT_EQ(event_surface::region_clipboard().size(), 3u);
     EXPECT_EQ(h.stage().impl->focus_node, &s);
 
     // What was cut comes back at the caret.
     s.caret(3, 40);
     commands::paste(view_of(h), -2);
-    EXPECT_EQ(newest_step(h), "Paste selection area");
+    EXPECT_EQ(h.newest_undo(), "Paste selection area");
     EXPECT_EQ(h.shown(3), (Shown { { "A", 40, 44 } }));
     EXPECT_EQ(h.shown(5), (Shown { { "B", 42, 48 } }));
     h.undo();
@@ -110,7 +105,7 @@ TEST_F(EditCommands, DeleteWithoutASelectionTakesTheTimeBackToTheRegionEdgeForwa
     EXPECT_EQ(std::get<1>(h.shown(0)[1]), 10) << "what was left of the caret's region went";
     EXPECT_EQ(h.shown(1), (Shown { { "Other lane", 8, 11 } }));
     EXPECT_EQ(s.caret_beat(), 9);
-    EXPECT_EQ(newest_step(h), "Delete selection area");
+    EXPECT_EQ(h.newest_undo(), "Delete selection area");
     h.undo();
     EXPECT_EQ(h.shown(0), (Shown { { "Before", 4, 8 }, { "Across", 9, 12 } }));
 
@@ -132,7 +127,12 @@ TEST_F(EditCommands, DeleteWithoutASelectionTakesTheTimeBackToTheRegionEdgeForwa
     commands::delete_forward(view_of(h));
     EXPECT_EQ(h.shown(0), (Shown { { "Across", 9, 12 } }));
     EXPECT_EQ(s.caret_beat(), 8) << "the right edge of what went";
-    EXPECT_EQ(newest_step(h), "Delete selected items");
+    EXPECT_EQ(h.newest_undo(), "Delete selected items");
+    // The step's snapshot from before the erase brings the item back; redo takes it again.
+    h.undo();
+    EXPECT_EQ(h.shown(0), (Shown { { "Before", 4, 8 }, { "Across", 9, 12 } }));
+    h.redo();
+    EXPECT_EQ(h.shown(0), (Shown { { "Across", 9, 12 } }));
 }
 
 TEST_F(EditCommands, SelectAllCyclesLaneEverythingNothingFromTheKeysAndTakesAllFromTheMenu)

@@ -1,5 +1,6 @@
 // Moving, duplicating and deleting lanes on a song view: the three lists in
 // one order, the caret and the solos on their tracks, the delete question.
+#include "application/song_package.h"
 #include "arrangement/track_leader.h"
 #include "tests/arrangement/lane_view_fixture.h"
 #include "audio/channel.h"
@@ -32,6 +33,20 @@ struct LaneOperations : vyr::test::song_view_fixture
         for (auto* l : surface().lanes())
             if (l->track.solo.load())
                 names += l->track.name();
+        return names;
+    }
+    /// The track names in the order the song's autosave lists them, one letter per track.
+    std::string autosaved_order() const
+    {
+        const auto file = Application::song_package::autosave_file(view->document().folder());
+        const auto project = juce::parseXML(juce::File(file.string()));
+        if (project == nullptr)
+            return "no autosave";
+        std::string names;
+        for (const auto* list : project->getChildWithTagNameIterator("array"))
+            if (list->getStringAttribute("name") == "tracks")
+                for (const auto* track : list->getChildIterator())
+                    names += track->getStringAttribute("name").toStdString();
         return names;
     }
     /// Runs an item of a lane's options menu.
@@ -69,6 +84,7 @@ TEST_F(LaneOperations, MovesOnABCDKeepTheCaretAndTheSolosOnTheirTracks)
         EXPECT_EQ(surface().caret_beat(), 4.0);
         expect_lists_agree();
         EXPECT_EQ(stage().impl->undo.undo_stack.size(), undo_steps) << "no undo step";
+        EXPECT_EQ(autosaved_order(), c.order) << "the autosave is the only record of the move";
 
         // The next solo toggle replays the list: the same tracks stay soloed, and A joins them.
         lane(int(lane_names().find('A'))).toggle_solo();

@@ -1,9 +1,10 @@
 // Region undo snapshots: lanes are found again by their track's id, in any
-// order, and a deleted track's entry is skipped, even when a new track
-// takes its place.
+// order and after a Save As gave the tracks new ids, and a deleted track's
+// entry is skipped, even when a new track takes its place.
 #include "arrangement/region_undo.h"
 #include "audio/track.h"
 #include "model/loop.h"
+#include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,23 @@ TEST_F(RegionUndo, LanesAreFoundByTrackWhereverTheyMoved)
     EXPECT_EQ(names(a), std::vector<std::string> { "A" });
     EXPECT_EQ(names(b), std::vector<std::string> { "B" });
     EXPECT_EQ(event_surface::restore_snapshot(event_surface::sequence_snapshot_t {}, moved), 0u);
+}
+
+TEST_F(RegionUndo, TracksAreFoundAfterASaveAsGaveThemNewIds)
+{
+    put(a, "A", 0);
+    std::vector<lane_t> lanes { { a }, { b } };
+    const auto before = event_surface::snap_tracks(lanes);
+    a.restore_regions({});
+    const auto former = a.id();
+    song.song->saveAs("Renamed", vyr::test::fresh_folder("save as") / "Renamed.vyr");
+    ASSERT_NE(a.id(), former) << "Save As gives the song new ids";
+    EXPECT_EQ(event_surface::restore_snapshot(before, lanes), 2u);
+    EXPECT_EQ(names(a), std::vector<std::string> { "A" }) << "the undo step still reaches its track";
+    // A copy made after the Save As is another track, whatever its source was called.
+    Audio::Track copy(*song.song, a);
+    EXPECT_FALSE(copy.known_as(former));
+    EXPECT_TRUE(a.known_as(former) && a.known_as(a.id()));
 }
 
 TEST_F(RegionUndo, ADeletedTracksEntryIsSkippedAndNeverReachesANewTrack)

@@ -176,7 +176,7 @@ TEST(SelectionCommands, FillTimeFillsAfterEverySelectedRegionAndThePointersLaneA
     ASSERT_EQ(h.shown(2).size(), 2u);
     EXPECT_EQ(loop_at(h, 2, 2).recordLoopName, "C");
     EXPECT_TRUE(s.selection->items.empty());
-    EXPECT_EQ(h.stage().impl->undo.undo_stack.back().name, "Fill time");
+    EXPECT_EQ(h.newest_undo(), "Fill time");
 
     const Shown filled[] = { h.shown(0), h.shown(1), h.shown(2) };
     h.undo();

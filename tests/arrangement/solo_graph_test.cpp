@@ -6,6 +6,7 @@
 #include "audio/patchbay.h"
 #include "audio/terminal.h"
 #include "audio/track.h"
+#include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,20 @@ TEST_F(RoutingSolo, ASoloStaysOnItsTrackWhenTheLanesMove)
     solo.forget(b);
     solo.recompute_solo_graph(*s.song);
     EXPECT_TRUE(solo.solo_list.empty());
+}
+
+TEST_F(RoutingSolo, ASoloKeepsItsTrackAfterASaveAsGaveItANewId)
+{
+    auto& a = add(Audio::Track::audio);
+    add(Audio::Track::audio);
+    toggle(0);
+    s.song->saveAs("Renamed", vyr::test::fresh_folder("solo") / "Renamed.vyr");
+    toggle(1);
+    EXPECT_EQ(soloed(), "ab") << "the solo list still names a";
+    solo.forget(a);
+    solo.recompute_solo_graph(*s.song);
+    EXPECT_EQ(soloed(), "b");
+    EXPECT_EQ(solo.solo_list.size(), 1u) << "a left the list by the id it had";
 }
 
 } // namespace

@@ -108,9 +108,10 @@ TEST(SurfaceSelection, DeletingARecordLoopUnassignsThePlayLoopsThatPlayedIt)
     EXPECT_EQ(play->loop().recordLoopName, "");
     EXPECT_EQ(play->record_loop_label->text_value, "Not assigned");
     auto* other = dynamic_cast<event_surface::LoopNode*>(h.lane(1).region_at(9));
+    ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->loop().recordLoopName, "Rec") << "other lanes are untouched";
     EXPECT_EQ(h.song().endBeats.load(), end);
-    EXPECT_EQ(h.stage().impl->undo.undo_stack.back().name, "Delete selection area");
+    EXPECT_EQ(h.newest_undo(), "Delete selection area");
 }
 
 void click_at(surface_harness& h, kiv::tpoint<double> at)
@@ -149,7 +150,7 @@ TEST(SurfaceSelection, PasteLandsAtTheCaretAndOneUndoTakesItBack)
     EXPECT_EQ(h.shown(2), (Shown { { "A", 16, 20 } }));
     EXPECT_EQ(h.shown(3), (Shown { { "B", 18, 22 } }));
     EXPECT_EQ(h.surface().caret_beat(), 22);
-    EXPECT_EQ(h.stage().impl->undo.undo_stack.back().name, "Paste selection area");
+    EXPECT_EQ(h.newest_undo(), "Paste selection area");
     h.undo();
     EXPECT_TRUE(h.shown(2).empty() && h.shown(3).empty());
     EXPECT_EQ(h.surface().caret_lane(), 2);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -110,9 +111,19 @@ struct Passes
 {
     std::vector<float> heard;
     std::uint32_t unreadyStarts = 0;
+    /// With an edit, the unready starts from the block after the one it
+    /// changed on (the loops that play then start again at once).
+    std::uint32_t unreadyAfterEdit = 0;
 };
 
-Passes threePasses(const Layout& layout, bool songLoop)
+/// A change of the track's regions made before block `block` of the passes.
+struct Edit
+{
+    int block;
+    void (*apply)(vyr::test::audio_track_song&);
+};
+
+Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullptr)
 {
     vyr::test::audio_track_song s { rate, block };
     addGroove(s, layout.playBegin, layout.playEnd, layout.semitones);
@@ -128,6 +139,7 @@ Passes threePasses(const Layout& layout, bool songLoop)
     const double length = layout.cycleEnd - layout.cycleStart;
     const int blocks = static_cast<int>(3 * length * 60.0 / 120.0 * rate / block);
     std::uint32_t afterFirstPass = 0;
+    std::uint32_t afterEdit = 0;
     for (int b = 0; b < blocks; ++b)
     {
         if (!songLoop && transport.jumpAt.load() == DBL_MAX)
@@ -137,11 +149,23 @@ Passes threePasses(const Layout& layout, bool songLoop)
         }
         if (b == blocks / 3)
             afterFirstPass = processor.unreadyStarts.load();
+        if (edit != nullptr && b == edit->block)
+            edit->apply(s);
+        if (edit != nullptr && b == edit->block + 1)
+            afterEdit = processor.unreadyStarts.load();
         const auto& out = s.block(block);
         passes.heard.insert(passes.heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
     }
     passes.unreadyStarts = processor.unreadyStarts.load() - afterFirstPass;
+    passes.unreadyAfterEdit = processor.unreadyStarts.load() - afterEdit;
     return passes;
+}
+
+/// The index of the first sample in which two equally long recordings differ; their size when none does.
+std::size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<std::size_t>(at.first - a.begin());
 }
 
 TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
@@ -156,10 +180,7 @@ TEST(LoopWrapPreroll, TheSongLoopSoundsExactlyAsTheSameJumpsMadeUnannounced)
             loudest = std::max(loudest, std::abs(x));
         EXPECT_GT(loudest, 0.2f) << "the groove must sound";
         ASSERT_EQ(looped.size(), jumped.size());
-        std::size_t first = looped.size();
-        for (std::size_t i = 0; i < looped.size() && first == looped.size(); ++i)
-            if (looped[i] != jumped[i])
-                first = i;
+        const auto first = firstDifference(looped, jumped);
         EXPECT_EQ(first, looped.size()) << "first differing sample " << first << " of " << looped.size();
     }
 }
@@ -168,6 +189,37 @@ TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
 {
     for (const Layout& layout : layouts)
         EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
+}
+
+/// The groove's play loop gives way to one that plays the record loop from
+/// a beat later, as cutting it and drawing it again would leave it.
+void replacePlayLoop(vyr::test::audio_track_song& s)
+{
+    auto regions = s.track.regions.snapshot();
+    for (auto& region : regions)
+        if (region->regionType() == Score::Region::PlayLoop)
+            region = Score::Region::make_region(&s.track.regions, region->time(), Score::Region::PlayLoop, "Groove",
+                                                1.0, true, false, true,
+                                                static_cast<Score::Loop&>(*region).pitchChgSemis.load());
+    s.track.regions.replace(std::move(regions));
+}
+
+TEST(LoopWrapPreroll, AnEditBetweenThePrerollAndTheWrapIsMadeReadyAgain)
+{
+    // The preparation for the second wrap starts 32 blocks before it; 20
+    // blocks before it the loop that plays there and at the song loop's start is replaced.
+    for (const Layout& layout : { layouts[0], layouts[2], layouts[3] })
+    {
+        SCOPED_TRACE(layout.name);
+        const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / 120.0 * rate / block);
+        const Edit edit { secondWrap - 20, replacePlayLoop };
+        const auto looped = threePasses(layout, true, &edit);
+        const auto jumped = threePasses(layout, false, &edit);
+        EXPECT_EQ(looped.unreadyAfterEdit, 0u) << "the wrap plays the new loop from a player made ready for it";
+        ASSERT_EQ(looped.heard.size(), jumped.heard.size());
+        const auto first = firstDifference(looped.heard, jumped.heard);
+        EXPECT_EQ(first, looped.heard.size()) << "first differing sample " << first << " of " << looped.heard.size();
+    }
 }
 
 /// The groove's first two seconds when playing starts at song sample `from`

@@ -1,6 +1,7 @@
 """Files dragged from another program onto the song window: a WAV loop and a
 MIDI file dropped together show the overlay "Importing media..." while they
-are read, and become new lanes, which a save through the real dialog keeps."""
+are read, and become new lanes, which a save through the real dialog keeps
+with the files' audio and notes."""
 import os
 import subprocess
 import threading
@@ -40,6 +41,32 @@ def groove_mid(path):
         track.append(mido.Message("note_off", note=note, velocity=0, time=480))
     song.save(path)
     return path
+
+
+def audio_frames(path):
+    """The sample rate and the frames (one row per frame, one column per channel) of an audio file, as floats."""
+    channels = int(subprocess.run(["soxi", "-c", path], check=True, capture_output=True, text=True).stdout)
+    rate = float(subprocess.run(["soxi", "-r", path], check=True, capture_output=True, text=True).stdout)
+    raw = subprocess.run(["sox", path, "-t", "f32", "-"], check=True, capture_output=True).stdout
+    return rate, numpy.frombuffer(raw, dtype=numpy.float32).reshape(-1, channels)
+
+
+def midi_notes(path):
+    """The notes of a MIDI file as (pitch, start, end) in beats, in start order, and its length in beats."""
+    import mido
+    song = mido.MidiFile(path)
+    notes, sounding, length = [], {}, 0
+    for track in song.tracks:
+        ticks = 0
+        for message in track:
+            ticks += message.time
+            if message.type == "note_on" and message.velocity > 0:
+                sounding[(message.channel, message.note)] = ticks
+            elif message.type in ("note_on", "note_off") and (message.channel, message.note) in sounding:
+                start = sounding.pop((message.channel, message.note))
+                notes.append((message.note, start / song.ticks_per_beat, ticks / song.ticks_per_beat))
+        length = max(length, ticks)
+    return sorted(notes, key=lambda note: (note[1], note[0])), length / song.ticks_per_beat
 
 
 def header_brightness(path):
@@ -89,6 +116,37 @@ class Drops(unittest.TestCase):
         # The source quits once its drag has ended.
         wait_until("the drag to end", lambda: source.poll() is not None, timeout=30)
 
+    def check_imported_clips(self, package, song, wav, mid):
+        """Each new lane holds one loop whose clip is the dropped file's: the
+        loop's frames as the file's, its length the file's whole bars at the
+        clip's tempo; the MIDI file's notes, its length the file's."""
+        clips = {clip.get("id"): clip for clip in song.iter("clip")}
+        loops = [loop for track in list(song.iter("track"))[len(DEFAULT_TRACKS):] for loop in track.iter("loop")]
+        self.assertEqual(len(loops), 2, [loop.attrib for loop in loops])
+        for loop in loops:
+            span = loop.find("Doubleinterval")
+            beats = float(span.get("end")) - float(span.get("begin"))
+            clip = clips.get(loop.find("performance").get("id"))
+            self.assertIsNotNone(clip, loop.attrib)
+            if clip.get("clipType") == "0":
+                self.assertEqual(loop.get("regionType"), "1", "an audio file becomes a play loop")
+                rate, frames = audio_frames(wav)
+                saved_rate, saved = audio_frames(os.path.join(package, "audio", clip.get("id") + ".wav"))
+                self.assertEqual(saved_rate, rate)
+                self.assertEqual(saved.shape, frames.shape)
+                self.assertLess(float(numpy.abs(saved - frames).max()), 1e-6, "the clip holds the file's samples")
+                tempo = float(clip.get("tempo"))
+                self.assertTrue(60 <= tempo <= 230, tempo)
+                self.assertAlmostEqual(beats, len(frames) / rate * tempo / 60, places=6)
+                self.assertEqual(beats % 4, 0, f"{beats} beats are no whole bars")
+            else:
+                self.assertEqual(clip.get("clipType"), "1", clip.attrib)
+                self.assertEqual(loop.get("regionType"), "0", "a MIDI file's track becomes a record loop")
+                notes, length = midi_notes(mid)
+                saved_notes, _ = midi_notes(os.path.join(package, "midi", clip.get("id") + ".mid"))
+                self.assertEqual(saved_notes, notes)
+                self.assertEqual(beats, length)
+
     def test_a_wav_and_a_midi_file_dropped_together_become_new_lanes(self):
         media = os.path.join(self.desktop.home, "media")
         os.makedirs(media)
@@ -137,6 +195,7 @@ class Drops(unittest.TestCase):
         self.assertIn("groove: 1", added)
         kinds = [track.get("trackType") for track in song.iter("track")][len(DEFAULT_TRACKS):]
         self.assertEqual(sorted(kinds), ["0", "1"], kinds)
+        self.check_imported_clips(package, song, wav, mid)
         app.key("ctrl+q")
         self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
 

@@ -81,6 +81,12 @@ void surface_harness::redo()
     stage().impl->redo_command();
 }
 
+std::string surface_harness::newest_undo() const
+{
+    const auto& stack = stage().impl->undo.undo_stack;
+    return stack.empty() ? std::string() : stack.back().name;
+}
+
 std::shared_ptr<Score::Region> surface_harness::place(int index, double begin, double end, Score::Region::Type type,
                                                       const std::string& name)
 {

@@ -39,6 +39,8 @@ public:
     /// Undo or redo one step on the stage's stacks.
     void undo();
     void redo();
+    /// The name of the newest undo step, empty without one.
+    std::string newest_undo() const;
 
     /// A region put on a lane as drawing does (through the lane's insert).
     std::shared_ptr<Score::Region> place(int lane, double begin, double end,

@@ -232,29 +232,39 @@ TEST(MidiLoopContent, note_rectangles_fit_the_pitch_range_and_repeat)
     where.points_per_beat = 10;
     where.loop_beats = 8;
     where.period = 4;
-    where.offset = 1;
     where.from = 0;
     where.to = 8;
-    auto rects = kiv::render::make_ops<kiv::render::op::fill_rect>(arena);
-    event_surface::loop_notes::note_rects(notes, where, kiv::colors::white, rects, 100);
-    // Offset 1: the loop starts one beat into the take, so note 60 at take beat 0
-    // sounds at loop beat 3 and 7; the held one runs to the take's end.
-    std::vector<std::pair<float, float>> spans_60, spans_66;
+    using spans = std::vector<std::pair<float, float>>;
+    struct Case { double offset; spans want_60, want_66; };
+    const Case cases[] = {
+        // Offset 1: the loop starts one beat into the take, so note 60 at take beat 0
+        // sounds at loop beat 3 and 7; the held one runs to the take's end.
+        { 1, { { 2, 3 }, { 3, 4 }, { 6, 7 }, { 7, 8 } }, { { 0, 1 }, { 4, 5 } } },
+        // Offset -1 plays as 3 (a song file may hold one): the held note opens the loop.
+        { -1, { { 0, 1 }, { 1, 2 }, { 4, 5 }, { 5, 6 } }, { { 2, 3 }, { 6, 7 } } },
+        { -5, { { 0, 1 }, { 1, 2 }, { 4, 5 }, { 5, 6 } }, { { 2, 3 }, { 6, 7 } } },
+    };
     const float row = 48.0f / 12; // seven pitches widen to twelve, centred
-    for (const auto& r : rects)
+    for (const auto& c : cases)
     {
-        (r.y > 10 + 6 * row ? spans_60 : spans_66).push_back({ (r.x - 100) / 10, (r.x + r.w - 100) / 10 });
-        EXPECT_GE(r.y, 10.0f);
-        EXPECT_LE(r.y + r.h, 58.0f);
+        where.offset = c.offset;
+        auto rects = kiv::render::make_ops<kiv::render::op::fill_rect>(arena);
+        event_surface::loop_notes::note_rects(notes, where, kiv::colors::white, rects, 100);
+        spans spans_60, spans_66;
+        for (const auto& r : rects)
+        {
+            (r.y > 10 + 6 * row ? spans_60 : spans_66).push_back({ (r.x - 100) / 10, (r.x + r.w - 100) / 10 });
+            EXPECT_GE(r.y, 10.0f);
+            EXPECT_LE(r.y + r.h, 58.0f);
+        }
+        std::sort(spans_60.begin(), spans_60.end());
+        EXPECT_EQ(spans_60, c.want_60) << "offset " << c.offset;
+        std::sort(spans_66.begin(), spans_66.end());
+        EXPECT_EQ(spans_66, c.want_66) << "offset " << c.offset;
     }
-    const std::vector<std::pair<float, float>> want_60 { { 2, 3 }, { 3, 4 }, { 6, 7 }, { 7, 8 } };
-    std::sort(spans_60.begin(), spans_60.end());
-    EXPECT_EQ(spans_60, want_60);
-    const std::vector<std::pair<float, float>> want_66 { { 0, 1 }, { 4, 5 } };
-    std::sort(spans_66.begin(), spans_66.end());
-    EXPECT_EQ(spans_66, want_66);
 
-    rects.clear();
+    where.offset = 1;
+    auto rects = kiv::render::make_ops<kiv::render::op::fill_rect>(arena);
     where.from = 3.5;
     where.to = 4.5;
     event_surface::loop_notes::note_rects(notes, where, kiv::colors::white, rects, 100);

@@ -33,6 +33,10 @@ TEST(LoopFit, WholeBarsWithinTheTempoRangeTable)
         { 20.0, 30.0, 4, 5, 60.0 },            // 2.5 bars would be 30 bpm: 5 is the fewest that fits 60
         { 1.5, 120.0, 4, 1, 160.0 },           // less than a bar rounds up to one
         { 1.2, 60.0, 4, 1, 200.0 },
+        // Past half a bar beyond a whole bar: the next bar is the nearest.
+        { 3.5, 120.0, 4, 2, 8 * 60 / 3.5 },    // 1.75 bars
+        { 13.0, 90.0, 4, 5, 20 * 60 / 13.0 },  // 4.875 bars
+        { 5.5, 120.0, 3, 4, 12 * 60 / 5.5 },   // 3.67 bars of three beats
     };
     for (const auto& c : cases)
     {

@@ -95,8 +95,19 @@ TEST_F(rows_fixture, a_take_fills_a_row_pair_once_and_then_only_what_it_grew)
     EXPECT_EQ(coarser[0].samples.size(), 51u);
     EXPECT_EQ(coarser[1].samples[3], 14) << "max of entries 6 and 7 above zero";
 
-    // Replaced entries (a thumbnail read back from its file) upload again from column 0.
-    static_cast<Audio::Clip&>(*clip).minMaxThumbnail.levels[0].assign({ { 9, 9 } });
+    // Replaced entries (a thumbnail read back from its file) upload again from column 0,
+    // as many as before but different ones as well as fewer.
+    auto& level0 = static_cast<Audio::Clip&>(*clip).minMaxThumbnail.levels[0];
+    level0.assign(std::vector<Audio::MinMax>(103, { 5, 6 }));
+    auto same_count = uploads(clip, 0, &pair);
+    ASSERT_EQ(same_count.size(), 2u) << "as many entries, but not the ones uploaded";
+    EXPECT_EQ(same_count[0].column, 0u);
+    ASSERT_EQ(same_count[0].samples.size(), 103u);
+    EXPECT_EQ(same_count[0].samples[7], 5);
+    EXPECT_EQ(same_count[1].samples[7], 6);
+    EXPECT_EQ(pair->entries, 103u);
+
+    level0.assign({ { 9, 9 } });
     auto replaced = uploads(clip, 0, &pair);
     ASSERT_EQ(replaced.size(), 2u);
     EXPECT_EQ(replaced[0].column, 0u);
