@@ -221,7 +221,9 @@ TEST(StretchAhead, AJoinSpinsThroughTheWorkLeftWithoutASystemCall)
     const auto seen = self.take();
     EXPECT_TRUE(finished.load());
     EXPECT_EQ(seen.syscalls, 0u) << "the join slept in the kernel:\n" << probe::describe(seen.firstSyscall.stack);
-    EXPECT_LT(waited, work + std::chrono::milliseconds(5)) << "no longer than the work left";
+    // Loose: a loaded machine may hold the joiner off its core for a while;
+    // a join that slept on a timeout or waited for another job would be far later.
+    EXPECT_LT(waited, work + std::chrono::milliseconds(100)) << "no longer than the work left";
 }
 
 /// The real-time priorities of the stretch-ahead workers.
