@@ -1,0 +1,117 @@
+"""The window as a new user meets it: the Open dialog takes a song package as
+one item, typed or picked; the mouse wheel raises the tempo knob when turned
+up; a fader drag in the track panel flashes its value. Shots of each step go
+to VYR_E2E_SHOTS when it names a folder."""
+import os
+import shutil
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+from harness import wait_until
+from pictures import differing_pixels
+from songs import SongCase, TITLE, project_file, save_again, save_through_dialog, type_path_into_chooser
+
+# Points of a 1024 x 768 window: the tempo knob in the transport panel, a
+# point on the first lane, and in the first lane's open track panel the volume
+# fader. The flash message is centred 215 points above the window's foot.
+TEMPO_KNOB = (644, 728)
+FIRST_LANE = (600, 199)
+FADER = (107, 600)
+FLASH_BOX = (362, 540, 300, 80)
+# The first row of the chooser's file list.
+FIRST_ROW = (230, 83)
+
+
+def tempo(project):
+    return float(next(ElementTree.parse(project).getroot().iter("transport")).get("bpm"))
+
+
+class WindowControls(SongCase):
+    def shot(self, app, name, window=None):
+        """A screenshot of a step, kept where VYR_E2E_SHOTS says."""
+        path = app.screenshot(os.path.join(self.desktop.root, name + ".png"), window)
+        if os.environ.get("VYR_E2E_SHOTS"):
+            shutil.copy(path, os.path.join(os.environ["VYR_E2E_SHOTS"], name + ".png"))
+        return path
+
+    def test_the_open_dialog_takes_a_song_package_typed_or_picked(self):
+        app = self.start(title="New Song")
+        package = save_through_dialog(app, os.path.join(self.desktop.home, "Package.vyr"))
+        app.key("ctrl+n")
+        app.wait_title(TITLE + "New Song")
+
+        # The package's path typed into the location field (a folder's, as the
+        # field completes it), and Return.
+        app.key("ctrl+o")
+        chooser = app.dialog(r"Open Song")
+        type_path_into_chooser(app, chooser, package + "/")
+        app.wait_title(TITLE + "Package")
+        wait_until("the chooser to close", lambda: chooser not in app.windows())
+        self.shot(app, "open-typed-package")
+
+        # The home folder typed, then a double click on the package in the list.
+        app.key("ctrl+n")
+        app.wait_title(TITLE + "New Song")
+        app.key("ctrl+o")
+        chooser = app.dialog(r"Open Song")
+        type_path_into_chooser(app, chooser, self.desktop.home + "/")
+        app.wait_settled(chooser)
+        self.shot(app, "open-home-listed", chooser)
+        self.desktop.run("xdotool", "mousemove", "--sync", "--window", chooser, *map(str, FIRST_ROW),
+                         "click", "--repeat", "2", "--delay", "80", "1")
+        app.wait_title(TITLE + "Package")
+        self.shot(app, "open-picked-package")
+
+        # The project file inside the package is taken too.
+        app.key("ctrl+n")
+        app.wait_title(TITLE + "New Song")
+        app.key("ctrl+o")
+        chooser = app.dialog(r"Open Song")
+        type_path_into_chooser(app, chooser, project_file(package))
+        app.wait_title(TITLE + "Package")
+        self.quit_without_question(app)
+
+    def test_the_wheel_turned_up_raises_the_tempo(self):
+        app = self.start(title="New Song")
+        package = save_through_dialog(app, os.path.join(self.desktop.home, "Wheel.vyr"))
+        self.assertEqual(tempo(project_file(package)), 120)
+        app.hover(*TEMPO_KNOB)
+        before = self.shot(app, "tempo-before-wheel")
+        for _ in range(2):
+            self.desktop.run("xdotool", "click", "4")  # the wheel turned up, away from the user
+            time.sleep(0.3)
+        time.sleep(0.5)
+        self.shot(app, "tempo-after-wheel-up")
+        raised = tempo(save_again(app, package))
+        self.assertGreater(raised, 120)
+        for _ in range(4):
+            self.desktop.run("xdotool", "click", "5")
+            time.sleep(0.3)
+        self.assertLess(tempo(save_again(app, package)), raised)
+        self.assertGreater(differing_pixels(before, self.shot(app, "tempo-after-wheel-down")), 0)
+
+    def test_a_fader_drag_flashes_the_volume(self):
+        app = self.start(title="New Song")
+        app.hover(*FIRST_LANE)
+        app.key("t", "t")  # the lane's track panel
+        time.sleep(1.5)
+        quiet = self.shot(app, "fader-before-drag")
+        app.hover(*FADER)
+        self.desktop.run("xdotool", "mousedown", "1")
+        try:
+            for step in range(1, 11):
+                app.hover(FADER[0], FADER[1] - 4 * step)
+                time.sleep(0.05)
+            time.sleep(0.4)
+            during = self.shot(app, "fader-during-drag")
+        finally:
+            self.desktop.run("xdotool", "mouseup", "1")
+        x, y, w, h = FLASH_BOX
+        outside = [(0, 0, 1024, y), (0, y + h, 1024, 768 - y - h), (0, y, x, h), (x + w, y, 1024 - x - w, h)]
+        self.assertGreater(differing_pixels(quiet, during, outside), 2000,
+                           "the flash message shows the volume while the fader moves")
+
+
+if __name__ == "__main__":
+    unittest.main()
