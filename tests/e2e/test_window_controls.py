@@ -1,11 +1,15 @@
 """The window as a new user meets it: the Open dialog takes a song package as
-one item, typed or picked; the mouse wheel raises the tempo knob when turned
-up; a fader drag in the track panel flashes its value. Shots of each step go
-to VYR_E2E_SHOTS when it names a folder."""
+one item, typed or picked; Export Selected's folder chooser starts beside the
+song and takes a typed folder; the mouse wheel raises the tempo knob when
+turned up; a fader drag in the track panel flashes its value. Shots of each
+step go to VYR_E2E_SHOTS when it names a folder."""
 import os
+import math
 import shutil
+import struct
 import time
 import unittest
+import wave
 import xml.etree.ElementTree as ElementTree
 
 from harness import wait_until
@@ -21,6 +25,12 @@ FADER = (107, 600)
 FLASH_BOX = (362, 540, 300, 80)
 # The first row of the chooser's file list.
 FIRST_ROW = (230, 83)
+# The File menu in the window's menu bar, and in it "Import..." and "Export Selected...".
+FILE_MENU = (124, 12)
+IMPORT_ITEM = (80, 153)
+EXPORT_ITEM = (80, 180)
+# The loop an imported second of sound makes at the start of the new seventh lane.
+IMPORTED_LOOP = (251, 610)
 
 
 def tempo(project):
@@ -71,6 +81,38 @@ class WindowControls(SongCase):
         type_path_into_chooser(app, chooser, project_file(package))
         app.wait_title(TITLE + "Package")
         self.quit_without_question(app)
+
+    def menu_item(self, app, item):
+        app.click(*FILE_MENU)
+        menu = app.popup_menu()
+        app.click(*item, window=menu, focus=False)
+
+    def test_export_selected_starts_beside_the_song_and_takes_a_typed_folder(self):
+        tone = os.path.join(self.desktop.home, "tone.wav")
+        with wave.open(tone, "wb") as sound:
+            sound.setnchannels(1)
+            sound.setsampwidth(2)
+            sound.setframerate(48000)
+            sound.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 20))) for i in range(48000)))
+        songs = os.path.join(self.desktop.home, "Songs")
+        os.makedirs(songs)
+        app = self.start(title="New Song")
+        save_through_dialog(app, os.path.join(songs, "Exported.vyr"))
+        self.menu_item(app, IMPORT_ITEM)
+        type_path_into_chooser(app, app.dialog(r"Import Loops"), tone)
+        time.sleep(2)  # the import's progress overlay comes and goes
+        app.click(*IMPORTED_LOOP)
+        time.sleep(0.5)
+
+        self.menu_item(app, EXPORT_ITEM)
+        chooser = app.dialog(r"Export To Directory\.\.\.")
+        app.wait_settled(chooser)
+        self.shot(app, "export-chooser-opens", chooser)
+        target = os.path.join(self.desktop.home, "Bounces")
+        os.makedirs(target)
+        type_path_into_chooser(app, chooser, target + "/")
+        wait_until("the exported take", lambda: [f for f in os.listdir(target) if f.endswith(".wav")], timeout=30)
+        wait_until("the chooser to close", lambda: chooser not in app.windows())
 
     def test_the_wheel_turned_up_raises_the_tempo(self):
         app = self.start(title="New Song")
