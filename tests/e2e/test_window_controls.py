@@ -1,8 +1,9 @@
 """The window as a new user meets it: the Open dialog takes a song package as
 one item, typed or picked; Export Selected's folder chooser starts beside the
 song and takes a typed folder; the mouse wheel raises the tempo knob when
-turned up; a fader drag in the track panel flashes its value. Shots of each
-step go to VYR_E2E_SHOTS when it names a folder."""
+turned up; a fader drag in the track panel flashes its value; ended from
+outside with a menu open, it prints no critical warning. Shots of each step
+go to VYR_E2E_SHOTS when it names a folder."""
 import os
 import math
 import shutil
@@ -113,6 +114,14 @@ class WindowControls(SongCase):
         type_path_into_chooser(app, chooser, target + "/")
         wait_until("the exported take", lambda: [f for f in os.listdir(target) if f.endswith(".wav")], timeout=30)
         wait_until("the chooser to close", lambda: chooser not in app.windows())
+
+    def test_ending_with_a_menu_open_is_clean(self):
+        app = self.start(title="New Song")
+        app.click(*FILE_MENU)
+        app.popup_menu()
+        app.process.terminate()  # as a session's end sends it
+        self.assertEqual(app.wait_exit(), 0, app.output()[-2000:])
+        self.assertEqual(app.criticals(), [])
 
     def test_the_wheel_turned_up_raises_the_tempo(self):
         app = self.start(title="New Song")
