@@ -403,6 +403,8 @@ class App:
         """Stops the application; fails the case when it printed a critical
         warning of GTK or GLib at any time: each is a fault of ours."""
         _stop(self.process, grace=15.0)
+        if self.log.closed:
+            return
         criticals = self.criticals()
         self.log.close()
         if criticals:
