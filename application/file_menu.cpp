@@ -107,6 +107,8 @@ void app_root::open_dialog_()
     dialog.name_field_label = "Song";
     dialog.name_field_value = "Song";
     dialog.allowed_file_types = { "vyr" };
+    // A package is one item: entering it chooses the song.
+    dialog.package_types = { "vyr" };
     dialog.allows_multiple_selection = false;
     dialog.can_choose_directories = false;
     dialog.can_create_directories = false;
@@ -114,7 +116,7 @@ void app_root::open_dialog_()
     dialog.on_file = [this, alive](std::string chosen) {
         if (alive.expired())
             return;
-        // A package is a folder: the chooser picks the project file inside it.
+        // The package itself, or the project file picked inside it.
         fs::path folder(chosen);
         if (!fs::is_directory(folder))
             folder = folder.parent_path();

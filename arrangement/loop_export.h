@@ -26,4 +26,9 @@ std::vector<loop_export_source> loop_export_sources(const std::vector<std::share
 loop_export_outcome export_loops_to_folder(kiv::stage& stage, const std::string& folder,
                                            const std::vector<loop_export_source>& sources);
 
+/// Where the export folder chooser starts: the folder holding the song's
+/// package, or `home` for a song never saved (its package is a temporary one)
+/// and for one whose folder is gone.
+std::string loop_export_start_folder(bool song_is_new, const std::string& package, const std::string& home);
+
 } // namespace event_surface

@@ -4,6 +4,8 @@
 #include "arrangement/surface_node.h"
 
 #include "arrangement/loop_export.h"
+#include "application/document.h"
+#include "arrangement/arrangement_view.h"
 #include "arrangement/loop_export_writer.h"
 #include "arrangement/region_node.h"
 #include "arrangement/selection_area.h"
@@ -15,6 +17,9 @@
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <juce_core/juce_core.h>
 
 namespace event_surface {
 
@@ -35,6 +40,15 @@ std::vector<loop_export_source> loop_export_sources(const std::vector<std::share
         sources.push_back({ std::move(take), track != nullptr ? track->name() : std::string(), record->name() });
     }
     return sources;
+}
+
+std::string loop_export_start_folder(bool song_is_new, const std::string& package, const std::string& home)
+{
+    if (song_is_new || package.empty())
+        return home;
+    const auto folder = boost::filesystem::path(package).parent_path();
+    boost::system::error_code error;
+    return !folder.empty() && boost::filesystem::is_directory(folder, error) ? folder.string() : home;
 }
 
 loop_export_outcome export_loops_to_folder(kiv::stage& stage, const std::string& folder,
@@ -69,6 +83,10 @@ void surface_node::export_loops(std::vector<std::shared_ptr<Score::Region>> regi
     panel.can_choose_directories = true;
     panel.can_create_directories = true;
     panel.allows_multiple_selection = false;
+    if (const auto* owner = view())
+        panel.start_folder = loop_export_start_folder(
+            owner->document().is_new(), owner->document().folder().string(),
+            juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName().toStdString());
     const std::weak_ptr<kiv::node> self = weak_from_this();
     // The takes are read again when the folder is chosen: the loops may have changed meanwhile.
     panel.on_file = [self, regions = std::move(regions)](std::string folder) {

@@ -42,8 +42,100 @@ std::string any_case_pattern(const std::string& extension)
 struct pending_dialog
 {
     GtkFileChooserNative* chooser = nullptr;
+    /// GTK's own chooser dialog that the native one shows where no portal
+    /// stands in, when the package folders are watched in it.
+    GObject* dialog = nullptr;
     std::function<void(bool, const std::vector<std::string>&)> done;
+    std::vector<std::string> package_types;
+    /// The folder the chooser showed when it opened: being there chooses nothing.
+    std::string first_folder;
+    bool shown = false;
+    bool answered = false;
+    bool accepted = false;
+    std::vector<std::string> paths;
 };
+
+// The answer reaches the caller from an idle callback, and the chooser is let
+// go there too: the press or key that closed the chooser is still being
+// delivered to its widgets while the response runs, and a chooser destroyed
+// then has GTK deliver the rest of the event to widgets that are gone.
+void answer(pending_dialog* p, bool accepted, std::vector<std::string> paths)
+{
+    if (p->answered)
+        return;
+    p->answered = true;
+    p->accepted = accepted;
+    p->paths = std::move(paths);
+    g_idle_add(
+        +[](gpointer data) -> gboolean {
+            std::unique_ptr<pending_dialog> p(static_cast<pending_dialog*>(data));
+            auto done = std::move(p->done);
+            g_signal_handlers_disconnect_by_data(p->chooser, p.get());
+            if (p->dialog != nullptr)
+                g_signal_handlers_disconnect_by_data(p->dialog, p.get());
+            g_object_unref(p->chooser);
+            // No exception may cross into GTK: a failing callback is reported and dropped.
+            try
+            {
+                done(p->accepted, p->paths);
+            }
+            catch (const std::exception& e)
+            {
+                g_warning("file dialog callback failed: %s", e.what());
+            }
+            return G_SOURCE_REMOVE;
+        },
+        p);
+}
+
+std::string current_folder(GtkFileChooser* chooser)
+{
+    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+    std::string path = folder != nullptr ? folder : "";
+    g_free(folder);
+    return path;
+}
+
+void on_response(GtkNativeDialog* d, gint response, gpointer data)
+{
+    auto* p = static_cast<pending_dialog*>(data);
+    std::vector<std::string> paths;
+    const bool accepted = response == GTK_RESPONSE_ACCEPT;
+    if (accepted)
+    {
+        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
+        for (GSList* f = files; f != nullptr; f = f->next)
+        {
+            paths.emplace_back(static_cast<char*>(f->data));
+            g_free(f->data);
+        }
+        g_slist_free(files);
+    }
+    answer(p, accepted, std::move(paths));
+}
+
+// The native chooser hands none of its dialog's signals on; it keeps the
+// dialog as its chooser delegate.
+GObject* fallback_dialog(GtkFileChooserNative* chooser)
+{
+    auto* dialog = static_cast<GObject*>(
+        g_object_get_qdata(G_OBJECT(chooser), g_quark_from_static_string("gtk-file-chooser-delegate")));
+    return dialog != nullptr && GTK_IS_FILE_CHOOSER(dialog) ? dialog : nullptr;
+}
+
+// Entering a package folder chooses it, as if it were a file picked and confirmed.
+void on_folder_changed(GtkFileChooser* chooser, gpointer data)
+{
+    auto* p = static_cast<pending_dialog*>(data);
+    if (!p->shown || p->answered)
+        return;
+    const std::string folder = current_folder(chooser);
+    if (folder.empty() || folder == p->first_folder || !is_package_folder(folder, p->package_types)
+        || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+        return;
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(p->chooser));
+    answer(p, true, { folder });
+}
 
 } // namespace
 
@@ -117,37 +209,45 @@ void show_file_dialog(const file_dialog_request& request,
         if (!request.name_field_value.empty())
             gtk_file_chooser_set_current_name(fc, request.name_field_value.c_str());
     }
-    auto* pending = new pending_dialog {chooser, std::move(done)};
-    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
-                         std::unique_ptr<pending_dialog> p(static_cast<pending_dialog*>(data));
-                         std::vector<std::string> paths;
-                         const bool accepted = response == GTK_RESPONSE_ACCEPT;
-                         if (accepted)
-                         {
-                             GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
-                             for (GSList* f = files; f != nullptr; f = f->next)
-                             {
-                                 paths.emplace_back(static_cast<char*>(f->data));
-                                 g_free(f->data);
-                             }
-                             g_slist_free(files);
-                         }
-                         auto done = std::move(p->done);
-                         g_object_unref(p->chooser);
-                         // No exception may cross into GTK: a failing callback is reported and dropped.
-                         try
-                         {
-                             done(accepted, paths);
-                         }
-                         catch (const std::exception& e)
-                         {
-                             g_warning("file dialog callback failed: %s", e.what());
-                         }
-                     }),
-                     pending);
+    if (!request.start_folder.empty() && g_file_test(request.start_folder.c_str(), G_FILE_TEST_IS_DIR))
+        gtk_file_chooser_set_current_folder(fc, request.start_folder.c_str());
+    auto* pending = new pending_dialog {};
+    pending->chooser = chooser;
+    pending->done = std::move(done);
+    g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
+    if (!request.save && !request.package_types.empty())
+    {
+        pending->package_types = request.package_types;
+        pending->dialog = fallback_dialog(chooser);
+        if (pending->dialog != nullptr)
+            g_signal_connect(pending->dialog, "current-folder-changed", G_CALLBACK(on_folder_changed), pending);
+    }
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    // The start folder may be applied only once the dialog has read it.
+    pending->first_folder = !request.start_folder.empty() ? request.start_folder : current_folder(fc);
+    pending->shown = true;
     announce(chooser);
+}
+
+bool is_package_folder(const std::string& folder, const std::vector<std::string>& types)
+{
+    std::string name = folder;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    name = name.substr(name.find_last_of('/') + 1);
+    const auto lower = [](std::string t) {
+        for (auto& c : t)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const auto& type : types)
+    {
+        const std::string suffix = "." + lower(type);
+        if (name.size() > suffix.size() && lower(name.substr(name.size() - suffix.size())) == suffix)
+            return true;
+    }
+    return false;
 }
 
 } // namespace platform

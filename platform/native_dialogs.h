@@ -24,7 +24,16 @@ struct file_dialog_request
     std::string prompt;
     /// Extensions without the dot, matched in any letter case.
     std::vector<std::string> file_types;
+    /// Folders with these extensions (any letter case) are items, not places:
+    /// an open panel entering one, by a double click or a typed path, chooses it.
+    std::vector<std::string> package_types;
+    /// The folder the chooser starts in; the desktop's choice when empty or missing.
+    std::string start_folder;
 };
+
+/// Whether `folder` names a package of one of `types`: its last component ends
+/// in "." and the extension, in any letter case.
+bool is_package_folder(const std::string& folder, const std::vector<std::string>& types);
 
 /// Shows the chooser without blocking; `done` runs later with whether the user
 /// accepted and the chosen paths. Anything but accepting is a cancel.

@@ -71,6 +71,9 @@ public:
         close();
         input_.reset();
         impl_.apply_cursor = nullptr;
+        // A menu still open (the application ended from outside) closes while
+        // its window is whole: closing it later asks a window that is gone.
+        gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu_bar_));
         gtk_widget_destroy(window_);
         g_object_unref(window_);
     }

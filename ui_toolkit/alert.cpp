@@ -70,7 +70,9 @@ void file_dialog_builder::show()
         request.directories = can_choose_directories;
         request.create_directories = can_create_directories;
         request.file_types = allowed_file_types;
+        request.package_types = package_types;
     }
+    request.start_folder = start_folder;
     before_modal();
     platform::show_file_dialog(
         request, [save = request.save, multiple = request.multiple, on_file = on_file, on_files = on_files,

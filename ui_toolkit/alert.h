@@ -59,6 +59,11 @@ struct file_dialog_builder
     bool can_create_directories = false;
     /// Extensions without the dot; open panels only.
     std::vector<std::string> allowed_file_types;
+    /// Extensions of folders that are documents: an open panel chooses such a
+    /// folder when the user enters it, as a file, rather than showing its inside.
+    std::vector<std::string> package_types;
+    /// Where the panel starts; the desktop's choice when empty.
+    std::string start_folder;
 };
 
 } // namespace kiv

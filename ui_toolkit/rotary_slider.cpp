@@ -125,7 +125,7 @@ void rotary_slider::on_mouse_scroll(const event& e)
         scrolling = interacting = action == scroll_action::start;
         return;
     }
-    show_(value - double(float(e.delta.y)) / scroll_divisor);
+    show_(value + double(float(value_scroll_raise(e, false))) / scroll_divisor);
 }
 
 render::pass_list rotary_slider::render_passes(dyn_arena& arena) const

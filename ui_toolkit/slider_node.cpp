@@ -115,8 +115,8 @@ void slider_node::on_mouse_scroll(const event& e)
         return;
     }
     const auto g = measure_();
-    const double d = orientation == kiv::orientation::horizontal ? e.delta.x * scroll_factor / g.R.w
-                                                                  : e.delta.y * -scroll_factor / g.R.h;
+    const bool horizontal = orientation == kiv::orientation::horizontal;
+    const double d = value_scroll_raise(e, horizontal) * scroll_factor / (horizontal ? g.R.w : g.R.h);
     write_(get_value() + (max - min) * d);
 }
 

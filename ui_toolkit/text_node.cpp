@@ -154,6 +154,29 @@ void text_node::render_flush_left_(render::arena_vector<render::op::stroke_glyph
     }
 }
 
+void text_node::render_truncated_tail_(render::arena_vector<render::op::stroke_glyph>& out, double left,
+                                       double limit, double baseline, const font::font_descr_t& f) const
+{
+    std::vector<font::glyph_descr> dots;
+    font::inplace::glyph_descrs(dots, ellipsis, f, font_size, advance_scale, kerning_scale);
+    const double room = limit - left - font::run_width(dots);
+    // The pen where the ellipsis goes: after the last glyph that fits whole.
+    double pen = 0.0;
+    const auto draw = [&](const font::glyph_descr& g, double origin) {
+        out.push_back({float(origin + g.quad.x), float(baseline + g.quad.y), float(g.quad.w), float(g.quad.h),
+                       g.atlas[0], g.atlas[1], g.atlas[2], g.atlas[3], color});
+    };
+    for (const auto& g : glyphs)
+    {
+        if (std::max(g.pen_end, g.box.x + g.box.w) > room)
+            break;
+        draw(g, left);
+        pen = g.pen_end;
+    }
+    for (const auto& d : dots)
+        draw(d, left + pen);
+}
+
 render::pass_list text_node::render_passes(dyn_arena& arena) const
 {
     auto passes = node::render_passes(arena);
@@ -182,9 +205,11 @@ render::pass_list text_node::render_passes(dyn_arena& arena) const
     if (alignment >= 0 && alignment <= 2)
     {
         const double left = std::min(r.x, r.x + r.w) + corner_radius;
-        const double overflow = keep_start_visible ? 0.0 : std::max(0.0, W - (w - right_margin));
-        const double run_start = left - overflow;
-        render_flush_left_(ops, run_start, left, left + (w - right_margin), baseline);
+        const double limit = left + (w - right_margin);
+        if (keep_start_visible && W > w - right_margin)
+            render_truncated_tail_(ops, left, limit, baseline, *f);
+        else
+            render_flush_left_(ops, left - std::max(0.0, W - (w - right_margin)), left, limit, baseline);
     }
     else if (alignment >= 6 && alignment <= 8)
     {

@@ -77,9 +77,10 @@ public:
     double kerning_scale = 1;
     /// 0, 1, 2 flush left; 6, 7, 8 flush right; anything else centred.
     int alignment = 1;
-    /// A flush-left run that does not fit shows its start and is cut at the
-    /// right edge, instead of showing its end; for names whose start tells
-    /// them apart. Editing still scrolls to the caret.
+    /// A flush-left run that does not fit shows its start, ending in an
+    /// ellipsis after its last whole character that fits, instead of showing
+    /// its end; for names whose start tells them apart. Editing still scrolls
+    /// to the caret.
     bool keep_start_visible = false;
     bool multiline = false;
     bool editing = false;
@@ -104,6 +105,10 @@ private:
     trect<double> centred_line_rect_(const trect<double>& r, const font::font_descr_t& f) const;
     double pen_(int index) const;
     int length_() const;
+    /// The start of a run too wide for [left, limit]: the glyphs that fit
+    /// whole before an ellipsis, then the ellipsis.
+    void render_truncated_tail_(render::arena_vector<render::op::stroke_glyph>& out, double left, double limit,
+                                double baseline, const font::font_descr_t& f) const;
     void render_flush_left_(render::arena_vector<render::op::stroke_glyph>& out, double run_start, double left,
                             double limit, double baseline) const;
     void render_multiline_(render::pass_list& passes, dyn_arena& arena, const trect<double>& r,

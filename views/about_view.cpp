@@ -2,6 +2,7 @@
 
 #include "platform/browser.h"
 #include "platform/resources.h"
+#include "ui_toolkit/alert.h"
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/stage.h"
@@ -43,9 +44,20 @@ std::string license_uri()
     return path.empty() ? std::string() : juce::URL(juce::File(path)).toString(false).toStdString();
 }
 
-std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, kiv::node* parent,
-                                                             std::function<void()> on_close)
+std::pair<std::string, std::string> license_unopened_alert(const std::string& path, const std::string& reason)
 {
+    return { "Unable to Open the License",
+             "No web browser opened the licence agreement (" + reason + "). It is the file \"" + path
+                 + "\", which you can open with any web browser or text editor." };
+}
+
+std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, kiv::node* parent,
+                                                             std::function<void()> on_close, about_alert tell)
+{
+    if (!tell)
+        tell = [](const std::string& title, const std::string& text) {
+            kiv::show_alert(title, text, kiv::alert_style::informational, { "OK" }, [](kiv::alert_button) {});
+        };
     auto root = std::make_shared<kiv::constraint_layout_node>(stage, parent);
     auto& solver = root->solver;
     auto& view = root->layout_rect;
@@ -75,9 +87,14 @@ std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, 
     auto& license_button = make_purple_button(*root);
     license_button.apply_look(kiv::text_button::normal);
     license_button.label = "License";
-    license_button.on_click = [] {
-        if (const auto uri = license_uri(); !uri.empty())
-            qv::launch_browser(uri);
+    license_button.on_click = [tell] {
+        const auto uri = license_uri();
+        if (uri.empty())
+            return;
+        qv::launch_browser(uri, [tell, path = qv::resource_path("license", "html")](const std::string& reason) {
+            const auto [title, text] = license_unopened_alert(path, reason);
+            tell(title, text);
+        });
     };
     auto license = root->child_vars.back();
     solver.add_constraint(license.y() == linear_expression(text.y()) + text.h() + 130.0);

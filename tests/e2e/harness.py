@@ -19,6 +19,8 @@ from pictures import differing_fraction, is_flat
 
 APP = os.environ.get("VYR_APP", "")
 PROBE = os.environ.get("VYR_JACK_PROBE", "")
+# A line of GTK's or GLib's critical warnings, as g_critical prints it.
+CRITICAL = re.compile(r"\b(Gtk|GLib|GLib-GObject|GLib-GIO|Gdk)-CRITICAL\b")
 
 
 class Timeout(AssertionError):
@@ -393,6 +395,17 @@ class App:
             self.process.kill()
             self.process.wait()
 
+    def criticals(self):
+        """The lines of GTK's and GLib's critical warnings in the application's output."""
+        return [line for line in self.output().splitlines() if CRITICAL.search(line)]
+
     def close(self):
+        """Stops the application; fails the case when it printed a critical
+        warning of GTK or GLib at any time: each is a fault of ours."""
         _stop(self.process, grace=15.0)
+        if self.log.closed:
+            return
+        criticals = self.criticals()
         self.log.close()
+        if criticals:
+            raise AssertionError("the application printed critical warnings:\n" + "\n".join(criticals[:20]))

@@ -26,7 +26,7 @@ fail() { echo "$*"; [ -n "${shot_dir:-}" ] && import -window root "$shot_dir/fai
 # Starts the application with its arguments; waits for a window of that title.
 start() {
   local title="$1"; shift
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$app" "$@" >"$TMPDIR/app.log" 2>&1 &
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$app" "$@" >>"$TMPDIR/app.log" 2>&1 &
   pid=$!
   pids+=("$pid")
   if ! wid="$(timeout 30 xdotool search --sync --name "^Brevant VYR2: $title\$" | head -1)"; then
@@ -91,3 +91,7 @@ pid="$first_pid"; wid="$first_wid"
 keys ctrl+q
 expect_exit "Ctrl+Q in the opened song"
 [ ! -e "$first_folder" ] || fail "the start-up folder outlived its instance"
+# A critical warning of GTK or GLib at any time is a fault.
+if grep -E '(Gtk|GLib|GLib-GObject|GLib-GIO|Gdk)-CRITICAL' "$TMPDIR/app.log"; then
+  fail "the application printed critical warnings"
+fi

@@ -18,7 +18,7 @@ trap 'stop_private_jack; rm -rf "$XDG_CONFIG_HOME" "$TMPDIR"' EXIT
 # the GL driver and GTK have filled with threads, failing a clean run; the
 # test programs check for leaks, this test checks the window.
 start() {
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$app" &
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$app" >>"$TMPDIR/app.log" 2>&1 &
   pid=$!
   if ! wid="$(timeout 30 xdotool search --sync --name '^Brevant VYR2: New Song$' | head -1)"; then
     echo "no window titled 'Brevant VYR2: New Song'"; kill "$pid"; exit 1
@@ -72,3 +72,7 @@ expect_clean_exit "its window was closed"
 start
 kill -TERM "$pid"
 expect_clean_exit "SIGTERM"
+# A critical warning of GTK or GLib at any time is a fault.
+if grep -E '(Gtk|GLib|GLib-GObject|GLib-GIO|Gdk)-CRITICAL' "$TMPDIR/app.log"; then
+  echo "the application printed critical warnings"; exit 1
+fi

@@ -330,6 +330,108 @@ TEST_F(StageWindow, file_choosers_hand_back_paths_or_cancel)
     EXPECT_FALSE(single_called);
 }
 
+// A song package is a folder that the open panel treats as one item: entering
+// it, as a double click or a typed path does, chooses the package; the project
+// file inside it can still be picked, and other folders are places as ever.
+TEST_F(StageWindow, an_open_chooser_takes_an_entered_package_as_the_item)
+{
+    const auto songs = vyr::test::fresh_folder("packages");
+    const auto package = songs / "Tune.VYR";
+    boost::filesystem::create_directories(package / "audio");
+    std::ofstream((package / "Tune project.vyr").string()) << "x";
+
+    static std::string entered, project;
+    project = (package / "Tune project.vyr").string();
+    std::vector<std::string> chosen;
+    const auto open = [&](const std::string& folder, std::function<void(void*)> hook, std::string start = {}) {
+        entered = folder;
+        chosen.clear();
+        bool cancelled = false;
+        platform::set_dialog_shown_hook(std::move(hook));
+        file_dialog_builder dialog(*s, 1);
+        dialog.message = "Open Song";
+        dialog.allowed_file_types = {"vyr"};
+        dialog.package_types = {"vyr"};
+        dialog.start_folder = start;
+        dialog.on_file = [&](std::string path) { chosen.push_back(std::move(path)); };
+        dialog.on_cancel = [&] { cancelled = true; };
+        dialog.show();
+        EXPECT_TRUE(run_main_loop_until([&] { return !chosen.empty() || cancelled; }));
+    };
+
+    // Entering the package chooses it.
+    open(package.string(), [](void* chooser) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), entered.c_str());
+    });
+    EXPECT_EQ(chosen, (std::vector<std::string> {package.string()}));
+
+    // Entering a plain folder chooses nothing: the chooser stays until cancelled.
+    open(songs.string(), [](void* chooser) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), entered.c_str());
+        g_timeout_add(500, +[](gpointer c) -> gboolean {
+            gtk_native_dialog_hide(GTK_NATIVE_DIALOG(c));
+            g_signal_emit_by_name(c, "response", GTK_RESPONSE_CANCEL);
+            return G_SOURCE_REMOVE;
+        }, chooser);
+    });
+    EXPECT_TRUE(chosen.empty());
+
+    // A chooser that starts inside the package (as a typed path to the
+    // project file takes it there) takes the project file picked in it.
+    open("", [](void* chooser) {
+        g_timeout_add(100, +[](gpointer c) -> gboolean {
+            // The folder lists itself in the background: select until the file is there to take.
+            gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(c), project.c_str());
+            gchar* selected = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(c));
+            const bool taken = selected != nullptr && project == selected;
+            g_free(selected);
+            if (!taken)
+                return G_SOURCE_CONTINUE;
+            gtk_native_dialog_hide(GTK_NATIVE_DIALOG(c));
+            g_signal_emit_by_name(c, "response", GTK_RESPONSE_ACCEPT);
+            return G_SOURCE_REMOVE;
+        }, chooser);
+    }, package.string());
+    EXPECT_EQ(chosen, (std::vector<std::string> {project}));
+}
+
+TEST(PackageFolders, AreNamedByTheirExtensionInAnyCase)
+{
+    const struct
+    {
+        const char* folder;
+        bool package;
+    } cases[] = {
+        {"/songs/Tune.vyr", true}, {"/songs/Tune.VYR/", true}, {"Tune.Vyr", true},
+        {"/songs/Tune.vyr/audio", false}, {"/songs/.vyr", false}, {"/songs/Tunevyr", false}, {"/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::is_package_folder(c.folder, {"wav", "vyr"}), c.package) << c.folder;
+}
+
+// The answer of a chooser reaches the caller once the response that closed
+// it has returned: the rest of that event is delivered to a chooser that is
+// still whole.
+TEST_F(StageWindow, a_chooser_answers_after_its_response_has_returned)
+{
+    static bool answered = false;
+    static bool answered_inside = true;
+    answered = false;
+    platform::set_dialog_shown_hook([](void* chooser) {
+        g_timeout_add(100, +[](gpointer c) -> gboolean {
+            gtk_native_dialog_hide(GTK_NATIVE_DIALOG(c));
+            g_signal_emit_by_name(c, "response", GTK_RESPONSE_CANCEL);
+            answered_inside = answered;
+            return G_SOURCE_REMOVE;
+        }, chooser);
+    });
+    file_dialog_builder dialog(*s, 1);
+    dialog.on_cancel = [] { answered = true; };
+    dialog.show();
+    ASSERT_TRUE(run_main_loop_until([] { return answered; }));
+    EXPECT_FALSE(answered_inside);
+}
+
 TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_it_with_the_keys_held)
 {
     if (g_find_program_in_path("xdotool") == nullptr)

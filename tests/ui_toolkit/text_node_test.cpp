@@ -104,22 +104,38 @@ TEST_F(text_fixture, flush_left_shows_the_end_and_cuts_glyphs_at_the_edge)
     EXPECT_NEAR(ops.back().y, 10 + 4.2 - 0.8 * 14, 1e-4);
 }
 
-TEST_F(text_fixture, names_that_keep_their_start_are_cut_at_the_right_edge)
+TEST_F(text_fixture, names_that_keep_their_start_end_in_an_ellipsis_after_whole_characters)
 {
-    label.text("abcdefghij"); // 70 points wide at size 14
-    label.set_bounds({100, 0, 50, 20});
+    label.set_bounds({100, 0, 50, 20}); // the run may reach 140
     label.alignment = 0;
     label.keep_start_visible = true;
-    auto ops = glyph_ops();
-    ASSERT_FALSE(ops.empty());
-    EXPECT_FLOAT_EQ(ops.front().u, atlas_u('a')) << "the start is readable";
-    EXPECT_EQ(ops.front().color.alpha(), 255);
-    EXPECT_LT(ops.back().color.alpha(), 255) << "the glyph at the right limit is faded by its visible share";
-    EXPECT_LE(ops.back().x + ops.back().w, 140.0f + 1e-4f) << "nothing is drawn past w - 10";
-    EXPECT_LT(ops.size(), 10u);
+    // 7 points a glyph at size 14: "..." takes 21 of the 40, leaving room for two whole characters.
+    const struct
+    {
+        std::string text;
+        std::vector<char32_t> shown;
+    } rows[] = {
+        {"abcdefghij", {'a', 'b', '.', '.', '.'}},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", {0xE9, 0xE9, '.', '.', '.'}},
+        {"abcdef", {'a', 'b', '.', '.', '.'}}, // 42 points: just too wide
+        {"abcde", {'a', 'b', 'c', 'd', 'e'}}, // 35 points: fits, no ellipsis
+    };
+    for (const auto& row : rows)
+    {
+        label.text(row.text);
+        const auto ops = glyph_ops();
+        ASSERT_EQ(ops.size(), row.shown.size()) << row.text;
+        for (std::size_t i = 0; i < ops.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(ops[i].u, atlas_u(row.shown[i])) << row.text << " glyph " << i;
+            EXPECT_EQ(ops[i].color.alpha(), 255) << "no glyph is cut or faded: " << row.text;
+        }
+        EXPECT_LE(ops.back().x + ops.back().w, 140.0f + 1e-4f) << "nothing is drawn past w - 10: " << row.text;
+        EXPECT_LT(ops[0].x, ops[1].x);
+    }
 
     label.text("abc"); // fits: the same run as without the flag
-    ops = glyph_ops();
+    auto ops = glyph_ops();
     label.keep_start_visible = false;
     const auto plain = glyph_ops();
     ASSERT_EQ(ops.size(), plain.size());

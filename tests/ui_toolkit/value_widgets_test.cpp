@@ -1,11 +1,14 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
 
+#include "platform/scroll_phases.h"
 #include "ui_toolkit/rotary_slider.h"
+#include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/slider_node.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace kiv;
 using test::pointer_event;
@@ -73,27 +76,32 @@ TEST_F(value_fixture, slider_scrolls_with_gestures_and_wheels)
     EXPECT_FALSE(outside.handled) << "a changed phase without a began one is not ours";
     EXPECT_DOUBLE_EQ(model, 0.3);
 
+    // The toolkit's deltas are positive leftwards: a rightward swipe raises.
     h.on_mouse_scroll(scroll_event(event_phase::began, 0, 0));
-    h.on_mouse_scroll(scroll_event(event_phase::changed, 10, 0));
+    h.on_mouse_scroll(scroll_event(event_phase::changed, -10, 0));
     EXPECT_NEAR(model, 0.32, 1e-12);
     h.on_mouse_scroll(scroll_event(event_phase::ended, 0, 0));
     EXPECT_FALSE(h.scrolling);
 
-    event wheel = scroll_event(event_phase::momentum, 10, 0);
+    event wheel = scroll_event(event_phase::momentum, -10, 0);
     h.on_mouse_scroll(wheel);
     EXPECT_NEAR(model, 0.34, 1e-12) << "a wheel step moves the value too";
     EXPECT_TRUE(wheel.handled);
-    event smooth_wheel = scroll_event(event_phase::changed, 10, 0);
+    event smooth_wheel = scroll_event(event_phase::changed, -10, 0);
     smooth_wheel.wheel = true;
     h.on_mouse_scroll(smooth_wheel);
     EXPECT_NEAR(model, 0.36, 1e-12) << "a mouse's smooth wheel steps outside a gesture too";
+    event wheel_up = scroll_event(event_phase::momentum, 0, 10);
+    wheel_up.wheel = true;
+    h.on_mouse_scroll(wheel_up);
+    EXPECT_NEAR(model, 0.38, 1e-12) << "a plain wheel turned up raises a horizontal slider";
 
     auto& v = root.add_child<slider_node>(orientation::vertical);
     bind(v);
     v.set_bounds({0, 0, 20, 100});
     v.on_mouse_scroll(scroll_event(event_phase::began, 0, 0));
-    v.on_mouse_scroll(scroll_event(event_phase::changed, 0, -10));
-    EXPECT_NEAR(model, 0.38, 1e-12) << "a negative delta y raises a vertical slider";
+    v.on_mouse_scroll(scroll_event(event_phase::changed, 0, 10));
+    EXPECT_NEAR(model, 0.40, 1e-12) << "an upward delta y raises a vertical slider";
 }
 
 TEST_F(value_fixture, horizontal_bar_and_vertical_capsule)
@@ -147,10 +155,10 @@ TEST_F(value_fixture, rotary_drags_scrolls_and_resets)
     EXPECT_FALSE(knob.interacting);
 
     knob.on_mouse_scroll(scroll_event(event_phase::began, 0, 0));
-    knob.on_mouse_scroll(scroll_event(event_phase::changed, 0, 150));
-    EXPECT_NEAR(model, 0.7, 1e-9);
+    knob.on_mouse_scroll(scroll_event(event_phase::changed, 0, -150));
+    EXPECT_NEAR(model, 0.7, 1e-9) << "a downward delta lowers the knob";
     knob.on_mouse_scroll(scroll_event(event_phase::ended, 0, 0));
-    knob.on_mouse_scroll(scroll_event(event_phase::momentum, 0, 1500));
+    knob.on_mouse_scroll(scroll_event(event_phase::momentum, 0, -1500));
     EXPECT_DOUBLE_EQ(model, 0.0) << "a wheel step turns the knob, clamped at the minimum";
 
     model = 0.9996;
@@ -189,4 +197,58 @@ TEST_F(value_fixture, rotary_layers_tessellate_by_size)
     EXPECT_LT(vertices().size(), with_tick.size()) << "no origin tick when the origin is the minimum";
     knob.visible = false;
     EXPECT_TRUE(knob.render_passes(s->impl->arena).empty());
+}
+
+// The whole way from the desktop: a wheel notch as GDK reports it, through the
+// window's scroll translation, raises every value control when turned up and
+// lowers it when turned down, while the same notch over a list shows what lies
+// above (up) or below (down), as the lanes and panels scroll.
+TEST_F(value_fixture, a_wheel_turned_up_raises_values_and_scrolls_content_back)
+{
+    using direction = platform::gdk_scroll_input::direction_t;
+    auto& knob = root.add_child<rotary_slider>();
+    auto& fader = root.add_child<slider_node>(orientation::vertical);
+    auto& balance = root.add_child<slider_node>(orientation::horizontal);
+    fader.set_bounds({0, 0, 20, 100});
+    balance.set_bounds({0, 0, 100, 20});
+    auto& list = root.add_child<scroll_area>();
+    list.set_bounds({0, 0, 100, 100});
+    list.content().add_child<node>().set_bounds({0, 0, 100, 1000});
+    list.update_deep();
+
+    platform::scroll_phaser phaser;
+    const auto notch = [&](node& n, direction d) {
+        platform::gdk_scroll_input input;
+        input.direction = d;
+        for (const auto& e : phaser.translate(input, platform::scroll_phaser::clock::now()))
+            n.on_mouse_scroll(e);
+    };
+    const struct
+    {
+        const char* name;
+        node* control;
+        std::function<void()> bind_it;
+    } controls[] = {
+        {"knob", &knob, [&] { bind(knob); knob.value = model; }},
+        {"fader", &fader, [&] { bind(fader); }},
+        {"horizontal slider", &balance, [&] { bind(balance); }},
+    };
+    for (const auto& c : controls)
+    {
+        model = 0.5;
+        c.bind_it();
+        notch(*c.control, direction::up);
+        EXPECT_GT(model, 0.5) << c.name << ": wheel up raises";
+        const double raised = model;
+        notch(*c.control, direction::down);
+        notch(*c.control, direction::down);
+        EXPECT_LT(model, raised) << c.name << ": wheel down lowers";
+        EXPECT_LT(model, 0.5) << c.name;
+    }
+
+    notch(list, direction::down);
+    notch(list, direction::down);
+    EXPECT_DOUBLE_EQ(list.position.y, 80) << "wheel down shows what lies below";
+    notch(list, direction::up);
+    EXPECT_DOUBLE_EQ(list.position.y, 40) << "wheel up shows what lies above";
 }

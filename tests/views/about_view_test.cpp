@@ -84,7 +84,10 @@ TEST_F(AboutView, CreditsWhatTheBuildLinksAndOpensTheShippedLicence)
     EXPECT_EQ(shown.find("minimp3"), std::string::npos);
 
     std::vector<std::string> opened;
-    qv::replace_browser_launcher([&](const std::string& uri) { opened.push_back(uri); });
+    qv::replace_browser_launcher([&](const std::string& uri) {
+        opened.push_back(uri);
+        return true;
+    });
     dynamic_cast<kiv::text_button&>(*made->children[2]).on_click();
     qv::replace_browser_launcher({});
     ASSERT_EQ(opened.size(), 1u);
@@ -93,6 +96,35 @@ TEST_F(AboutView, CreditsWhatTheBuildLinksAndOpensTheShippedLicence)
     const auto file = juce::URL(juce::String(opened[0])).getLocalFile();
     EXPECT_TRUE(file.existsAsFile()) << opened[0];
     EXPECT_TRUE(file.loadFileAsString().contains("Licence Agreement"));
+}
+
+// Where no browser is registered the button tells the user so, with the
+// licence file's path; where one opened it, nothing is said.
+TEST_F(AboutView, LicenseWithoutABrowserAlertsWithTheFilesPath)
+{
+    auto& s = stage();
+    auto& root = *s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    std::vector<std::pair<std::string, std::string>> told;
+    auto made = views::make_about_view(s, &root, [] {}, [&](const std::string& title, const std::string& text) {
+        told.emplace_back(title, text);
+    });
+    auto& license = dynamic_cast<kiv::text_button&>(*made->children[2]);
+    for (const bool opens : { true, false })
+    {
+        told.clear();
+        qv::replace_browser_launcher([opens](const std::string&) { return opens; });
+        license.on_click();
+        qv::replace_browser_launcher({});
+        if (opens)
+        {
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].first, "Unable to Open the License");
+        const auto path = juce::URL(juce::String(views::license_uri())).getLocalFile().getFullPathName().toStdString();
+        EXPECT_NE(told[0].second.find("\"" + path + "\""), std::string::npos) << told[0].second;
+    }
 }
 
 TEST_F(AboutView, EverySpriteAndGlyphTheViewsNameExists)
