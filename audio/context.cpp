@@ -46,7 +46,7 @@ Context::Context(const juce::XmlElement* deviceState, const juce::XmlElement* pl
           keepAudioResident_();
       }))
 {
-    add_plugin_formats(formatManager);
+    add_plugin_formats(formatManager, [this] { return scanSampleRate_(); });
     openDevice_(deviceState);
     keepAudioResident_();
     storeCurrentDeviceName_();
@@ -57,13 +57,20 @@ Context::Context(const juce::XmlElement* deviceState, const juce::XmlElement* pl
 Context::Context(NoDevice options)
     : stereoPool(options.poolChunks, options.poolBuffers), watchHooks { systemMidiDevices, [this] { silenceMidiTracks(); }, {} }
 {
-    add_plugin_formats(formatManager);
+    add_plugin_formats(formatManager, [this] { return scanSampleRate_(); });
 }
 
 Context::~Context()
 {
     watchTimer = {};
     deviceManager.removeAudioCallback(&sequencer);
+}
+
+double Context::scanSampleRate_() const
+{
+    // The scan's thread reads the rate the callback was started with, never the device.
+    const double rate = sequencer.sampleRate();
+    return rate > 0.0 ? rate : Transport::defSampleRate.load();
 }
 
 double Context::deviceSampleRate() const

@@ -135,6 +135,9 @@ private:
     /// once touched: the code of its libraries (loaded by now), the clip
     /// audio pool and the device thread's stack, each once.
     void keepAudioResident_();
+    /// Any thread: the rate the plug-in scan loads plug-ins at, the one the
+    /// device callback was started with (the engine's rate before any).
+    double scanSampleRate_() const;
     void openDevice_(const juce::XmlElement* deviceState);
     void storeCurrentDeviceName_();
     std::vector<juce::String> outputDeviceNames_();
