@@ -6,7 +6,8 @@
 // abort in the GL dispatcher). A guard around code that may run a plug-in's
 // editor makes GDK forget its context when the thread's current one changed
 // meanwhile; the next frame then makes it current properly. Main thread.
-// Making an editor is such code: a DPF editor makes its context current then.
+// Such code: making and deleting an editor, and the audio library's timers
+// and window events, from which an editor draws.
 
 namespace platform {
 
