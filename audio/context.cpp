@@ -68,9 +68,13 @@ Context::~Context()
 
 double Context::scanSampleRate_() const
 {
-    // The scan's thread reads the rate the callback was started with, never the device.
-    const double rate = sequencer.sampleRate();
-    return rate > 0.0 ? rate : Transport::defSampleRate.load();
+    // The scan's thread reads the rate the callback was started with, or
+    // before it starts the opened device's, never the device itself.
+    if (const double rate = sequencer.sampleRate(); rate > 0.0)
+        return rate;
+    if (const double rate = openedDeviceRate_.load(); rate > 0.0)
+        return rate;
+    return Transport::defSampleRate.load();
 }
 
 double Context::deviceSampleRate() const
@@ -167,6 +171,8 @@ void Context::openDevice_(const juce::XmlElement* deviceState)
         deviceManager.initialise(channelsNeeded, channelsNeeded, nullptr, true);
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         throw std::runtime_error(noOutputDeviceMessage);
+    openedDeviceRate_.store(deviceManager.getCurrentAudioDevice()->getCurrentSampleRate());
+    tell_vst2_plugins_the_rate(openedDeviceRate_.load());
 }
 
 void Context::storeCurrentDeviceName_()

@@ -1,5 +1,13 @@
 #include "audio/plugin_formats.h"
 
+#include <cmath>
+
+namespace juce {
+/// The sample rate the library's VST2 host tells a plug-in that asks while it
+/// is being made (cmake/juce.cmake patches it in). Any thread.
+void vyrSetVst2CreationSampleRate(int rate) noexcept;
+} // namespace juce
+
 namespace Audio {
 
 namespace {
@@ -7,8 +15,8 @@ namespace {
 /// VST2 plug-ins on Linux are bare shared objects, so a recursive search also
 /// meets the shared objects inside VST3 and LV2 bundles; those belong to their
 /// own formats and would only fail to load as VST2.
-/// A VST2 plug-in is loaded to be described, at the device's rate: the
-/// library's own description loads it at 44.1 kHz, where a plug-in that
+/// A VST2 plug-in is loaded to be described, and made, at the device's rate:
+/// the library's own description loads it at 44.1 kHz, where a plug-in that
 /// checks its data against the rate (a convolution's impulse) complains.
 class LinuxVstPluginFormat final : public juce::VSTPluginFormat
 {
@@ -21,8 +29,10 @@ public:
             return;
         juce::PluginDescription description;
         description.fileOrIdentifier = file;
-        const double rate = scanRate_ ? scanRate_() : 0.0;
-        auto instance = createInstanceFromDescription(description, rate > 0.0 ? rate : 44100.0, scanBlockSize);
+        const double asked = scanRate_ ? scanRate_() : 0.0;
+        const double rate = asked > 0.0 ? asked : 44100.0;
+        tell_vst2_plugins_the_rate(rate);
+        auto instance = createInstanceFromDescription(description, rate, scanBlockSize);
         if (instance == nullptr)
             return;
         instance->fillInPluginDescription(description);
@@ -60,6 +70,11 @@ private:
 };
 
 } // namespace
+
+void tell_vst2_plugins_the_rate(double rate)
+{
+    juce::vyrSetVst2CreationSampleRate(static_cast<int>(std::lround(rate)));
+}
 
 void add_plugin_formats(juce::AudioPluginFormatManager& formats, std::function<double()> scanRate)
 {

@@ -13,4 +13,8 @@ namespace Audio {
 /// or a rate of 0).
 void add_plugin_formats(juce::AudioPluginFormatManager& formats, std::function<double()> scanRate = {});
 
+/// The rate a VST2 plug-in is told when it asks for the host's while it is
+/// being made (the scan sets it for each file). Any thread.
+void tell_vst2_plugins_the_rate(double rate);
+
 } // namespace Audio

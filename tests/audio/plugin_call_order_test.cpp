@@ -165,6 +165,7 @@ TEST(PluginCallOrder, TheScanLoadsAPluginAtTheDevicesRate)
     vyr::test::offline_song s(rate, block);
     ASSERT_FALSE(describe(s.context).fileOrIdentifier.isEmpty()) << log.text();
     const auto events = log.events_of(log.instance_with("created"));
+    EXPECT_GE(position(events, "host rate 48000"), 0) << log.text();
     EXPECT_GE(position(events, "rate 48000"), 0) << log.text();
     EXPECT_EQ(position(events, "rate 44100"), -1) << log.text();
     EXPECT_TRUE(log.violations().empty()) << log.text();

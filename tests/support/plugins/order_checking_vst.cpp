@@ -1,6 +1,7 @@
 // A VST2 effect that checks the order in which its host calls it: audio only
 // while resumed, resume and suspend in turn, the rate and block size only
-// while suspended, no close while resumed. Each call of interest, and each
+// while suspended, no close while resumed. It asks for the host's rate while
+// it is being made. Each call of interest, and each
 // breach as "VIOLATION <what>", is appended to the file named by
 // VYR_ORDER_LOG as "<instance> <event>" lines; a breach is also printed as a
 // plug-in's own assertion would be. The audio passes through unchanged.
@@ -143,5 +144,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     e.uniqueID = 0x56724f63; // 'VrOc'
     e.version = 1;
     c->log("created");
+    // As DPF plug-ins do, it asks for the host's rate while it is being made.
+    c->log("host rate " + std::to_string(host(nullptr, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f)));
     return &e;
 }
