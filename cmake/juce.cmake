@@ -16,38 +16,85 @@ get_target_property(juce_processor_sources juce_audio_processors INTERFACE_SOURC
 list(TRANSFORM juce_processor_sources REPLACE ".*/juce_audio_processors/juce_audio_processors\\.cpp$" "${juce_fixed_processors}")
 set_target_properties(juce_audio_processors PROPERTIES INTERFACE_SOURCES "${juce_processor_sources}")
 
-# A second fix, made at configure time to a copy of Debian's VST2 host: a
-# plug-in that asks for the host's sample rate while it is being made (before
-# the library has tied it to its instance, as DPF plug-ins do) was told
-# 44.1 kHz whatever the device ran at, and a convolution plug-in complains of
-# its impulse's rate then. It is told the rate last given to
-# juce::vyrSetVst2CreationSampleRate (44.1 kHz until then). The fixed file
-# list finds the patched copy before Debian's module.
-set(juce_vst2_host /usr/share/juce/modules/juce_audio_processors/format_types/juce_VSTPluginFormat.cpp)
+# Fixes made at configure time to copies of Debian's files, each an exact
+# line replaced (configuring fails when Debian's file no longer holds it);
+# the fixed file list finds the patched copies before Debian's module.
 set(juce_patched_processors ${CMAKE_BINARY_DIR}/juce_patched/juce_audio_processors)
-file(READ ${juce_vst2_host} juce_vst2_text)
-set(juce_vst2_old_rate
-    "            case Vst2::audioMasterGetSampleRate:                return (pointer_sized_int) defaultVSTSampleRateValue;")
-set(juce_vst2_new_rate
-    "            case Vst2::audioMasterGetSampleRate:                return (pointer_sized_int) vyrVst2CreationSampleRate.load();")
-set(juce_vst2_old_default "static const int defaultVSTBlockSizeValue = 512;")
-set(juce_vst2_new_default "static const int defaultVSTBlockSizeValue = 512;
+function(vyr_patch_juce_processors_file relative)
+  set(original /usr/share/juce/modules/juce_audio_processors/${relative})
+  file(READ ${original} text)
+  # The lines hold semicolons: they are read one argument at a time, never as a list.
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last} 2)
+    math(EXPR j "${i} + 1")
+    set(old "${ARGV${i}}")
+    set(new "${ARGV${j}}")
+    string(FIND "${text}" "${old}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${original} no longer holds the line to patch:\n${old}")
+    endif()
+    string(REPLACE "${old}" "${new}" text "${text}")
+  endforeach()
+  file(WRITE ${juce_patched_processors}/${relative}.new "${text}")
+  # Rewritten only when it changes, so that a new configure compiles nothing again.
+  configure_file(${juce_patched_processors}/${relative}.new ${juce_patched_processors}/${relative} COPYONLY)
+endfunction()
+
+# A VST2 plug-in that asks for the host's sample rate while it is being made
+# (before the library has tied it to its instance, as DPF plug-ins do) was
+# told 44.1 kHz whatever the device ran at, and a convolution plug-in
+# complains of its impulse's rate then. It is told the rate last given to
+# juce::vyrSetVst2CreationSampleRate (44.1 kHz until then).
+vyr_patch_juce_processors_file(format_types/juce_VSTPluginFormat.cpp
+  "            case Vst2::audioMasterGetSampleRate:                return (pointer_sized_int) defaultVSTSampleRateValue;"
+  "            case Vst2::audioMasterGetSampleRate:                return (pointer_sized_int) vyrVst2CreationSampleRate.load();"
+  "static const int defaultVSTBlockSizeValue = 512;"
+  "static const int defaultVSTBlockSizeValue = 512;
 // Brevant VYR2: the rate told to a plug-in that asks while it is being made.
 static std::atomic<int> vyrVst2CreationSampleRate { defaultVSTSampleRateValue };
 void vyrSetVst2CreationSampleRate (int rate) noexcept { vyrVst2CreationSampleRate.store (rate); }")
-foreach(change rate default)
-  string(FIND "${juce_vst2_text}" "${juce_vst2_old_${change}}" juce_vst2_at)
-  if(juce_vst2_at EQUAL -1)
-    message(FATAL_ERROR "${juce_vst2_host} no longer holds the line to patch:\n${juce_vst2_old_${change}}")
-  endif()
-  string(REPLACE "${juce_vst2_old_${change}}" "${juce_vst2_new_${change}}" juce_vst2_text "${juce_vst2_text}")
+
+# Some LV2 plug-ins (swh's combs, all-passes and delays) free in cleanup what
+# only activate makes, so freeing an instance never activated (the library's
+# prepareToPlay remakes the first one; a plug-in tried for a slot goes
+# unused) freed whatever its memory held. An instance never activated is
+# activated and deactivated once before it is freed; its control ports are
+# connected since it was made.
+vyr_patch_juce_processors_file(format_types/juce_LV2PluginFormat.cpp
+  "    void activate() { lilv_instance_activate (instance.get()); }"
+  "    // Brevant VYR2: an instance is activated once before it is freed.
+    ~Instance()
+    {
+        if (instance != nullptr && ! everActivated)
+        {
+            activate();
+            deactivate();
+        }
+    }
+
+    Instance (Instance&&) = default;
+    Instance& operator= (Instance&&) = default;
+
+    void activate() { everActivated = true; lilv_instance_activate (instance.get()); }"
+  "    Ptr instance;"
+  "    Ptr instance;
+    bool everActivated = false;")
+
+# The records of includes (ninja's, the compiler cache's) name Debian's file
+# until a copy shadows it: the copies are dependencies, and a digest of them
+# is on the command line, so a new or changed copy compiles the module again.
+set(juce_patched_copies
+    ${juce_patched_processors}/format_types/juce_VSTPluginFormat.cpp
+    ${juce_patched_processors}/format_types/juce_LV2PluginFormat.cpp)
+set(juce_patch_digest "")
+foreach(copy ${juce_patched_copies})
+  file(MD5 ${copy} digest)
+  string(APPEND juce_patch_digest ${digest})
 endforeach()
-file(WRITE ${juce_patched_processors}/format_types/juce_VSTPluginFormat.cpp.new "${juce_vst2_text}")
-# Rewritten only when it changes, so that a new configure compiles nothing again.
-configure_file(${juce_patched_processors}/format_types/juce_VSTPluginFormat.cpp.new
-               ${juce_patched_processors}/format_types/juce_VSTPluginFormat.cpp COPYONLY)
-# The patched copy's own includes are found beside Debian's original.
+string(MD5 juce_patch_digest "${juce_patch_digest}")
 set_source_files_properties(${juce_fixed_processors} PROPERTIES
+    OBJECT_DEPENDS "${juce_patched_copies}"
+    COMPILE_DEFINITIONS "VYR_JUCE_PATCHES=${juce_patch_digest}"
     INCLUDE_DIRECTORIES "${juce_patched_processors};/usr/share/juce/modules/juce_audio_processors;/usr/share/juce/modules/juce_audio_processors/format_types")
 
 add_library(juce_static STATIC)
