@@ -3,6 +3,7 @@
 #include "application/application.h"
 #include "arrangement/plugin_labels.h"
 #include "audio/insert.h"
+#include "platform/foreign_gl_guard.h"
 #include "platform/forwarded_keys.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
@@ -104,6 +105,8 @@ plugin_editor_window* plugin_editor_window::window_for(juce::AudioProcessor* pro
         if (window->processor == processor && window->format_type == type)
             return window;
 
+    // Making a plug-in's editor may make its GL context current.
+    const platform::foreign_gl_guard guard;
     juce::AudioProcessorEditor* editor = processor->createEditorIfNeeded();
     window_format_type made = own_editor;
     if (editor == nullptr)
@@ -121,6 +124,11 @@ plugin_editor_window* plugin_editor_window::window_for(juce::AudioProcessor* pro
     auto* window = new plugin_editor_window(editor->getName(), processor, made);
     window->setSize(400, 300);
     window->setUsingNativeTitleBar(true);
+    // The library cannot change an X window's stacking in place: it makes
+    // the native window again, which takes the X windows that a plug-in's
+    // view embeds in it down with it. So the window floats from the start,
+    // before any view is inside.
+    window->setAlwaysOnTop(true);
     window->setContentOwned(editor, true);
     window->centreWithSize(window->getWidth(), window->getHeight());
     window->setVisible(true);
@@ -131,6 +139,8 @@ plugin_editor_window* plugin_editor_window::window_for(juce::AudioProcessor* pro
 
 plugin_editor_window::~plugin_editor_window()
 {
+    // The plug-in's editor may make its GL context current to clean up.
+    const platform::foreign_gl_guard guard;
     auto& list = active_plugin_editor_windows;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     clearContentComponent();
@@ -154,11 +164,10 @@ void plugin_editor_window::key_target(kiv::stage* stage)
 
 void plugin_editor_window::step_aside_for_dialog()
 {
+    // Hidden, they keep floating: turning that off and on again would make
+    // their native windows again (see window_for).
     for (auto* window : active_plugin_editor_windows)
-    {
-        window->setAlwaysOnTop(false);
         window->setVisible(false);
-    }
 }
 
 void plugin_editor_window::return_after_dialog()
@@ -166,7 +175,6 @@ void plugin_editor_window::return_after_dialog()
     for (auto* window : active_plugin_editor_windows)
     {
         window->setVisible(true);
-        window->setAlwaysOnTop(true);
         window->toFront(false);
     }
 }

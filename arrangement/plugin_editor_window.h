@@ -29,8 +29,8 @@ public:
         generic_editor = 1
     };
 
-    /// The window showing `processor`'s editor, made and shown when there is none
-    /// yet, titled `title` + ": " + the plug-in's name. Only windows with the
+    /// The window showing `processor`'s editor, made and shown always on top
+    /// when there is none yet, titled `title` + ": " + the plug-in's name. Only windows with the
     /// plug-in's own editor are found again: a processor without one gets
     /// another generic window on every request. Never null for a processor.
     static plugin_editor_window* window_for(juce::AudioProcessor* processor, window_format_type type,
@@ -52,8 +52,8 @@ public:
     static void key_target(kiv::stage* stage);
 
     /// Around a modal dialog: every window is hidden (its native window stays,
-    /// with the plug-in's embedded view), and afterwards shown again, on top
-    /// and in front, without taking the focus.
+    /// with the plug-in's embedded view, and stays always on top), and
+    /// afterwards shown again in front, without taking the focus.
     static void step_aside_for_dialog();
     static void return_after_dialog();
 

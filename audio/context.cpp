@@ -46,7 +46,7 @@ Context::Context(const juce::XmlElement* deviceState, const juce::XmlElement* pl
           keepAudioResident_();
       }))
 {
-    add_plugin_formats(formatManager);
+    add_plugin_formats(formatManager, [this] { return scanSampleRate_(); });
     openDevice_(deviceState);
     keepAudioResident_();
     storeCurrentDeviceName_();
@@ -57,13 +57,24 @@ Context::Context(const juce::XmlElement* deviceState, const juce::XmlElement* pl
 Context::Context(NoDevice options)
     : stereoPool(options.poolChunks, options.poolBuffers), watchHooks { systemMidiDevices, [this] { silenceMidiTracks(); }, {} }
 {
-    add_plugin_formats(formatManager);
+    add_plugin_formats(formatManager, [this] { return scanSampleRate_(); });
 }
 
 Context::~Context()
 {
     watchTimer = {};
     deviceManager.removeAudioCallback(&sequencer);
+}
+
+double Context::scanSampleRate_() const
+{
+    // The scan's thread reads the rate the callback was started with, or
+    // before it starts the opened device's, never the device itself.
+    if (const double rate = sequencer.sampleRate(); rate > 0.0)
+        return rate;
+    if (const double rate = openedDeviceRate_.load(); rate > 0.0)
+        return rate;
+    return Transport::defSampleRate.load();
 }
 
 double Context::deviceSampleRate() const
@@ -160,6 +171,8 @@ void Context::openDevice_(const juce::XmlElement* deviceState)
         deviceManager.initialise(channelsNeeded, channelsNeeded, nullptr, true);
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         throw std::runtime_error(noOutputDeviceMessage);
+    openedDeviceRate_.store(deviceManager.getCurrentAudioDevice()->getCurrentSampleRate());
+    tell_vst2_plugins_the_rate(openedDeviceRate_.load());
 }
 
 void Context::storeCurrentDeviceName_()

@@ -14,6 +14,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -135,6 +136,12 @@ private:
     /// once touched: the code of its libraries (loaded by now), the clip
     /// audio pool and the device thread's stack, each once.
     void keepAudioResident_();
+    /// Any thread: the rate the plug-in scan loads plug-ins at, the one the
+    /// device callback was started with, else the opened device's, else the
+    /// engine's rate.
+    double scanSampleRate_() const;
+    /// The rate of the device opened at start-up.
+    std::atomic<double> openedDeviceRate_ { 0.0 };
     void openDevice_(const juce::XmlElement* deviceState);
     void storeCurrentDeviceName_();
     std::vector<juce::String> outputDeviceNames_();

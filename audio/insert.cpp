@@ -10,6 +10,7 @@
 #include "audio/insert_processor.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace Audio {
 
@@ -62,6 +63,7 @@ Insert::Insert(Application::uuid id, Channel* channel, const juce::PluginDescrip
     slot_->isInstrument = description.isInstrument;
 
     auto slot = std::make_unique<insert_processor>(slot_, std::move(instance));
+    slotProcessor_ = slot.get();
     slot->setPlayConfigDetails(description.numInputChannels, description.numOutputChannels, rate, block);
     nodeId = innerGraph->addNode(std::move(slot))->nodeID.uid;
 }
@@ -117,23 +119,18 @@ void Insert::setEnabled(bool on)
     stopTimer();
     // The audio thread does not touch a switched-off plug-in once its last
     // block has run, so preparing it here races with nothing.
-    if (released_ || slot_->idleAfterSwitchOff.exchange(false))
-    {
-        if (!released_)
-            plugin->releaseResources();
-        plugin->prepareToPlay(context.deviceSampleRate(), context.deviceBlockSize());
-        released_ = false;
-    }
+    if (std::exchange(releasedBySwitchOff_, false) || slot_->idleAfterSwitchOff.exchange(false))
+        slotProcessor_->prepare_plugin(context.deviceSampleRate(), context.deviceBlockSize());
     enabled.exchange(true);
 }
 
 void Insert::finishSwitchingOff()
 {
-    if (enabled.load() || released_ || !slot_->idleAfterSwitchOff.exchange(false))
+    if (enabled.load() || !slotProcessor_->plugin_prepared() || !slot_->idleAfterSwitchOff.exchange(false))
         return;
     stopTimer();
-    plugin->releaseResources();
-    released_ = true;
+    slotProcessor_->release_plugin();
+    releasedBySwitchOff_ = true;
 }
 
 std::map<std::string, int> third_party_plugin_name_to_id_map(const Context& context)

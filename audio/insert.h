@@ -18,6 +18,7 @@ namespace Audio {
 
 class Channel;
 class Context;
+class insert_processor;
 
 /// What an insert shares with its node on the audio thread. The node may run
 /// once more after the insert is gone (the graph frees removed nodes later),
@@ -84,8 +85,11 @@ private:
     void timerCallback() override { finishSwitchingOff(); }
 
     std::shared_ptr<InsertSlotState> slot_ = std::make_shared<InsertSlotState>();
+    /// The node's processor, which prepares and releases the plug-in; it
+    /// lives as long as the node, which the insert outlives.
+    insert_processor* slotProcessor_ = nullptr;
+    bool releasedBySwitchOff_ = false;
     bool substitute_ = false;
-    bool released_ = false;
     /// The saved state of a plug-in that could not be made, written back unchanged.
     std::string savedState_;
 

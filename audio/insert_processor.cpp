@@ -11,7 +11,11 @@ insert_processor::insert_processor(std::shared_ptr<InsertSlotState> slot, std::u
     setBusesLayout(pluginLayout_());
 }
 
-insert_processor::~insert_processor() = default;
+insert_processor::~insert_processor()
+{
+    // A plug-in is deactivated before it is destroyed.
+    release_plugin();
+}
 
 juce::AudioProcessor::BusesLayout insert_processor::pluginLayout_() const
 {
@@ -26,8 +30,23 @@ juce::AudioProcessor::BusesLayout insert_processor::pluginLayout_() const
 void insert_processor::prepareToPlay(double sampleRate, int blockSize)
 {
     setBusesLayout(pluginLayout_());
+    prepare_plugin(sampleRate, blockSize);
+}
+
+void insert_processor::prepare_plugin(double sampleRate, int blockSize)
+{
+    release_plugin();
     plugin_->setRateAndBufferSizeDetails(sampleRate, blockSize);
     plugin_->prepareToPlay(sampleRate, blockSize);
+    prepared_ = true;
+}
+
+void insert_processor::release_plugin()
+{
+    if (!prepared_)
+        return;
+    prepared_ = false;
+    plugin_->releaseResources();
 }
 
 // audio thread

@@ -19,9 +19,18 @@ public:
     juce::AudioProcessor& hosted() noexcept { return *plugin_; }
 
     const juce::String getName() const override { return plugin_->getName(); }
-    /// Takes the plug-in's bus layout, then prepares it.
+    /// Takes the plug-in's bus layout, then prepares it (prepare_plugin).
     void prepareToPlay(double sampleRate, int blockSize) override;
-    void releaseResources() override { plugin_->releaseResources(); }
+    void releaseResources() override { release_plugin(); }
+    /// Main thread, while the audio thread leaves the plug-in alone: the
+    /// plug-in's formats want it activated before any audio, deactivated
+    /// before it is activated again or destroyed, and each only once in
+    /// turn (a VST2 plug-in told to suspend while suspended asserts).
+    /// Preparing a prepared plug-in releases it first.
+    void prepare_plugin(double sampleRate, int blockSize);
+    /// Releases the plug-in if it is prepared; nothing otherwise.
+    void release_plugin();
+    bool plugin_prepared() const noexcept { return prepared_; }
     /// Audio thread: an enabled slot runs the plug-in; a disabled instrument
     /// slot is silent, a disabled effect slot transparent. The block after a
     /// switch-off ends the plug-in's notes; preparing and releasing it are the
@@ -51,6 +60,7 @@ private:
     std::shared_ptr<InsertSlotState> slot_;
     std::unique_ptr<juce::AudioProcessor> plugin_;
     bool wasEnabled_ = true;
+    bool prepared_ = false;
 };
 
 } // namespace Audio

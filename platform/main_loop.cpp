@@ -1,6 +1,7 @@
 #include "platform/main_loop.h"
 
 #include "platform/dispatch.h"
+#include "platform/foreign_gl_guard.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -239,6 +240,8 @@ public:
                 continue;
             GSource* source = g_unix_fd_source_new(fd, G_IO_IN);
             g_source_set_callback(source, reinterpret_cast<GSourceFunc>(+[](gint descriptor, GIOCondition, gpointer) -> gboolean {
+                                      // The library's timers run plug-in editors, which draw then.
+                                      const foreign_gl_guard guard;
                                       juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(descriptor);
                                       return G_SOURCE_CONTINUE;
                                   }),

@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -31,6 +34,8 @@ constexpr const char* amp = "http://plugin.org.uk/swh-plugins/amp";
 // A DPF instrument and a zam effect that ship their own X11 editors.
 constexpr const char* nekobi = "/usr/lib/vst/Nekobi-vst.so";
 constexpr const char* multicomp = "/usr/lib/vst/ZaMultiComp-vst.so";
+// A DPF effect whose LV2 build has an X11 editor.
+constexpr const char* equaliser = "http://distrho.sf.net/plugins/3BandEQ";
 
 /// A root whose "<space>" item counts, as the transport's Play would.
 class shortcut_root final : public kiv::node
@@ -47,6 +52,32 @@ public:
 bool run(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
+}
+
+/// How many X windows lie below a window's native one (the views it embeds), as xwininfo lists them.
+int embedded_windows(juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return -1;
+    const auto id = reinterpret_cast<std::uintptr_t>(peer->getNativeHandle());
+    const std::string command = "xwininfo -tree -id " + std::to_string(id) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    int count = 0;
+    char line[512];
+    bool below = false;
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+    {
+        const std::string text(line);
+        if (text.find("child") != std::string::npos)
+            below = true;
+        else if (below && text.find("0x") != std::string::npos)
+            ++count;
+    }
+    pclose(pipe);
+    return count;
 }
 
 class PluginEditorWindows : public testing::Test
@@ -185,6 +216,29 @@ TEST_F(PluginEditorWindows, KeysTypedIntoAPluginWindowReachTheShortcuts)
         [&] { return (stage->impl->last_modifier_flags & kiv::modifier::shift) != 0; }, std::chrono::seconds(5)));
     ASSERT_TRUE(run("xdotool keyup shift"));
     EXPECT_TRUE(run_main_loop_until([&] { return stage->impl->last_modifier_flags == 0; }, std::chrono::seconds(5)));
+}
+
+TEST_F(PluginEditorWindows, AnLv2EditorKeepsThePluginsViewInsideItsWindow)
+{
+    if (!run("command -v xwininfo >/dev/null"))
+        GTEST_SKIP() << "no xwininfo";
+    auto* processor = add(*track, "LV2", equaliser);
+    ASSERT_NE(processor, nullptr);
+    auto* window = plugin_editor_window::window_for(processor, plugin_editor_window::own_editor, "Bass");
+    ASSERT_EQ(window->format_type, plugin_editor_window::own_editor);
+    // As "Show primary plugin UI..." shows it.
+    window->setAlwaysOnTop(true);
+    window->toFront(false);
+    ASSERT_TRUE(run_main_loop_until([&] { return window->isShowing(); }));
+    EXPECT_TRUE(run_main_loop_until([&] { return embedded_windows(*window) > 0; }, std::chrono::seconds(5)))
+        << "the plug-in's view is not inside the editor's window";
+    plugin_editor_window::step_aside_for_dialog();
+    run_main_loop_for(std::chrono::milliseconds(200));
+    plugin_editor_window::return_after_dialog();
+    EXPECT_TRUE(run_main_loop_until([&] { return window->isShowing() && embedded_windows(*window) > 0; },
+                                    std::chrono::seconds(5)))
+        << "the plug-in's view did not survive a dialog";
+    EXPECT_TRUE(window->isAlwaysOnTop());
 }
 
 TEST_F(PluginEditorWindows, WindowsStepAsideWhileAnAlertIsUp)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -106,4 +108,40 @@ TEST(RealPlugins, InstrumentsPlayNotesAndEffectsProcessAudioOffline)
         EXPECT_GT(level.rms(), 1e-3) << c.identifier << ": silent";
         EXPECT_LT(level.peak, 1.0f) << c.identifier << ": clipping";
     }
+}
+
+// swh's combs and delays free in cleanup the buffer that only activate makes:
+// an instance the host frees without activating it (the library's LV2
+// prepareToPlay remakes the first instance; a plug-in tried for a slot is
+// freed unused) frees whatever its memory held. Fresh memory is filled with
+// a pattern, as MALLOC_PERTURB_ does, so such a free aborts at once.
+TEST(RealPlugins, LV2PluginsFreedWithoutEverPlayingDoNotCrash)
+{
+    // The child runs the program again from its start: forking this one,
+    // with its threads, could leave the child waiting on a lock.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* identifiers[] = {
+        "http://plugin.org.uk/swh-plugins/comb_n", "http://plugin.org.uk/swh-plugins/allpass_n",
+        "http://plugin.org.uk/swh-plugins/delay_n", "http://plugin.org.uk/swh-plugins/revdelay",
+    };
+    EXPECT_EXIT(
+        {
+            juce::AudioPluginFormatManager formats;
+            Audio::add_plugin_formats(formats);
+            mallopt(M_PERTURB, 0xa5);
+            for (const char* identifier : identifiers)
+                for (int round = 0; round < 4; ++round)
+                {
+                    // Freed unused, and freed after the remake of the first instance.
+                    create(formats, "LV2", identifier).reset();
+                    if (auto plugin = create(formats, "LV2", identifier))
+                    {
+                        plugin->prepareToPlay(rate, block);
+                        plugin->releaseResources();
+                    }
+                }
+            mallopt(M_PERTURB, 0);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
