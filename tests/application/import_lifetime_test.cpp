@@ -10,6 +10,7 @@
 #include "arrangement/track_node.h"
 #include "audio/context.h"
 #include "platform/dispatch.h"
+#include "tests/model/media_tools.h"
 #include "tests/support/environment.h"
 #include "tests/views/loop_media.h"
 #include "ui_toolkit/progress_bar.h"
@@ -193,6 +194,26 @@ TEST_F(ImportLifetime, ANewSongOrAnOpenedOneWaitsForTheImportToStop)
             for (const auto* lane : surface().lanes())
                 EXPECT_NE(lane->track.name().rfind("audio import", 0), 0u) << lane->track.name();
         }
+}
+
+TEST_F(ImportLifetime, AMidiFilesTracksNeverWaitForTheMainThread)
+{
+    // Eight tracks, each read on a worker of its own while the audio files decode.
+    std::string tracks = "[";
+    for (int j = 0; j < 8; ++j)
+        tracks += std::string(j > 0 ? "," : "") + R"([["on",60,0,0],["off",60,480,0]])";
+    files.insert(files.begin(), vyr::test::mido_file(folder / "groove.mid", tracks + "]").string());
+    const auto before = root->current_view();
+    const auto overlay = start_import(false);
+    {
+        const watchdog limit("New", std::chrono::seconds(60));
+        root->new_song();
+    }
+    EXPECT_NE(root->current_view(), before);
+    EXPECT_TRUE(overlay.expired());
+    expect_the_import_stopped(true);
+    for (const auto* lane : surface().lanes())
+        EXPECT_NE(lane->track.name().rfind("groove", 0), 0u) << lane->track.name();
 }
 
 TEST_F(ImportLifetime, QuittingDuringAnImportStopsItBeforeTheSongGoes)
