@@ -9,6 +9,7 @@
 #include "arrangement/arrangement_view.h"
 #include "platform/browser.h"
 #include "ui_toolkit/constraint_layout_node.h"
+#include "ui_toolkit/progress_bar.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 #include "views/about_view.h"
@@ -85,6 +86,9 @@ app_root::app_root(kiv::stage& stage, kiv::node* parent)
 
 app_root::~app_root()
 {
+    // The children go after this body, the song's view first: the work on
+    // workers that reads the song (an import) ends before it.
+    kiv::stop_background_work(*this);
     // Pasted after the run, our content would name clips and inserts that are gone.
     if (stage_ptr != nullptr && stage_ptr->impl != nullptr && stage_ptr->impl->clipboard != nullptr)
         stage_ptr->impl->clipboard->clear_own();
@@ -92,6 +96,8 @@ app_root::~app_root()
 
 void app_root::content(std::shared_ptr<kiv::node>&& screen)
 {
+    // A long operation's overlay goes with the screen: the operation stops first.
+    kiv::stop_background_work(*this);
     while (!children.empty())
         remove_child(children.front().get());
     add_child_node(std::move(screen));

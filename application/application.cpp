@@ -8,6 +8,7 @@
 #include "model/guid.h"
 #include "model/xml_depth.h"
 #include "model/xml_values.h"
+#include "platform/dispatch.h"
 #include "platform/resources.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/settings.h"
@@ -92,8 +93,12 @@ Application::~Application()
     // A running scan ends first: waiting for it runs the main loop, whose
     // timers must not find the song half gone.
     pimpl_->stop_plugin_scan();
-    // The stage with its window and node tree goes first, then the private part.
+    // The stage with its window and node tree goes first (stopping the work on
+    // workers for the song), then the private part.
     stage_.reset();
+    // What that work handed to the main thread will not run now: it goes while
+    // the engine's pools, which its clips' buffers return to, still exist.
+    (void)ns::discard_main_queue();
     pimpl_.reset();
     if (Object::root == this)
         Object::root = nullptr;

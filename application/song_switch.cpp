@@ -10,6 +10,7 @@
 #include "audio/context.h"
 #include "audio/transport.h"
 #include "arrangement/arrangement_view.h"
+#include "ui_toolkit/progress_bar.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 
@@ -50,6 +51,9 @@ bool app_root::switch_song_(const std::function<std::shared_ptr<event_surface::a
     auto* engine = application.pimpl().engine();
     if (engine == nullptr)
         throw std::runtime_error("The audio engine is not running");
+    // A long operation on the open song (an import) stops between two of its
+    // steps and ends before the song goes.
+    kiv::stop_background_work(*this);
     std::shared_ptr<event_surface::arrangement_view> next;
     {
         const engine_detachment detached(*engine);

@@ -113,6 +113,21 @@ void empty_clips(arrangement_view& view)
     });
 }
 
+namespace {
+
+/// The range gesture's anchor and modifiers from its payload; when the payload
+/// holds none (the first step, or another gesture's data), the range starts
+/// at the caret in select mode.
+range_payload started_range(surface_node& surface, const boost::any& payload)
+{
+    if (const auto* carried = boost::any_cast<range_payload>(&payload))
+        return *carried;
+    surface.edit_mode(surface_node::select);
+    return { caret_of(surface), 0 };
+}
+
+} // namespace
+
 state select_range(arrangement_view& view, state s)
 {
     if (dragging(view))
@@ -131,7 +146,7 @@ state select_range(arrangement_view& view, state s)
     }
     if (s.kind == 2)
     {
-        auto [anchor, modifiers] = boost::any_cast<range_payload>(s.payload);
+        auto [anchor, modifiers] = started_range(surface, s.payload);
         switch (s.value)
         {
         case 0: surface.move_caret_left(modifiers); break;
@@ -151,11 +166,7 @@ state select_range(arrangement_view& view, state s)
     }
     if (s.kind == 1)
     {
-        if (s.payload.empty())
-        {
-            surface.edit_mode(surface_node::select);
-            s.payload = range_payload { caret_of(surface), 0 };
-        }
+        s.payload = started_range(surface, s.payload);
         if (s.event.type == kiv::event_type::key_up && s.event.key_code == kiv::key_code::control)
             boost::any_cast<range_payload&>(s.payload).second = 0;
         return s;

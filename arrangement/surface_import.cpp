@@ -25,9 +25,8 @@
 #include "views/audio_loop_import.h"
 #include "views/midi_loop_import.h"
 
-#include <chrono>
 #include <optional>
-#include <thread>
+#include <vector>
 
 namespace event_surface {
 
@@ -154,57 +153,39 @@ kiv::progress_bar* surface_node::importLoops(std::vector<std::string> paths, boo
 
     if (!sorted.audio.empty())
     {
+        // The worker never waits for the main thread: the tracks are made here,
+        // and it hands each loop over without waiting. It reads the song's clip
+        // registry, which stays while the import runs: whatever replaces or
+        // closes the song stops the import and waits for it first.
         const std::weak_ptr<kiv::node> self = weak_from_this();
         const Score::ClipRegistry* registry = &document.clipRegistry;
         const double bar_beats = beats_per_bar(document);
         const int count = int(sorted.audio.size());
+        std::vector<audio_target> targets;
         if (one_track)
-        {
-            const audio_target target { self, make_audio_import_track(*this) };
-            bar.add_op([session, target, registry, bar_beats, files = sorted.audio, count](std::atomic<double>& progress) {
-                const loop_import_session::part_guard guard { session };
-                progress.store(0.5);
-                std::atomic<int> next_beat { 0 };
-                int placed = 0;
-                for (int i = 0; i < count; ++i)
-                {
-                    placed += import_audio_file(*registry, bar_beats, target, files[std::size_t(i)], &next_beat, *session,
-                                                file_share(progress, i, count));
-                    progress.store(0.5 + 0.5 * (i + 1) / count); // also past a file that failed
-                }
-                if (placed == 0)
-                    (void)ns::async_queue(ns::main_queue(), [target] { drop_if_empty(target); });
-            });
-        }
+            targets.push_back({ self, make_audio_import_track(*this) });
         else
-        {
-            bar.add_op([session, self, registry, bar_beats, files = sorted.audio, count](std::atomic<double>& progress) {
-                const loop_import_session::part_guard guard { session };
-                std::vector<audio_target> targets;
-                for (int i = 0; i < count; ++i)
-                {
-                    auto made = ns::async_queue(ns::main_queue(), [self, &progress, i, count]() -> std::optional<Application::uuid> {
-                        surface_node* surface = live_surface(self);
-                        if (surface == nullptr || surface->view() == nullptr)
-                            return std::nullopt;
-                        progress.store(i * 0.5 / count);
-                        return make_audio_import_track(*surface);
-                    });
-                    const auto id = made.get();
-                    if (!id)
-                        return;
-                    targets.push_back({ self, *id });
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
-                for (int i = 0; i < count; ++i)
-                {
-                    if (!import_audio_file(*registry, bar_beats, targets[std::size_t(i)], files[std::size_t(i)], nullptr,
-                                           *session, file_share(progress, i, count)))
-                        (void)ns::async_queue(ns::main_queue(), [target = targets[std::size_t(i)]] { drop_if_empty(target); });
-                    progress.store(0.5 + 0.5 * (i + 1) / count); // also past a file that failed
-                }
-            });
-        }
+            for (int i = 0; i < count; ++i)
+                targets.push_back({ self, make_audio_import_track(*this) });
+        bar.add_op([session, targets, registry, bar_beats, files = sorted.audio, count, one_track,
+                    stop = bar.stop_flag()](std::atomic<double>& progress) {
+            const loop_import_session::part_guard guard { session };
+            progress.store(0.5);
+            std::atomic<int> next_beat { 0 };
+            std::vector<bool> placed(targets.size(), false);
+            // Between files the import may be told to stop: the files not begun are left out.
+            for (int i = 0; i < count && !stop->load(); ++i)
+            {
+                const std::size_t t = one_track ? 0 : std::size_t(i);
+                if (import_audio_file(*registry, bar_beats, targets[t], files[std::size_t(i)],
+                                      one_track ? &next_beat : nullptr, *session, file_share(progress, i, count)))
+                    placed[t] = true;
+                progress.store(0.5 + 0.5 * (i + 1) / count); // also past a file that failed
+            }
+            for (std::size_t t = 0; t < targets.size(); ++t)
+                if (!placed[t])
+                    (void)ns::async_queue(ns::main_queue(), [target = targets[t]] { drop_if_empty(target); });
+        });
     }
     bar.start();
     return &bar;

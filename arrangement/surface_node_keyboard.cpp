@@ -271,22 +271,14 @@ kiv::handler::state surface_node::handle_key_draw_step(EditMode pen, kiv::handle
             edit_mode(select);
             break;
         }
-        if (state.payload.empty())
+        // A payload that is not this gesture's start (another gesture's data) starts it here.
+        if (boost::any_cast<key_draw_start_t>(&state.payload) == nullptr)
             state.payload = key_draw_start_t { { caretLane_, caretBeat_ }, pen };
-        {
-            const auto* start = boost::any_cast<key_draw_start_t>(&state.payload);
-            if (!start)
-            {
-                pointer_drag = 0;
-                edit_mode(select);
-                break;
-            }
-            if (state.value == 1)
-                move_caret_right(0);
-            else
-                move_caret_left(0);
-            show_key_ghost(*start);
-        }
+        if (state.value == 1)
+            move_caret_right(0);
+        else
+            move_caret_left(0);
+        show_key_ghost(*boost::any_cast<key_draw_start_t>(&state.payload));
         break;
     case 0:
         if (const auto* start = boost::any_cast<key_draw_start_t>(&state.payload))

@@ -146,9 +146,11 @@ state volume_step(arrangement_view& view, state s)
     if (strip == nullptr)
         return s;
     const float v = strip->parameter(Audio::ChannelStripProcessor::volumeParameter);
-    if (s.payload.empty())
+    // The gesture's payload is the volume it started from; anything else left
+    // in it (another gesture's data) starts it afresh here.
+    if (boost::any_cast<float>(&s.payload) == nullptr)
         s.payload = v;
-    const float start = boost::any_cast<float>(s.payload);
+    const float start = *boost::any_cast<float>(&s.payload);
     constexpr float unity = 0.71428573f;
     float next = v;
     switch (s.value)
@@ -209,8 +211,11 @@ state duplicate_track(arrangement_view& view, state s)
     const int lanes = static_cast<int>(surface.lanes().size());
     if (lanes == 0)
         return s;
+    // The payload is the source and target of the previous repetition; a
+    // first step, or a payload of another gesture, starts from the lane.
+    const auto* carried = boost::any_cast<std::pair<int, int>>(&s.payload);
     std::pair<int, int> range;
-    if (s.repeat == 0 || s.payload.empty())
+    if (s.repeat == 0 || carried == nullptr)
     {
         int source = 0;
         if (view.open_panel_index >= 0)
@@ -222,7 +227,7 @@ state duplicate_track(arrangement_view& view, state s)
         range = { source, source + 1 };
     }
     else
-        range = boost::any_cast<std::pair<int, int>>(s.payload);
+        range = *carried;
     const auto [source, target] = range;
     if (source < 0 || source >= lanes)
         return s;

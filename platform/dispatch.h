@@ -5,6 +5,7 @@
 // hand-off allocates. A task's result or exception lands in the returned
 // future; dropping the future neither cancels the task nor waits for it.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <memory>
@@ -20,6 +21,11 @@ inline dispatch_queue global_queue() noexcept { return dispatch_queue::global; }
 
 /// True on the thread that runs the main queue.
 bool is_main_thread() noexcept;
+
+/// Main thread, once no loop will run them: destroys the main queue's
+/// waiting tasks unrun (while what their captures refer to still exists);
+/// how many there were.
+std::size_t discard_main_queue();
 
 namespace detail {
 

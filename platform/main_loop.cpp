@@ -54,6 +54,17 @@ struct MainQueue
         std::lock_guard lock(mutex);
         return !tasks.empty();
     }
+
+    std::size_t discard()
+    {
+        std::deque<std::unique_ptr<ns::detail::queued_task>> dropped;
+        {
+            std::lock_guard lock(mutex);
+            dropped.swap(tasks);
+        }
+        // Destroyed outside the lock: a task's captures may hand on more work.
+        return dropped.size();
+    }
 };
 
 MainQueue& mainQueue()
@@ -174,6 +185,11 @@ namespace ns {
 bool is_main_thread() noexcept
 {
     return mainThreadId.load() == std::this_thread::get_id();
+}
+
+std::size_t discard_main_queue()
+{
+    return mainQueue().discard();
 }
 
 namespace detail {

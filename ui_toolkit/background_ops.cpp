@@ -43,6 +43,18 @@ group_op_t::~group_op_t()
         worker.wait();
 }
 
+void group_op_t::wait()
+{
+    if (worker.valid())
+        worker.wait();
+    // The worker has started every child group (or none ran): theirs are known now.
+    for (const auto& op : ops)
+        if (auto* group = dynamic_cast<group_op_t*>(op.get()))
+            group->wait();
+    if (auto* group = dynamic_cast<group_op_t*>(final_op.get()))
+        group->wait();
+}
+
 group_op_t& group_op_t::add_op(single_op_t::function fn)
 {
     ops.push_back(std::make_unique<single_op_t>(bar, std::move(fn)));

@@ -60,6 +60,9 @@ public:
     /// Starts the worker, which starts every child, waits for them and then runs
     /// the final operation; returns once the worker is started.
     void execute() override;
+    /// Waits until the worker and the workers of the groups below it have ended
+    /// (at once when never started). Not from a worker of this tree.
+    void wait();
 
     progress_bar* bar;
     std::vector<std::unique_ptr<op_base_t>> ops;

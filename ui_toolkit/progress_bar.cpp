@@ -32,7 +32,26 @@ progress_bar::progress_bar(kiv::stage& stage, node* parent) : fluent_node_base(s
     fade_root = this;
 }
 
-progress_bar::~progress_bar() = default;
+progress_bar::~progress_bar()
+{
+    // The group's destruction waits for the work: it ends at its next stopping point.
+    stop_->store(true);
+}
+
+void progress_bar::stop_and_wait()
+{
+    stop_->store(true);
+    group.wait();
+}
+
+void stop_background_work(node& root)
+{
+    if (auto* bar = dynamic_cast<progress_bar*>(&root))
+        bar->stop_and_wait();
+    for (const auto& child : root.children)
+        if (child)
+            stop_background_work(*child);
+}
 
 progress_bar& progress_bar::add_op(details::single_op_t::function fn)
 {

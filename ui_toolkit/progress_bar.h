@@ -28,6 +28,13 @@ public:
     /// Records a leaf's failure (any thread); the first one is reported on the main thread.
     void leaf_failed(std::exception_ptr error);
 
+    /// Raised when the operations are to end at their next stopping point; an
+    /// operation holds it and reads it from its worker.
+    std::shared_ptr<const std::atomic<bool>> stop_flag() const { return stop_; }
+    /// Main thread: asks the operations to stop and waits until every one has
+    /// ended. What they handed to the main queue meanwhile still comes, later.
+    void stop_and_wait();
+
     node* fill;
     node* fade_root;
     std::atomic<int> pending {0};
@@ -38,6 +45,7 @@ public:
 private:
     void report_failures_();
 
+    const std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     std::mutex failure_mutex_;
     std::exception_ptr first_failure_;
     bool failure_reported_ = false;
@@ -47,5 +55,11 @@ public:
     /// destruction waits for the work, which still counts down `pending`.
     details::group_op_t group;
 };
+
+/// Main thread: stops the operations of every progress bar in `root`'s
+/// subtree and waits for them, before what they use goes. The operations
+/// never wait for the main thread, so this waits at most for their current
+/// step.
+void stop_background_work(node& root);
 
 } // namespace kiv

@@ -81,6 +81,10 @@ void import_midi_loop(surface_node& surface, const std::string& path, kiv::progr
     if (view == nullptr)
         return;
 
+    // The workers never wait for the main thread: what they read is handed
+    // over through the main queue. They read the song's clip registry, which
+    // stays while the import runs: whatever replaces or closes the song stops
+    // the import and waits for it first.
     const std::weak_ptr<kiv::node> weakSurface = surface.weak_from_this();
     const Score::ClipRegistry* registry = &song.clipRegistry;
     for (int j = 0; j < int(tracks->size()); ++j)
@@ -88,12 +92,14 @@ void import_midi_loop(surface_node& surface, const std::string& path, kiv::progr
         // Made with its default cables at once; the worker fills in the rest.
         track_node& lane = view->create_track_ui(Audio::Track::instrument);
         const Application::uuid id = lane.track.id();
-        group.add_op([weakSurface, registry, path, j, id, session](std::atomic<double>& progress) {
+        group.add_op([weakSurface, registry, path, j, id, session, stop = bar.stop_flag()](std::atomic<double>& progress) {
+            if (stop->load())
+                return;
             progress.store(0.1);
             auto clip = std::make_shared<Midi::Clip>(*registry, 0);
             clip->importMidiFileTrack(path, j, progress);
             // The name, the colour and the rest are main-thread state: all of it goes there.
-            (void)ns::sync_queue(ns::main_queue(), [&] {
+            (void)ns::async_queue(ns::main_queue(), [weakSurface, id, path, j, clip, session] {
                 surface_node* s = live_surface(weakSurface);
                 track_node* lane = s != nullptr ? s->lane_of(id) : nullptr;
                 if (lane == nullptr)
@@ -106,15 +112,16 @@ void import_midi_loop(surface_node& surface, const std::string& path, kiv::progr
                 {
                     session->failures.add(path, "track " + std::to_string(j + 1) + ": " + e.what());
                 }
-                progress.store(0.8);
             });
             progress.store(1.0);
         });
     }
     session->expect(1);
     group.final_op = std::make_unique<kiv::details::single_op_t>(&bar, [weakSurface, session](std::atomic<double>& progress) {
+        // Ends the part after handing this over: the alert comes after it, as
+        // this comes after every track's placing, all through the main queue.
         const loop_import_session::part_guard guard { session };
-        (void)ns::sync_queue(ns::main_queue(), [&] {
+        (void)ns::async_queue(ns::main_queue(), [weakSurface] {
             surface_node* s = live_surface(weakSurface);
             if (s == nullptr)
                 return;

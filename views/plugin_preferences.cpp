@@ -299,7 +299,9 @@ void plugin_preferences::restore_defaults()
 
 void plugin_preferences::rescan()
 {
-    (void)ns::async_queue(ns::global_queue(), [] { app().scanPlugins(); });
+    // As at start-up, on the main thread: the scan master and the search path
+    // are main-thread state; the master copies the path and scans on a thread of its own.
+    app().scanPlugins();
     refresh(0);
 }
 

@@ -1,13 +1,19 @@
 // The song's command tree against its table, the commands that still act
 // while the mouse is dragged, and every command in a song without tracks.
+#include "arrangement/selection_area.h"
 #include "arrangement/song_commands.h"
+#include "audio/channel_strip_processor.h"
 #include "tests/arrangement/song_view_fixture.h"
+
+#include <boost/any.hpp>
 
 #include <boost/filesystem/operations.hpp>
 
 #include <variant>
 
 namespace {
+
+namespace c = event_surface::commands;
 
 enum kind { plain, integer, step, separator };
 
@@ -150,6 +156,76 @@ TEST_F(SongMenu, EveryCommandIsSafeInASongWithoutTracks)
     choose(tree, "Add midi track");
     ASSERT_EQ(surface().lanes().size(), 1u);
     EXPECT_EQ(track(0).trackType(), Audio::Track::midi);
+}
+
+/// The payloads a gesture step can be handed: none, its own, and those other
+/// gestures' steps leave behind in the recogniser's state.
+std::vector<std::pair<const char*, boost::any>> gesture_payloads()
+{
+    return { { "none", boost::any() },
+             { "volume start", boost::any(0.5f) },
+             { "duplicate range", boost::any(std::make_pair(1, 2)) },
+             { "select range", boost::any(std::make_pair(event_surface::lane_beat_t { 1, 4.0 }, std::uint32_t(0))) },
+             { "zoom", boost::any(true) },
+             { "a text", boost::any(std::string("foreign")) } };
+}
+
+TEST_F(SongMenu, EveryGestureStepTakesAnyPayloadItMayBeHanded)
+{
+    show(new_song());
+    const auto tree = view->menu();
+    int steps = 0;
+    for (const auto& menu : tree)
+        for (const auto& item : menu.children)
+        {
+            const auto* step = std::get_if<kiv::gesture_step>(&item.handler);
+            if (step == nullptr || item.text == "Duplicate track")
+                continue; // a duplicate per call would grow the song without end: checked below
+            ++steps;
+            for (const auto& [name, payload] : gesture_payloads())
+                for (const int kind : { 1, 2, 0 })
+                    for (const int value : { 0, 1, 2, 3, 4 })
+                        for (const int repeat : { 0, 1 })
+                        {
+                            surface().hover_lane(1);
+                            EXPECT_NO_THROW((*step)(kiv::handler::state { kind, 1, repeat, value, {}, payload }))
+                                << item.text << " with " << name << ", kind " << kind << ", value " << value;
+                        }
+        }
+    EXPECT_EQ(steps, 5) << "volume, record loop, play loop, range and smart move";
+}
+
+TEST_F(SongMenu, AForeignPayloadStartsTheVolumeAndDuplicateGesturesAfresh)
+{
+    show(new_song());
+    surface().hover_lane(1);
+    auto* strip = track(1).strip();
+    ASSERT_NE(strip, nullptr);
+    strip->setParameterValue(Audio::ChannelStripProcessor::volumeParameter, 0.71428573f);
+    for (const auto& [name, payload] : gesture_payloads())
+    {
+        if (payload.type() == typeid(float))
+            continue;
+        const float before = strip->parameter(Audio::ChannelStripProcessor::volumeParameter);
+        const auto after = c::volume_step(*view, { 2, 1, 1, 1, {}, payload });
+        EXPECT_NEAR(strip->parameter(Audio::ChannelStripProcessor::volumeParameter), before + 1.0f / 70, 1e-5) << name;
+        EXPECT_EQ(flashed(), "Audio Track: +1.0dB") << name << ": the step counts from the volume it found";
+        ASSERT_EQ(after.payload.type(), typeid(float)) << name;
+        EXPECT_EQ(boost::any_cast<float>(after.payload), before) << name;
+    }
+
+    // A repetition handed another gesture's payload duplicates the hover lane, as a first press would.
+    for (const auto& [name, payload] : gesture_payloads())
+    {
+        if (payload.type() == typeid(std::pair<int, int>) || payload.empty())
+            continue;
+        const auto lanes = surface().lanes().size();
+        surface().hover_lane(1);
+        const auto after = c::duplicate_track(*view, { 2, 1, 1, 0, {}, payload });
+        ASSERT_EQ(surface().lanes().size(), lanes + 1) << name;
+        EXPECT_EQ(track(2).trackType(), track(1).trackType()) << name;
+        EXPECT_EQ((boost::any_cast<std::pair<int, int>>(after.payload)), (std::pair<int, int> { 1, 3 })) << name;
+    }
 }
 
 } // namespace

@@ -116,7 +116,8 @@ class Desktop:
             "JACK_NO_START_SERVER": "1",
             "LANG": "C.UTF-8",
         }
-        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "VYR_RESOURCES"):
+        # The sanitizers' settings, and GLib's allocator's (plain malloc under the thread sanitizer).
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "G_SLICE", "VYR_RESOURCES"):
             if name in os.environ:
                 env[name] = os.environ[name]
         env.update(extra)

@@ -10,6 +10,8 @@ from harness import Desktop, wait_until
 from pictures import CARET_AT_THE_START, differing_pixels
 
 TITLE = "Brevant VYR2: "
+# A new song's tracks, in their order.
+DEFAULT_TRACKS = ["Metronome", "Audio Track", "Test Note", "MIDI Track", "Control Track", "Command Track"]
 
 
 def project_file(package):

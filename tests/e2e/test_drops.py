@@ -10,16 +10,10 @@ import xml.etree.ElementTree as ElementTree
 
 import numpy
 
+from drops import DRAG_SOURCE, DROP_POINT, drag_from_source, header_brightness, shows_the_overlay
 from harness import Desktop, wait_until
-from pictures import differing_fraction, read_png
-from songs import TITLE, project_file, save_through_dialog, track_names
-
-DRAG_SOURCE = os.environ.get("VYR_DRAG_SOURCE", "")
-DEFAULT_TRACKS = ["Metronome", "Audio Track", "Test Note", "MIDI Track", "Control Track", "Command Track"]
-# On the lane area of a 1024 x 768 window, below the default lanes.
-DROP_POINT = (600, 420)
-# The first lanes' headers: what the overlay darkens, and new lanes leave as they are.
-HEADERS = (slice(60, 200), slice(10, 230))
+from pictures import differing_fraction
+from songs import DEFAULT_TRACKS, TITLE, project_file, save_through_dialog, track_names
 
 
 def loop_wav(path):
@@ -69,10 +63,6 @@ def midi_notes(path):
     return sorted(notes, key=lambda note: (note[1], note[0])), length / song.ticks_per_beat
 
 
-def header_brightness(path):
-    return float(read_png(path)[HEADERS].astype(float).mean())
-
-
 class Recorder(threading.Thread):
     """Screenshots of one window, one after another, until stopped."""
 
@@ -99,22 +89,6 @@ class Drops(unittest.TestCase):
             self.skipTest("VYR_DRAG_SOURCE names no drag-source program")
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
-
-    def drag_from_source(self, app, *paths):
-        """Drags the files from the drag-source program (top-left of the
-        screen) onto the lane area; XDND needs motion in steps and pauses."""
-        source = subprocess.Popen([DRAG_SOURCE, *paths], env=self.desktop.env(),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: source.poll() is None and (source.terminate(), source.wait()))
-        self.desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^vyr drag source$")
-        x, y = DROP_POINT
-        self.desktop.run(
-            "xdotool", "mousemove", "--sync", "50", "50", "sleep", "0.3", "mousedown", "1", "sleep", "0.3",
-            "mousemove", "60", "60", "sleep", "0.2", "mousemove", "200", "200", "sleep", "0.2",
-            "mousemove", "--window", app.window, str(x - 10), str(y - 10), "sleep", "0.2",
-            "mousemove", "--window", app.window, str(x), str(y), "sleep", "0.3", "mouseup", "1")
-        # The source quits once its drag has ended.
-        wait_until("the drag to end", lambda: source.poll() is not None, timeout=30)
 
     def check_imported_clips(self, package, song, wav, mid):
         """Each new lane holds one loop whose clip is the dropped file's: the
@@ -164,7 +138,7 @@ class Drops(unittest.TestCase):
         recorder = Recorder(app, self.desktop.root)
         recorder.start()
         try:
-            self.drag_from_source(app, wav, mid)
+            drag_from_source(self, app, wav, mid)
             # The overlay goes once both files are read and its fade has run.
             app.hover(*DROP_POINT)
             after = os.path.join(self.desktop.root, "after.png")
@@ -177,13 +151,8 @@ class Drops(unittest.TestCase):
         darkened = [shot for shot in recorder.shots if header_brightness(shot) < 0.7 * resting]
         self.assertTrue(darkened, f"no screenshot of {len(recorder.shots)} shows the overlay "
                                   f"(kept in {self.desktop.screen_evidence()})")
-        # The overlay's box sits centred at 40 percent of the song area's height,
-        # with its label in the overlay's blue over the darkened screen.
-        overlay = read_png(darkened[len(darkened) // 2])
-        height, width, _ = overlay.shape
-        box = overlay[int(0.4 * height) - 30:int(0.4 * height) + 50, width // 2 - 150:width // 2 + 150].astype(int)
-        blue = (box[:, :, 2] > 120) & (box[:, :, 2] > box[:, :, 0] + 40)
-        self.assertGreater(int(blue.sum()), 200, f"no label in {darkened[len(darkened) // 2]}")
+        # The overlay's box, with its label in the overlay's blue over the darkened screen.
+        self.assertTrue(shows_the_overlay(darkened[len(darkened) // 2]), f"no label in {darkened[len(darkened) // 2]}")
 
         package = save_through_dialog(app, os.path.join(self.desktop.home, "Dropped.vyr"))
         song = ElementTree.parse(project_file(package)).getroot()

@@ -7,12 +7,11 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from harness import wait_until
-from songs import (SongCase, TITLE, canonical_song, project_file, save_again, save_through_dialog, track_names,
-                   type_path_into_chooser)
+from songs import (DEFAULT_TRACKS, SongCase, TITLE, canonical_song, project_file, save_again, save_through_dialog,
+                   track_names, type_path_into_chooser)
 
 # A point on the first lane of a 1024 x 768 window.
 FIRST_LANE = (600, 90)
-DEFAULT_TRACKS = ["Metronome", "Audio Track", "Test Note", "MIDI Track", "Control Track", "Command Track"]
 
 
 class SongFiles(SongCase):

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace kiv;
@@ -129,4 +130,50 @@ TEST_F(progress_fixture, a_failing_leaf_still_ends_the_progress_and_reports_its_
     bar.start();
     frames_until_removed();
     EXPECT_EQ(reported, std::vector<std::string> {"the file is not audio"});
+}
+
+// Whatever ends what the operations work on first stops them: each ends at
+// its next stopping point (here, its next look at the flag), nested groups'
+// too, before the call returns; the bar then finishes as after any end.
+TEST_F(progress_fixture, stopping_ends_every_operation_before_it_returns)
+{
+    std::atomic<int> running {0};
+    std::atomic<int> ended {0};
+    const auto until_stopped = [&, stop = bar.stop_flag()](std::atomic<double>& progress) {
+        running.fetch_add(1);
+        while (!stop->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        progress.store(1.0);
+        ended.fetch_add(1);
+    };
+    bar.add_op(until_stopped);
+    auto nested = std::make_unique<details::group_op_t>(&bar);
+    nested->add_op(until_stopped);
+    nested->final_op = std::make_unique<details::single_op_t>(&bar, until_stopped);
+    bar.group.ops.push_back(std::move(nested));
+    bar.start();
+    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return running.load() == 2; }));
+
+    stop_background_work(root);
+    EXPECT_EQ(ended.load(), 3) << "the nested group's final operation ran and ended too";
+    EXPECT_EQ(bar.pending.load(), 0);
+    EXPECT_GT(frames_until_removed(), 0);
+}
+
+// A bar that goes while its operations run stops them rather than waiting for their end.
+TEST_F(progress_fixture, a_bar_that_goes_stops_its_operations)
+{
+    std::atomic<bool> started {false};
+    bar.add_op([&, stop = bar.stop_flag()](std::atomic<double>&) {
+        started = true;
+        // Unstopped, it would end on its own only after this.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop->load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    bar.start();
+    ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return started.load(); }));
+    const auto begun = std::chrono::steady_clock::now();
+    root.remove_child(&box);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
 }

@@ -168,6 +168,23 @@ TEST_F(PluginList, ClearWhileAScanRunsIsSafe)
     vyr::test::run_main_loop_for(std::chrono::milliseconds(200));
 }
 
+TEST_F(PluginList, RescanStartsTheScanBeforeItReturnsAndTheFoldersMayChangeAtOnce)
+{
+    app().plugin_search_path() = juce::FileSearchPath();
+    auto& tab = open();
+    tab.add_folders({ "/usr/lib/lxvst" });
+    tab.rescan();
+    // Claimed and started on the main thread, as at start-up: nothing is left
+    // for a worker that would read the folders or the scan master later.
+    EXPECT_TRUE(app().scan_started());
+    tab.restore_defaults();
+    tab.add_folders({ "/usr/lib/lxvst" });
+    // Shutting down stops the scan at once; nothing reads the scan master afterwards.
+    app().stop_plugin_scan();
+    EXPECT_EQ(app().scanner(), nullptr);
+    vyr::test::run_main_loop_for(std::chrono::milliseconds(200));
+}
+
 TEST_F(PluginList, RescanFindsThePluginsOfAnAddedFolder)
 {
     // Dragonfly's VST2 plug-ins live outside the default folders.
