@@ -152,6 +152,30 @@ auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype
     }
 }
 
+/// Whether the track element's region list has any element in it.
+bool holdsRegions(const juce::XmlElement& trackElement)
+{
+    const auto* regions = namedChild(trackElement, "regions");
+    return regions != nullptr && regions->getNumChildElements() > 0;
+}
+
+/// Every track names a channel of the mixer. Checked for the whole list
+/// before any track is built, so that a damaged list is refused before it
+/// costs what its tracks would.
+void checkTracksHaveChannels(const juce::XmlElement& trackList, const juce::XmlElement& mixerElement)
+{
+    const auto* channelList = namedChild(mixerElement, "channels");
+    if (channelList == nullptr)
+        throw std::runtime_error("The project file is corrupted: the song's mixer has no channels");
+    std::unordered_set<std::string> channels;
+    for (const auto* channelElement : channelList->getChildIterator())
+        channels.insert(Utility::read_text(*channelElement, "id"));
+    for (const auto* trackElement : trackList.getChildIterator())
+        if (channels.count(Utility::read_text(*trackElement, "channel")) == 0)
+            throw std::runtime_error(std::string(corruptedPrefix) + "track \"" + Utility::read_text(*trackElement, "name")
+                                     + "\": its channel is missing from the mixer");
+}
+
 bool isAutomationType(int type)
 {
     return type == Audio::Track::command || type == Audio::Track::control;
@@ -336,20 +360,25 @@ void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& track
 void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlElement* mixerElement)
 {
     // Every track needs its channel.
-    if (mixerElement == nullptr && trackList.getNumChildElements() > 0)
-        throw std::runtime_error("The project file is corrupted: it has no mixer");
+    if (trackList.getNumChildElements() > 0)
+    {
+        if (mixerElement == nullptr)
+            throw std::runtime_error("The project file is corrupted: it has no mixer");
+        checkTracksHaveChannels(trackList, *mixerElement);
+    }
     std::vector<std::pair<Audio::Track*, const juce::XmlElement*>> read;
     std::vector<const juce::XmlElement*> secondPass;
     // The transport is already current: the device callback copies the list
     // while it fills, and its copy must have room for every track.
     engine.sequencer.reserveTracks(static_cast<std::size_t>(trackList.getNumChildElements()));
-    // Each audio track's processor plays through two stretchers; they are
-    // built on the worker threads while the tracks are read.
-    std::size_t stretchers = 0;
+    // The loop players of an audio track that holds regions play through
+    // stretchers; they are built on the worker threads while the tracks are
+    // read. A track without regions goes without until it gets one.
+    std::size_t players = 0;
     for (const auto* trackElement : trackList.getChildIterator())
-        if (Utility::read_int(*trackElement, "trackType", 0) == Audio::Track::audio)
-            stretchers += Audio::AudioTrackProcessor::loopPlayers;
-    const Audio::StretcherReserve reserve(stretchers);
+        if (Utility::read_int(*trackElement, "trackType", 0) == Audio::Track::audio && holdsRegions(*trackElement))
+            players += Audio::AudioTrackProcessor::loopPlayers;
+    const Audio::StretcherReserve reserve(players);
     int position = 0;
     for (const auto* trackElement : trackList.getChildIterator())
     {
