@@ -32,6 +32,7 @@
 #include <map>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 
 namespace fs = boost::filesystem;
 
@@ -128,10 +129,11 @@ std::string reasonOf(const std::exception& error)
     return reason;
 }
 
-/// Runs `read`, the reading of one track or its channel; what goes wrong
-/// names the track, so that the user knows where the song is damaged.
+/// Runs `read`, the reading of one part of the song (a track with its
+/// channel, or a channel no track names); what goes wrong names the part,
+/// so that the user knows where the song is damaged.
 template <typename Read>
-auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype(read())
+auto readingPart(const char* kind, const juce::XmlElement& partElement, Read&& read) -> decltype(read())
 {
     try
     {
@@ -147,9 +149,15 @@ auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype
     }
     catch (const std::exception& error)
     {
-        throw std::runtime_error(std::string(corruptedPrefix) + "track \"" + Utility::read_text(trackElement, "name")
+        throw std::runtime_error(std::string(corruptedPrefix) + kind + " \"" + Utility::read_text(partElement, "name")
                                  + "\": " + reasonOf(error));
     }
+}
+
+template <typename Read>
+auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype(read())
+{
+    return readingPart("track", trackElement, std::forward<Read>(read));
 }
 
 /// Whether the track element's region list has any element in it.
@@ -215,11 +223,13 @@ void readUnnamedChannels(Audio::Mixer& mixer, const juce::XmlElement* mixerEleme
     {
         if (!read.insert(objectId(channelElement)).second)
             continue;
-        auto channel = std::make_unique<Audio::Channel>(channelElement, engine, patchbay);
-        // Its "track" may name a track that plays through a channel of its own.
-        channel->track = nullptr;
-        channel->init(channelElement);
-        mixer.channels.append_read(std::move(channel));
+        readingPart("channel", *channelElement, [&] {
+            auto channel = std::make_unique<Audio::Channel>(channelElement, engine, patchbay);
+            // Its "track" may name a track that plays through a channel of its own.
+            channel->track = nullptr;
+            channel->init(channelElement);
+            mixer.channels.append_read(std::move(channel));
+        });
     }
 }
 

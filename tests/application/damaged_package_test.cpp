@@ -206,6 +206,33 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
                   "terminalType", 9);
           }),
           "The project file is corrupted: track \"Vocals\": unknown terminal type", {} },
+        { "a channel of an unknown cable type",
+          editProject([](juce::XmlElement& root) {
+              root.getChildByName("mixer")->getChildByName("array")->getChildElement(0)->setAttribute("cableType", 9);
+          }),
+          "The project file is corrupted: track \"Vocals\": a channel has an unknown cable type", {} },
+        { "a channel no track names, of an unknown cable type",
+          editProject([](juce::XmlElement& root) {
+              auto* channels = root.getChildByName("mixer")->getChildByName("array");
+              auto* stray = new juce::XmlElement(*channels->getChildElement(0));
+              stray->setAttribute("id", juce::String(std::string(32, 'c')));
+              stray->setAttribute("name", "Stray");
+              stray->setAttribute("cableType", 9);
+              channels->addChildElement(stray);
+          }),
+          "The project file is corrupted: channel \"Stray\": a channel has an unknown cable type", {} },
+        { "a MIDI clip carrying an audio clip's id",
+          editProject([](juce::XmlElement& root) {
+              auto* registry = root.getChildByName("clipRegistry");
+              juce::String audioId;
+              for (auto* clip : registry->getChildIterator())
+                  if (clip->getIntAttribute("clipType") == 0)
+                      audioId = clip->getStringAttribute("id");
+              for (auto* clip : registry->getChildIterator())
+                  if (clip->getIntAttribute("clipType") == 1)
+                      clip->setAttribute("id", audioId);
+          }),
+          "The project file is corrupted: the MIDI clip", {} },
         { "no track list",
           editProject([](juce::XmlElement& root) { tracksOf(root).setAttribute("name", "trackz"); }),
           "The project file is corrupted: it has no tracks", {} },

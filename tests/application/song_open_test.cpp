@@ -256,7 +256,14 @@ TEST_F(SongOpen, AFolderThatHoldsNoSongSaysWhy)
 
     const auto other = package("Other");
     write_text(other / "notes.txt", "mine");
-    EXPECT_EQ(opening(other), "The project file is corrupted");
+    EXPECT_EQ(opening(other), "Unable to open " + other.string() + ": it holds no project file");
+
+    fs::permissions(other, fs::perms(0));
+    {
+        unprivileged asUser(other.parent_path());
+        EXPECT_EQ(opening(other), "Unable to read " + other.string() + ": Permission denied");
+    }
+    fs::permissions(other, fs::owner_all);
 }
 
 TEST_F(SongOpen, AProjectThatCannotBeReadSaysWhyInTheSystemsWords)
