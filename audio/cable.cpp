@@ -42,7 +42,7 @@ Cable::Cable(Application::uuid id, std::string name, Application::Object* parent
 }
 
 Cable::Cable(const juce::XmlElement* element)
-    : DocumentChild(element), volume(static_cast<float>(Utility::read_double(*element, "volume", 0.75))),
+    : DocumentChild(element), volume(static_cast<float>(Utility::read_double(*element, "volume", defaultVolume))),
       source(terminalFor(Utility::read_text(*element, "source"))),
       destination(terminalFor(Utility::read_text(*element, "destination"))),
       missingSourceTerminalName(Utility::read_text(*element, "missingSourceTerminalName")),
