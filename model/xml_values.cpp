@@ -124,6 +124,22 @@ std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size, 
     return root;
 }
 
+std::string_view raw_xml_refusal(const void* data, std::size_t size)
+{
+    std::string_view text(static_cast<const char*>(data), size);
+    if (utf8::find_invalid(text.begin(), text.end()) != text.end())
+        return "it is no valid UTF-8";
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    // The reader takes a leading declaration; any other instruction it may loop on.
+    auto from = text.find_first_not_of(" \t\r\n");
+    if (from != std::string_view::npos && text.compare(from, 5, "<?xml") == 0)
+        from = text.find("?>", from);
+    if (from != std::string_view::npos && text.find("<?", from) != std::string_view::npos)
+        return "it holds a processing instruction";
+    return xml_refusal(text);
+}
+
 std::unique_ptr<juce::XmlElement> parse_xml_text(const std::string& text)
 {
     return parse_xml(text.data(), text.size());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace juce { class Identifier; class XmlElement; }
 
@@ -36,6 +37,11 @@ void write_bool(juce::XmlElement& element, const juce::Identifier& name, bool va
 /// xml_refusal refuses them (too deeply nested for the recursive parser);
 /// `problem`, when given, then says why.
 std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size, std::string* problem = nullptr);
+/// Why the audio library's reader may not be given these bytes as they
+/// stand, as the settings store reads its file: they are no valid UTF-8,
+/// hold a processing instruction other than a leading XML declaration, or
+/// xml_refusal refuses them. Empty when it may.
+std::string_view raw_xml_refusal(const void* data, std::size_t size);
 /// Parses XML text from outside (a setting's value) the same way.
 std::unique_ptr<juce::XmlElement> parse_xml_text(const std::string& text);
 /// The XML of a processor state blob in the audio library's layout (a magic
