@@ -4,6 +4,7 @@
 // through open, save, autosave, close and a second open.
 #include "tests/application/song_files.h"
 
+#include "model/stereo_buffer.h"
 #include "model/xml_depth.h"
 #include "model/xml_values.h"
 
@@ -76,6 +77,34 @@ Damage wavChannels(std::string Song::*clip, std::uint16_t channels)
         content[format + 10] = char(channels & 0xff);
         content[format + 11] = char(channels >> 8);
         write_text(file, content);
+    };
+}
+
+/// The clip's WAV file replaced by one of `frames` 8-bit mono frames at
+/// 44.1 kHz, their bytes all zero (a sparse file).
+Damage silentWav(std::string Song::*clip, std::uint32_t frames)
+{
+    return [=](const Song& song) {
+        const auto file = song.folder / "audio" / (song.*clip + ".wav");
+        std::string header = "RIFF....WAVEfmt ";
+        const auto word = [&](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                header += char((value >> (8 * i)) & 0xff);
+        };
+        word(16, 4);
+        word(1, 2);     // PCM
+        word(1, 2);     // mono
+        word(44100, 4); // frames per second
+        word(44100, 4); // bytes per second
+        word(1, 2);     // bytes per frame
+        word(8, 2);     // bits
+        header += "data";
+        word(frames, 4);
+        const std::uint32_t riff = static_cast<std::uint32_t>(header.size()) - 8 + frames;
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = char((riff >> (8 * i)) & 0xff);
+        write_text(file, header);
+        fs::resize_file(file, header.size() + frames);
     };
 }
 
@@ -270,6 +299,9 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
               fs::resize_file(file, fs::file_size(file) / 2);
           },
           "", { "audio/" + pristine.verseTake + ".wav: it is cut short: only 0.07 s of its 0.14 s are there" } },
+        { "a take longer than a take can hold",
+          silentWav(&Song::verseTake, std::uint32_t(Audio::StereoBuffer::capacity) + 44100), "",
+          { "more than a take can hold: the take opens cut at " } },
         { "a damaged MIDI header", overwrite(&Song::riffTake, ".mid", 0, "XXXX"), "",
           { "Track \"Arp\", loop \"Riff\": midi/" } },
         { "a missing audio file",
