@@ -7,6 +7,7 @@
 #include "audio/patchbay.h"
 #include "audio/plugin_scanning.h"
 #include "model/guid.h"
+#include "model/settings_keys.h"
 #include "model/xml_values.h"
 #include "platform/resources.h"
 #include "ui_toolkit/alert.h"
@@ -139,15 +140,16 @@ void Application::PImpl::initialize()
     // this platform is a second copy of the very same file read at start-up:
     // a removed key would keep answering its old value from that copy.
     store.setFallbackPropertySet(nullptr);
-    ::settings::glow_enabled = store.getBoolValue("neonGlow", false);
-    ::settings::fps_limited = store.getBoolValue("fpsLimited", true);
+    ::settings::glow_enabled = store.getBoolValue(Utility::settings_keys::neonGlow, false);
+    ::settings::fps_limited = store.getBoolValue(Utility::settings_keys::fpsLimited, true);
 }
 
 void Application::PImpl::start_engine()
 {
     auto& store = *properties_->getUserSettings();
-    const auto deviceState = Utility::parse_xml_text(store.getValue("audioDeviceState").toStdString());
-    const auto pluginList = Utility::parse_xml_text(store.getValue("pluginList").toStdString());
+    namespace keys = Utility::settings_keys;
+    const auto deviceState = Utility::parse_xml_text(store.getValue(keys::audioDeviceState).toStdString());
+    const auto pluginList = Utility::parse_xml_text(store.getValue(keys::pluginList).toStdString());
     const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
     use_engine(std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins));
 }
