@@ -24,6 +24,12 @@ std::int32_t read_int(const juce::XmlElement& element, const char* name, std::in
 bool read_bool(const juce::XmlElement& element, const char* name, bool fallback);
 /// The attribute's text, "" when absent.
 std::string read_text(const juce::XmlElement& element, const char* name);
+/// The same readers by a name of the song's table (model/xml_names.h), the
+/// one its writers use.
+double read_double(const juce::XmlElement& element, const juce::Identifier& name, double fallback);
+std::int32_t read_int(const juce::XmlElement& element, const juce::Identifier& name, std::int32_t fallback);
+bool read_bool(const juce::XmlElement& element, const juce::Identifier& name, bool fallback);
+std::string read_text(const juce::XmlElement& element, const juce::Identifier& name);
 
 /// Sets the attribute to double_text(value).
 void write_double(juce::XmlElement& element, const juce::Identifier& name, double value);
@@ -51,5 +57,6 @@ std::unique_ptr<juce::XmlElement> xml_from_binary(const void* data, std::size_t 
 
 /// The first child whose tag equals `tag` ignoring letter case, or null.
 const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag);
+const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const juce::Identifier& tag);
 
 } // namespace Utility
