@@ -109,7 +109,8 @@ void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out
 
 bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcept
 {
-    return stretch_ && stretcher_ != nullptr && speed > 0.0 && std::isfinite(speed) && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
+    return stretch_ && stretcher_ != nullptr && speed > 0.0 && std::isfinite(speed)
+           && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
 }
 
 // audio thread

@@ -232,7 +232,8 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
         std::snprintf(text, sizeof text,
                       "it holds %.2f s, more than a take can hold: the take opens cut at %.2f s, and the file stays as "
                       "it is",
-                      static_cast<double>(info.frames) / audio.sampleRate, static_cast<double>(done) / audio.sampleRate);
+                      static_cast<double>(info.frames) / audio.sampleRate,
+                      static_cast<double>(done) / audio.sampleRate);
         audio.cutShort = text;
     }
     else if (const auto share = presentShare(file))

@@ -14,6 +14,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <fstream>
 #include <map>
@@ -50,6 +51,15 @@ inline std::map<std::string, std::string> files_below(const fs::path& folder)
 }
 
 /// Sets a file's modification time, seconds from now.
+/// The track list of a project element (its child named "tracks"), or null.
+inline juce::XmlElement* track_list_of(juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getStringAttribute("name") == "tracks")
+            return child;
+    return nullptr;
+}
+
 inline void set_modified(const fs::path& file, int secondsFromNow)
 {
     fs::last_write_time(file, std::time(nullptr) + secondsFromNow);

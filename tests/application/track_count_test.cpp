@@ -91,10 +91,7 @@ TEST_F(TrackCount, TracksWhoseChannelsAreMissingAreRefusedBeforeAnyIsBuilt)
     const auto project = Application::song_package::project_file(folder);
     auto root = juce::parseXML(juce::File(project.string()));
     ASSERT_NE(root, nullptr);
-    juce::XmlElement* tracks = nullptr;
-    for (auto* child : root->getChildIterator())
-        if (child->getStringAttribute("name") == "tracks")
-            tracks = child;
+    juce::XmlElement* tracks = track_list_of(*root);
     ASSERT_NE(tracks, nullptr);
     ASSERT_EQ(tracks->getNumChildElements(), 1);
     const juce::XmlElement only(*tracks->getChildElement(0));
