@@ -221,6 +221,10 @@ private:
                 else
                     ++i_;
             }
+            // Attributes stand apart: the reader takes one that follows a
+            // value at once for a nameless one.
+            if (i_ < text_.size() && !space(text_[i_]) && text_[i_] != '/' && text_[i_] != '>' && text_[i_] != '<')
+                return malformed;
         }
     }
 

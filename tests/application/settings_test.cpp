@@ -201,6 +201,8 @@ TEST(SettingsFile, OneTheReaderCannotTakeIsKeptAsideAndTheSettingsStartAfresh)
         // The reader loops for ever on an instruction before text.
         { "a processing instruction", "<?xml version=\"1.0\"?><PROPERTIES><?x?>text</PROPERTIES>" },
         { "no valid UTF-8", "<PROPERTIES><VALUE name=\"windowRect\" val=\"\xff\xfe\"/></PROPERTIES>" },
+        // The reader makes a nameless attribute of the second, which crashes the store.
+        { "attributes run together", "<PROPERTIES><VALUE name=\"windowRect\"><r a=\"1\"b=\"2\"/></VALUE></PROPERTIES>" },
     };
     for (const auto& [what, bytes] : cases)
     {
