@@ -5,15 +5,50 @@
 #include <juce_core/juce_core.h>
 
 #include <iostream>
+#include <string_view>
 
 namespace Application::settings {
+
+namespace {
+
+/// Whether an element holds text other than blanks. The store writes none;
+/// and the library's one-line writer, which the store runs over every value
+/// it reads, fails on an element that follows text when its attributes run
+/// past the wrap length (it breaks the line with no line break to write).
+bool holdsText(std::string_view text)
+{
+    bool inTag = false;
+    char quote = 0;
+    for (const char c : text)
+    {
+        if (quote != 0)
+            quote = c == quote ? 0 : quote;
+        else if (inTag)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+        }
+        else if (c == '<')
+            inTag = true;
+        else if (!(c == ' ' || (c >= '\t' && c <= '\r')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 std::string set_aside_unreadable(const juce::File& file)
 {
     juce::MemoryBlock bytes;
     if (!file.existsAsFile() || !file.loadFileAsData(bytes))
         return {};
-    const auto refusal = Utility::raw_xml_refusal(bytes.getData(), bytes.getSize());
+    const std::string_view text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    auto refusal = Utility::raw_xml_refusal(text.data(), text.size());
+    if (refusal.empty() && holdsText(text))
+        refusal = "an element in it holds text";
     if (refusal.empty())
         return {};
     const auto aside = file.getSiblingFile(file.getFileName() + ".unreadable");

@@ -202,6 +202,10 @@ TEST(SettingsFile, OneTheReaderCannotTakeIsKeptAsideAndTheSettingsStartAfresh)
         { "a processing instruction", "<?xml version=\"1.0\"?><PROPERTIES><?x?>text</PROPERTIES>" },
         { "no valid UTF-8", "<PROPERTIES><VALUE name=\"windowRect\" val=\"\xff\xfe\"/></PROPERTIES>" },
         // The reader makes a nameless attribute of the second, which crashes the store.
+        // The store writes each value out on one line; the library's writer fails there.
+        { "text before an element with long attributes",
+          "<PROPERTIES><VALUE name=\"windowRect\"><p>=<h a=\"Desk\" o8888888888888888888888888888888erride=\"Main\" "
+          "e=\"x\"/></p></VALUE></PROPERTIES>" },
         { "attributes run together", "<PROPERTIES><VALUE name=\"windowRect\"><r a=\"1\"b=\"2\"/></VALUE></PROPERTIES>" },
     };
     for (const auto& [what, bytes] : cases)
