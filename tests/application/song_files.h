@@ -119,6 +119,25 @@ protected:
         song->numerator = 3;
     }
 
+    /// A saved package and its project file's XML, for a test to edit.
+    struct saved_project
+    {
+        fs::path folder;
+        fs::path file;
+        std::unique_ptr<juce::XmlElement> root;
+    };
+
+    /// Saves the song as the new package `name`, lets it go and reads back its project file.
+    saved_project save_for_editing(const std::string& name)
+    {
+        saved_project saved { package(name), {}, nullptr };
+        song->saveAs(name, saved.folder);
+        song.reset();
+        saved.file = Application::song_package::project_file(saved.folder);
+        saved.root = juce::parseXML(juce::File(saved.file.string()));
+        return saved;
+    }
+
     /// A package folder that does not exist yet.
     static fs::path package(const std::string& name) { return fresh_folder("songs") / (name + ".vyr"); }
 

@@ -85,11 +85,10 @@ TEST_F(TrackCount, TracksWhoseChannelsAreMissingAreRefusedBeforeAnyIsBuilt)
     // own and no channel in the mixer.
     constexpr int copies = 20000;
     song->create_track(Audio::Track::audio).setName("Only");
-    const auto folder = package("Channelless");
-    song->saveAs("Channelless", folder);
-    song.reset();
-    const auto project = Application::song_package::project_file(folder);
-    auto root = juce::parseXML(juce::File(project.string()));
+    auto saved = save_for_editing("Channelless");
+    const auto& folder = saved.folder;
+    const auto& project = saved.file;
+    auto& root = saved.root;
     ASSERT_NE(root, nullptr);
     juce::XmlElement* tracks = track_list_of(*root);
     ASSERT_NE(tracks, nullptr);
