@@ -17,6 +17,15 @@ namespace {
 /// past the wrap length (it breaks the line with no line break to write).
 bool holdsText(std::string_view text)
 {
+    // From where the reader starts: past a byte order mark and the declaration, which ends at the first "?>".
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    if (const auto from = text.find_first_not_of(" \t\r\n");
+        from != std::string_view::npos && text.compare(from, 5, "<?xml") == 0)
+    {
+        const auto close = text.find("?>", from);
+        text.remove_prefix(close == std::string_view::npos ? text.size() : close + 2);
+    }
     bool inTag = false;
     char quote = 0;
     for (const char c : text)
