@@ -472,6 +472,9 @@ TEST(DeepXml, CommentsCdataQuotesAndDeclarationsAreMeasuredAsTheReaderReadsThem)
         { "<r><c \"x\"" + deep + "\"/></r>", false },
         // An unknown entity swallows the text up to the next ';', end tags and all.
         { "<r>" + [] { std::string s; for (int i = 0; i < 300; ++i) s += "<a>&x</a>;"; return s; }() + "</r>", false },
+        // "<!-->" opens a comment: the reader takes what follows up to the next "-->" for it.
+        { "<r>" + [] { std::string s; for (int i = 0; i < 300; ++i) s += "<a><!--></a>-->"; return s; }() + "</r>", false },
+        { "<r a=\"1\"b=\"2\"/>", false },
         { "<?xml version=\"1.0\"?>\n<r t=\"&amp;&#38;&#x26;&QUOT;\" u = 'v'>caf\xc3\xa9 &lt;<!-- c --><?p?><s/></r>",
           true },
     };
