@@ -1,12 +1,13 @@
 #include "application/application.h"
 
 #include "application/settings.h"
+#include "application/settings_file.h"
 #include "application/temp_folders.h"
 #include "audio/context.h"
 #include "audio/patchbay.h"
 #include "audio/plugin_scanning.h"
 #include "model/guid.h"
-#include "model/xml_depth.h"
+#include "model/settings_keys.h"
 #include "model/xml_values.h"
 #include "platform/dispatch.h"
 #include "platform/resources.h"
@@ -49,24 +50,6 @@ juce::PropertiesFile::Options storeOptions()
     return options;
 }
 
-/// A settings file that the recursive XML reader of the settings store could
-/// not take (nested too deeply) is moved aside, kept for the user, and the
-/// settings start afresh.
-void setAsideUnreadableSettings(const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
-        return;
-    const auto refusal
-        = Utility::xml_refusal(std::string_view(static_cast<const char*>(bytes.getData()), bytes.getSize()));
-    if (refusal.empty())
-        return;
-    const auto aside = file.getSiblingFile(file.getFileName() + ".unreadable");
-    std::cerr << "The settings in " << file.getFullPathName() << " cannot be read (" << refusal << "); "
-              << (file.moveFileTo(aside) ? "they are kept as " + aside.getFullPathName().toStdString()
-                                         : std::string("they stay where they are"))
-              << '\n';
-}
 
 } // namespace
 
@@ -155,22 +138,23 @@ void Application::PImpl::initialize()
     };
     startupFolder_.reset();
     startupFolder_ = std::make_unique<temp_folders::startup_folder>();
-    setAsideUnreadableSettings(storeOptions().getDefaultFile());
+    settings::set_aside_unreadable(storeOptions().getDefaultFile());
     properties_->setStorageParameters(storeOptions());
     auto& store = *properties_->getUserSettings();
     // The library backs the user's store with an all-users store, which on
     // this platform is a second copy of the very same file read at start-up:
     // a removed key would keep answering its old value from that copy.
     store.setFallbackPropertySet(nullptr);
-    ::settings::glow_enabled = store.getBoolValue("neonGlow", false);
-    ::settings::fps_limited = store.getBoolValue("fpsLimited", true);
+    ::settings::glow_enabled = store.getBoolValue(Utility::settings_keys::neonGlow, false);
+    ::settings::fps_limited = store.getBoolValue(Utility::settings_keys::fpsLimited, true);
 }
 
 void Application::PImpl::start_engine()
 {
     auto& store = *properties_->getUserSettings();
-    const auto deviceState = Utility::parse_xml_text(store.getValue("audioDeviceState").toStdString());
-    const auto pluginList = Utility::parse_xml_text(store.getValue("pluginList").toStdString());
+    namespace keys = Utility::settings_keys;
+    const auto deviceState = Utility::parse_xml_text(store.getValue(keys::audioDeviceState).toStdString());
+    const auto pluginList = Utility::parse_xml_text(store.getValue(keys::pluginList).toStdString());
     const auto crashedPlugins = store.getFile().getParentDirectory().getChildFile(".crashed_plugins");
     use_engine(std::make_unique<Audio::Context>(deviceState.get(), pluginList.get(), crashedPlugins));
 }

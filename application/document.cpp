@@ -32,8 +32,11 @@
 #include <map>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 
 namespace fs = boost::filesystem;
+
+namespace names = Utility::xml_names;
 
 namespace Application {
 
@@ -99,7 +102,7 @@ const juce::XmlElement& requiredChild(const juce::XmlElement* root, const char* 
 const juce::XmlElement* namedChild(const juce::XmlElement& element, const char* name)
 {
     for (const auto* child : element.getChildIterator())
-        if (Utility::read_text(*child, "name") == name)
+        if (Utility::read_text(*child, names::name) == name)
             return child;
     return nullptr;
 }
@@ -114,11 +117,11 @@ uuid trackListId(const juce::XmlElement& root)
 
 /// A time signature part; one the program could not have made (a numerator
 /// outside 1 to 16, a denominator other than 4 and 8) reads as 4.
-std::int32_t signaturePart(const juce::XmlElement& root, const char* name)
+std::int32_t signaturePart(const juce::XmlElement& root, const juce::Identifier& name)
 {
-    const auto* signature = Utility::child_ignoring_case(root, "timeSignature");
+    const auto* signature = Utility::child_ignoring_case(root, names::timeSignature);
     const auto value = signature != nullptr ? Utility::read_int(*signature, name, 4) : 4;
-    const bool usable = std::string_view(name) == "numerator" ? value >= 1 && value <= 16 : value == 4 || value == 8;
+    const bool usable = name == names::numerator ? value >= 1 && value <= 16 : value == 4 || value == 8;
     return usable ? value : 4;
 }
 
@@ -139,10 +142,11 @@ std::string reasonOf(const std::exception& error)
     return reason;
 }
 
-/// Runs `read`, the reading of one track or its channel; what goes wrong
-/// names the track, so that the user knows where the song is damaged.
+/// Runs `read`, the reading of one part of the song (a track with its
+/// channel, or a channel no track names); what goes wrong names the part,
+/// so that the user knows where the song is damaged.
 template <typename Read>
-auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype(read())
+auto readingPart(const char* kind, const juce::XmlElement& partElement, Read&& read) -> decltype(read())
 {
     try
     {
@@ -158,9 +162,40 @@ auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype
     }
     catch (const std::exception& error)
     {
-        throw std::runtime_error(std::string(corruptedPrefix) + "track \"" + Utility::read_text(trackElement, "name")
-                                 + "\": " + reasonOf(error));
+        throw std::runtime_error(std::string(corruptedPrefix) + kind + " \""
+                                 + Utility::read_text(partElement, names::name) + "\": " + reasonOf(error));
     }
+}
+
+template <typename Read>
+auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype(read())
+{
+    return readingPart("track", trackElement, std::forward<Read>(read));
+}
+
+/// Whether the track element's region list has any element in it.
+bool holdsRegions(const juce::XmlElement& trackElement)
+{
+    const auto* regions = namedChild(trackElement, "regions");
+    return regions != nullptr && regions->getNumChildElements() > 0;
+}
+
+/// Every track names a channel of the mixer. Checked for the whole list
+/// before any track is built, so that a damaged list is refused before it
+/// costs what its tracks would.
+void checkTracksHaveChannels(const juce::XmlElement& trackList, const juce::XmlElement& mixerElement)
+{
+    const auto* channelList = namedChild(mixerElement, "channels");
+    if (channelList == nullptr)
+        throw std::runtime_error("The project file is corrupted: the song's mixer has no channels");
+    std::unordered_set<std::string> channels;
+    for (const auto* channelElement : channelList->getChildIterator())
+        channels.insert(Utility::read_text(*channelElement, names::id));
+    for (const auto* trackElement : trackList.getChildIterator())
+        if (channels.count(Utility::read_text(*trackElement, names::channel)) == 0)
+            throw std::runtime_error(std::string(corruptedPrefix) + "track \""
+                                     + Utility::read_text(*trackElement, names::name)
+                                     + "\": its channel is missing from the mixer");
 }
 
 bool isAutomationType(int type)
@@ -202,11 +237,13 @@ void readUnnamedChannels(Audio::Mixer& mixer, const juce::XmlElement* mixerEleme
     {
         if (!read.insert(objectId(channelElement)).second)
             continue;
-        auto channel = std::make_unique<Audio::Channel>(channelElement, engine, patchbay);
-        // Its "track" may name a track that plays through a channel of its own.
-        channel->track = nullptr;
-        channel->init(channelElement);
-        mixer.channels.append_read(std::move(channel));
+        readingPart("channel", *channelElement, [&] {
+            auto channel = std::make_unique<Audio::Channel>(channelElement, engine, patchbay);
+            // Its "track" may name a track that plays through a channel of its own.
+            channel->track = nullptr;
+            channel->init(channelElement);
+            mixer.channels.append_read(std::move(channel));
+        });
     }
 }
 
@@ -233,11 +270,12 @@ Document::Document(const juce::XmlElement* root, Audio::Context& engine, Audio::
 
 Document::Document(Object::reading_scope&&, const juce::XmlElement* root, Audio::Context& engine,
                    Audio::Patchbay& patchbay, boost::filesystem::path folder, Object* parent)
-    : Object(objectId(song_links::checked_root(root)), Utility::read_text(*root, "name"), parent), engine(engine),
+    : Object(objectId(song_links::checked_root(root)), Utility::read_text(*root, names::name), parent), engine(engine),
       patchbay(patchbay), reading_(std::in_place, engine.graph),
-      folder_(std::move(folder)), numerator(signaturePart(*root, "numerator")),
-      denominator(signaturePart(*root, "denominator")),
-      startBeats(Utility::read_double(*root, "startBeats", 0.0)), endBeats(Utility::read_double(*root, "endBeats", 0.0)),
+      folder_(std::move(folder)), numerator(signaturePart(*root, names::numerator)),
+      denominator(signaturePart(*root, names::denominator)),
+      startBeats(Utility::read_double(*root, names::startBeats, 0.0)),
+      endBeats(Utility::read_double(*root, names::endBeats, 0.0)),
       tracks(trackListId(*root), "tracks", this),
       transport(std::make_unique<Audio::Transport>(&requiredChild(root, "transport"), engine.transportHost)),
       clipRegistry(&requiredChild(root, "clipRegistry"), engine.stereoPool),
@@ -327,18 +365,18 @@ void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& track
 {
     if (mixerElement == nullptr)
         throw std::runtime_error("The project file is corrupted: the song has no mixer for its channel");
-    const auto channelId = Utility::read_text(trackElement, "channel");
+    const auto channelId = Utility::read_text(trackElement, names::channel);
     const auto* channelList = namedChild(*mixerElement, "channels");
     if (channelList == nullptr)
         throw std::runtime_error("The project file is corrupted: the song's mixer has no channels");
     for (const auto* channelElement : channelList->getChildIterator())
     {
-        if (Utility::read_text(*channelElement, "id") != channelId)
+        if (Utility::read_text(*channelElement, names::id) != channelId)
             continue;
         auto channel = std::make_unique<Audio::Channel>(channelElement, engine, patchbay);
         channel->init(channelElement);
         Audio::Channel& filed = mixer->channels.append_read(std::move(channel));
-        track.setChannel(&filed, Utility::read_bool(trackElement, "enabled", true));
+        track.setChannel(&filed, Utility::read_bool(trackElement, names::enabled, true));
         return;
     }
     throw std::runtime_error("The project file is corrupted: its channel is missing from the mixer");
@@ -347,24 +385,29 @@ void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& track
 void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlElement* mixerElement)
 {
     // Every track needs its channel.
-    if (mixerElement == nullptr && trackList.getNumChildElements() > 0)
-        throw std::runtime_error("The project file is corrupted: it has no mixer");
+    if (trackList.getNumChildElements() > 0)
+    {
+        if (mixerElement == nullptr)
+            throw std::runtime_error("The project file is corrupted: it has no mixer");
+        checkTracksHaveChannels(trackList, *mixerElement);
+    }
     std::vector<std::pair<Audio::Track*, const juce::XmlElement*>> read;
     std::vector<const juce::XmlElement*> secondPass;
     // The transport is already current: the device callback copies the list
     // while it fills, and its copy must have room for every track.
     engine.sequencer.reserveTracks(static_cast<std::size_t>(trackList.getNumChildElements()));
-    // Each audio track's processor plays through two stretchers; they are
-    // built on the worker threads while the tracks are read.
-    std::size_t stretchers = 0;
+    // The loop players of an audio track that holds regions play through
+    // stretchers; they are built on the worker threads while the tracks are
+    // read. A track without regions goes without until it gets one.
+    std::size_t players = 0;
     for (const auto* trackElement : trackList.getChildIterator())
-        if (Utility::read_int(*trackElement, "trackType", 0) == Audio::Track::audio)
-            stretchers += Audio::AudioTrackProcessor::loopPlayers;
-    const Audio::StretcherReserve reserve(stretchers);
+        if (Utility::read_int(*trackElement, names::trackType, 0) == Audio::Track::audio && holdsRegions(*trackElement))
+            players += Audio::AudioTrackProcessor::loopPlayers;
+    const Audio::StretcherReserve reserve(players);
     int position = 0;
     for (const auto* trackElement : trackList.getChildIterator())
     {
-        if (isAutomationType(Utility::read_int(*trackElement, "trackType", 0)))
+        if (isAutomationType(Utility::read_int(*trackElement, names::trackType, 0)))
         {
             tracks.pendingPositions.push_back(position);
             secondPass.push_back(trackElement);
@@ -382,8 +425,13 @@ void Document::readTracks_(const juce::XmlElement& trackList, const juce::XmlEle
         }
         ++position;
     }
-    for (const auto& [track, trackElement] : read)
+    for (const auto& [placed, element] : read)
+    {
+        // Plain names: the fuzz build's compiler cannot capture structured bindings.
+        Audio::Track* track = placed;
+        const juce::XmlElement* trackElement = element;
         readingTrack(*trackElement, [&] { readChannelOf_(*track, *trackElement, mixerElement); });
+    }
 
     // Command and control tracks name the tracks, strips and inserts they
     // drive; those exist now.
@@ -491,11 +539,11 @@ std::unique_ptr<juce::XmlElement> Document::write() const
     element->addChildElement(clipRegistry.write().release());
     element->addChildElement(tracks.write().release());
     element->addChildElement(mixer->write().release());
-    Utility::write_double(*element, Utility::xml_names::startBeats, startBeats.load());
-    Utility::write_double(*element, Utility::xml_names::endBeats, endBeats.load());
-    auto* signature = element->createNewChildElement(Utility::xml_names::timeSignature);
-    signature->setAttribute(Utility::xml_names::numerator, numerator.load());
-    signature->setAttribute(Utility::xml_names::denominator, denominator.load());
+    Utility::write_double(*element, names::startBeats, startBeats.load());
+    Utility::write_double(*element, names::endBeats, endBeats.load());
+    auto* signature = element->createNewChildElement(names::timeSignature);
+    signature->setAttribute(names::numerator, numerator.load());
+    signature->setAttribute(names::denominator, denominator.load());
     return element;
 }
 

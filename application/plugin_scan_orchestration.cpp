@@ -5,6 +5,7 @@
 #include "audio/context.h"
 #include "audio/plugin_scan_lists.h"
 #include "audio/plugin_scanning.h"
+#include "model/settings_keys.h"
 #include "model/xml_values.h"
 #include "ui_toolkit/color.h"
 #include "ui_toolkit/stage.h"
@@ -29,7 +30,7 @@ void Application::PImpl::build_plugin_search_path()
     // The audio library's reader makes an element of a cut-off document too:
     // only a whole, well-formed list stands for the user's folders. The text is
     // checked for depth before the recursive parse.
-    const auto text = properties_->getUserSettings()->getValue("storedPluginDirs").trim();
+    const auto text = properties_->getUserSettings()->getValue(Utility::settings_keys::storedPluginDirs).trim();
     const auto stored = Utility::parse_xml_text(text.toStdString());
     const bool whole = stored != nullptr && stored->hasTagName("storedPluginDirs")
                        && (text.endsWith("</storedPluginDirs>") || (stored->getNumChildElements() == 0 && text.endsWith("/>")));

@@ -63,12 +63,16 @@ std::string withoutProject(const fs::path& folder, const std::vector<fs::path>& 
     boost::system::error_code error;
     if (!fs::is_directory(folder, error))
         return unable + "it is not a folder";
-    if (fs::is_empty(folder, error))
+    // A folder that cannot be listed is no empty one.
+    const fs::directory_iterator listing(folder, error);
+    if (error)
+        return "Unable to read " + folder.string() + ": " + error.message();
+    if (listing == fs::directory_iterator())
         return unable + "the folder is empty";
     for (const char* media : { "audio", "midi" })
         if (fs::is_directory(folder / media, error) && !fs::is_empty(folder / media, error))
             return unable + "it holds media but no project file; the song was not saved completely";
-    return corrupted;
+    return unable + "it holds no project file";
 }
 
 /// Gives `copy` the modification time of `original`, so that an autosave is

@@ -57,10 +57,8 @@ void AudioTrackProcessor::ReadState::forget()
 }
 
 AudioTrackProcessor::AudioTrackProcessor(Transport& transport, Track& track)
-    : TrackProcessor(transport, track), heldInput_(2, minBlockCapacity), inputCopy_(2, minBlockCapacity)
+    : TrackProcessor(transport, track), inputCopy_(2, minBlockCapacity)
 {
-    for (auto& buffer : loopBuffers_)
-        buffer.setSize(2, minBlockCapacity);
     for (auto& state : readStates_)
     {
         state = std::make_unique<ReadState>();
@@ -68,6 +66,7 @@ AudioTrackProcessor::AudioTrackProcessor(Transport& transport, Track& track)
     }
     standby_ = std::make_unique<ReadState>();
     standby_->forget();
+    madeStates_ = { readStates_[0].get(), readStates_[1].get(), standby_.get() };
     if (ns::is_main_thread())
         supplyTimer_ = std::make_unique<ns::scoped_repeating_timer>(ns::async_repeating(supplyPeriod, [this] { prepareTakes(); }));
 }
@@ -81,13 +80,18 @@ void AudioTrackProcessor::prepareToPlay(double, int block)
     if (capacity <= inputCopy_.getNumSamples())
         return;
     inputCopy_.setSize(2, capacity);
+    if (playersReady())
+        sizeForLoops_(capacity);
+}
+
+void AudioTrackProcessor::sizeForLoops_(int capacity)
+{
     heldInput_.setSize(2, capacity);
     for (auto& buffer : loopBuffers_)
         buffer.setSize(2, capacity);
     // The spare is swapped in for a read state's player, so it plays the same blocks.
-    for (auto& state : readStates_)
+    for (ReadState* state : madeStates_)
         state->player.resize(capacity);
-    standby_->player.resize(capacity);
 }
 
 void AudioTrackProcessor::getStateInformation(juce::MemoryBlock& block)
@@ -103,7 +107,26 @@ void AudioTrackProcessor::setStateInformation(const void* data, int size)
 
 std::unique_ptr<TrackProcessor> AudioTrackProcessor::clone(Transport& transport, Track& track) const
 {
-    return std::make_unique<AudioTrackProcessor>(transport, track);
+    auto copy = std::make_unique<AudioTrackProcessor>(transport, track);
+    if (playersReady())
+        copy->prepareForRegions();
+    return copy;
+}
+
+void AudioTrackProcessor::prepareForRegions()
+{
+    if (playersReady())
+        return;
+    // The audio thread leaves the players, their buffers and the recorders'
+    // thumbnails alone until they are ready.
+    sizeForLoops_(inputCopy_.getNumSamples());
+    for (ReadState* state : madeStates_)
+        state->player.provideStretchers();
+    for (auto& slot : writeStates_)
+        slot.thumbnails = std::make_unique<ThumbnailProcessor>();
+    for (auto& tail : tails_)
+        tail.thumbnails = std::make_unique<ThumbnailProcessor>();
+    playersReady_.store(true, std::memory_order_release);
 }
 
 void AudioTrackProcessor::prepareTakes()
@@ -270,6 +293,9 @@ void AudioTrackProcessor::collectLoops_(const Block& block)
     // Read before the list: a change made during the search leaves a newer count behind.
     const std::uint64_t version = track_.regions.version();
     if (version == loopsVersion_ && loopsWindow_.holds(block.begin, block.end, reach))
+        return;
+    // Players that cannot play yet play nothing (and have played nothing).
+    if (!playersReady())
         return;
     loopsWindow_ = findLoops_(block, loops_);
     loopsVersion_ = version;
@@ -482,7 +508,8 @@ void AudioTrackProcessor::resetSlot_(WriteState& slot)
     slot.position = -1;
     slot.lastBeat = -1.0;
     releaseWritten_(slot.clip);
-    slot.thumbnails->finish();
+    if (playersReady())
+        slot.thumbnails->finish();
 }
 
 // audio thread

@@ -48,6 +48,13 @@ public:
     void processBlock_(double beginBeat, double endBeat, double outputLatencyBeats, juce::AudioBuffer<float>& audio,
                        juce::MidiBuffer& midi) override;
     std::unique_ptr<TrackProcessor> clone(Transport& transport, Track& track) const override;
+    /// Sizes the loop players for the device's blocks, builds their
+    /// stretchers and what recording a take needs, once: until then the
+    /// players are too small to play, and the processor plays and records no
+    /// loop. Main thread.
+    void prepareForRegions() override;
+    /// Whether the loop players are ready to play. Any thread.
+    bool playersReady() const noexcept { return playersReady_.load(std::memory_order_acquire); }
     /// Audio thread, with the track's region list locked: makes the loop's
     /// panic take current and stops recording into it.
     void panic(Score::Loop& loop) override;
@@ -76,7 +83,8 @@ private:
         std::int64_t position = -1;
         double lastBeat = -1.0;
         std::shared_ptr<Clip> clip;
-        std::unique_ptr<ThumbnailProcessor> thumbnails = std::make_unique<ThumbnailProcessor>();
+        /// Made with the players: only a track that holds regions records.
+        std::unique_ptr<ThumbnailProcessor> thumbnails;
         std::atomic<bool> stopped { false };
     };
 
@@ -100,7 +108,8 @@ private:
         double regionBegin;
         double startOffset;
         std::shared_ptr<Clip> clip;
-        RubberbandLoopPlayer player;
+        /// Made too small to play: sized when the track first holds regions.
+        RubberbandLoopPlayer player { RubberbandLoopPlayer::chunkFrames };
         /// The plan the player was last set for.
         Plan aimed;
         /// Set ahead of where it plays; a reset leaves it until it has played.
@@ -153,6 +162,8 @@ private:
     std::array<std::unique_ptr<ReadState>*, loopPlayers> idlePlayers_();
     /// A player set ahead for exactly this plan, other than `slot`'s own; null when none.
     std::unique_ptr<ReadState>* readyFor_(const Entry& entry, const Plan& plan, const std::unique_ptr<ReadState>& slot);
+    /// Sizes what playing and recording loops use for blocks of `capacity` frames. Main thread.
+    void sizeForLoops_(int capacity);
     /// Lets go of the takes of the players set ahead.
     void dropStandby_();
     /// What a render records: its input and the take counter it belongs to,
@@ -219,7 +230,8 @@ private:
         std::shared_ptr<Clip> clip;
         std::int64_t position = 0;
         int remaining = 0;
-        std::unique_ptr<ThumbnailProcessor> thumbnails = std::make_unique<ThumbnailProcessor>();
+        /// Made with the players, as a write state's.
+        std::unique_ptr<ThumbnailProcessor> thumbnails;
     };
     std::array<Tail, 2> tails_;
     std::array<std::unique_ptr<ReadState>, 2> readStates_;
@@ -227,6 +239,10 @@ private:
     /// song loop's wrap (with a read state that plays nothing then), swapped
     /// in where it is needed.
     std::unique_ptr<ReadState> standby_;
+    /// The read states above, as made: the audio thread swaps them between
+    /// their places, the main thread reaches their players through these.
+    std::array<ReadState*, loopPlayers> madeStates_ {};
+    std::atomic<bool> playersReady_ { false };
     /// A loop a block ahead plays, and that block: what a player is set ahead for.
     struct Upcoming
     {

@@ -12,6 +12,8 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 using NodeID = juce::AudioProcessorGraph::NodeID;
@@ -42,16 +44,16 @@ Cable::Cable(Application::uuid id, std::string name, Application::Object* parent
 }
 
 Cable::Cable(const juce::XmlElement* element)
-    : DocumentChild(element), volume(static_cast<float>(Utility::read_double(*element, "volume", 0.75))),
-      source(terminalFor(Utility::read_text(*element, "source"))),
-      destination(terminalFor(Utility::read_text(*element, "destination"))),
-      missingSourceTerminalName(Utility::read_text(*element, "missingSourceTerminalName")),
-      missingDestTerminalName(Utility::read_text(*element, "missingDestTerminalName"))
+    : DocumentChild(element), volume(static_cast<float>(Utility::read_double(*element, names::volume, defaultVolume))),
+      source(terminalFor(Utility::read_text(*element, names::source))),
+      destination(terminalFor(Utility::read_text(*element, names::destination))),
+      missingSourceTerminalName(Utility::read_text(*element, names::missingSourceTerminalName)),
+      missingDestTerminalName(Utility::read_text(*element, names::missingDestTerminalName))
 {
     if (source == nullptr)
-        sourceId = qv::guid::fromString(Utility::read_text(*element, "source"));
+        sourceId = qv::guid::fromString(Utility::read_text(*element, names::source));
     if (destination == nullptr)
-        destinationId = qv::guid::fromString(Utility::read_text(*element, "destination"));
+        destinationId = qv::guid::fromString(Utility::read_text(*element, names::destination));
     takeContextFromEnds_();
 }
 
@@ -129,11 +131,11 @@ std::unique_ptr<juce::XmlElement> Cable::write() const
             return qv::guid::toString(end->id());
         return qv::guid::toString(savedId.value_or(Application::uuid {}));
     };
-    element->setAttribute(Utility::xml_names::source, juce::String(endText(source, sourceId)));
-    element->setAttribute(Utility::xml_names::missingSourceTerminalName, juce::String::fromUTF8(missingSourceTerminalName.c_str()));
-    element->setAttribute(Utility::xml_names::destination, juce::String(endText(destination, destinationId)));
-    element->setAttribute(Utility::xml_names::missingDestTerminalName, juce::String::fromUTF8(missingDestTerminalName.c_str()));
-    Utility::write_double(*element, Utility::xml_names::volume, currentVolume());
+    element->setAttribute(names::source, juce::String(endText(source, sourceId)));
+    element->setAttribute(names::missingSourceTerminalName, juce::String::fromUTF8(missingSourceTerminalName.c_str()));
+    element->setAttribute(names::destination, juce::String(endText(destination, destinationId)));
+    element->setAttribute(names::missingDestTerminalName, juce::String::fromUTF8(missingDestTerminalName.c_str()));
+    Utility::write_double(*element, names::volume, currentVolume());
     return element;
 }
 

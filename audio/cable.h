@@ -28,7 +28,7 @@ public:
     Cable(Application::uuid id, std::string name, Application::Object* parent, Terminal* source,
           Terminal* destination, std::string missingSourceName, std::string missingDestinationName);
     /// Reads a cable element: ends looked up by id (an unknown id is a missing
-    /// end whose id is kept), the names of missing ends, the volume (0.75 when absent).
+    /// end whose id is kept), the names of missing ends, the volume (defaultVolume when absent).
     Cable(const juce::XmlElement* element);
     /// Runs the destroy callbacks and removes the gain node.
     ~Cable() override;
@@ -49,7 +49,9 @@ public:
 
     std::optional<Application::uuid> sourceId;
     std::optional<Application::uuid> destinationId;
-    float volume = 0.0f;
+    /// A cable's volume until it is set: a made one's as a read one's without the attribute.
+    static constexpr float defaultVolume = 0.75f;
+    float volume = defaultVolume;
     Terminal* source = nullptr;
     Terminal* destination = nullptr;
     std::string missingSourceTerminalName;

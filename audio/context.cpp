@@ -8,6 +8,7 @@
 #include "audio/track_processor.h"
 #include "audio/transport.h"
 #include "audio/transport_processor.h"
+#include "model/settings_keys.h"
 #include "platform/resident_memory.h"
 #include "application/document.h"
 
@@ -20,7 +21,7 @@ namespace Audio {
 namespace {
 
 constexpr const char* currentDeviceKey = "currentAudioDevice";
-constexpr const char* preferredDeviceKey = "preferredAudioDevice";
+constexpr const char* preferredDeviceKey = Utility::settings_keys::preferredAudioDevice;
 
 std::pair<int, int> systemMidiDevices()
 {

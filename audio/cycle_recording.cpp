@@ -34,6 +34,9 @@ bool AudioTrackProcessor::mayBeWrapsFirstRender_(const Block& block) const
 // audio thread
 void AudioTrackProcessor::hold_(const Block& block, std::int32_t nextTake)
 {
+    // A track that has never held a region has no record loop to record into.
+    if (!playersReady())
+        return;
     held_ = { block, block.n, nextTake };
     for (int c = 0; c < 2; ++c)
         heldInput_.copyFrom(c, 0, inputCopy_, c, 0, block.n);

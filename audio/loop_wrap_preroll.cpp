@@ -108,6 +108,8 @@ void AudioTrackProcessor::prerollNext_(const Block& block)
 // audio thread
 void AudioTrackProcessor::prerollStandby_(const Block& after, const Block* then, int budget, bool beside)
 {
+    if (!playersReady())
+        return;
     const std::uint64_t version = track_.regions.version();
     if (after.begin != upcomingFor_.begin || after.n != upcomingFor_.n || after.tempo != upcomingFor_.tempo
         || version != upcomingVersion_)

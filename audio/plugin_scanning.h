@@ -7,6 +7,8 @@
 // scan did not finish. While a file loads it is
 // listed in the crashed-plug-ins file, so one that takes the process down is
 // not loaded again.
+#include "model/settings_keys.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -44,8 +46,8 @@ Catalogue catalogue_of(Context& context);
 class Master
 {
 public:
-    static constexpr const char* pluginListKey = "pluginList";
-    static constexpr const char* failedPluginsKey = "failedPlugins";
+    static constexpr const char* pluginListKey = Utility::settings_keys::pluginList;
+    static constexpr const char* failedPluginsKey = Utility::settings_keys::failedPlugins;
 
     /// The search path is the application's and is read at the start of each scan. Main thread.
     Master(const juce::FileSearchPath& searchPath, Catalogue catalogue, ProgressHandler progress, DoneHandler done);

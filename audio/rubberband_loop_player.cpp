@@ -22,13 +22,21 @@ constexpr double maxTempoRatio = 230.0 / 60.0;
 
 RubberbandLoopPlayer::RubberbandLoopPlayer(int maxBlock, bool stretchAhead)
     : ResampleLoopPlayer(maxBlock),
-      stretchers_(StretcherReserve::take()),
-      stretcher_(stretchers_.stereo.get()),
+      lower_(maxBlock, 1.0,
+             [this](juce::AudioBuffer<float>& into, int start, int frames) { lowerSource_(into, start, frames); }),
       stretchesAhead_(stretchAhead)
 {
 }
 
 RubberbandLoopPlayer::~RubberbandLoopPlayer() = default;
+
+void RubberbandLoopPlayer::provideStretchers()
+{
+    if (stretchers_ != nullptr)
+        return;
+    stretchers_ = std::make_unique<LoopStretchers>(StretcherReserve::take());
+    supplied_.store(stretchers_.get(), std::memory_order_release);
+}
 
 void RubberbandLoopPlayer::resize(int maxBlock)
 {
@@ -72,18 +80,24 @@ void RubberbandLoopPlayer::set(std::shared_ptr<StereoBuffer> buffer, double rate
 void RubberbandLoopPlayer::use_(bool mono)
 {
     mono_ = mono;
-    stretcher_ = mono ? stretchers_.mono.get() : stretchers_.stereo.get();
-    stretcher_->reset();
-    stretcher_->setTimeRatio(timeRatio_);
     primed_ = false;
     padLeft_ = -1;
     toDrop_ = 0;
+    const LoopStretchers* stretchers = supplied_.load(std::memory_order_acquire);
+    stretcher_ = stretchers == nullptr ? nullptr : mono ? stretchers->mono.get() : stretchers->stereo.get();
+    if (stretcher_ == nullptr)
+        return;
+    stretcher_->reset();
+    stretcher_->setTimeRatio(timeRatio_);
 }
 
 // audio thread
 void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out, int n, double speed, int semitones)
 {
     ahead_.join();
+    // Stretchers built since the player was set take over from here.
+    if (stretcher_ == nullptr && stretch_ && hasStretchers())
+        use_(mono_);
     fresh_ = false;
     stretched_ = stretches_(speed, semitones);
     if (stretched_)
@@ -95,7 +109,8 @@ void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out
 
 bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcept
 {
-    return stretch_ && speed > 0.0 && std::isfinite(speed) && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
+    return stretch_ && stretcher_ != nullptr && speed > 0.0 && std::isfinite(speed)
+           && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
 }
 
 // audio thread

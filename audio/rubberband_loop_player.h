@@ -13,11 +13,15 @@
 // stretcher, or its stretched output slower through one after it; the
 // stretcher stays at its own pitch: asked for another pitch, a stretcher
 // rebuilds its filters and windows, on the audio thread.
+// A player starts without stretchers (they are large): they are built on the
+// main thread once its track holds something to play, never on the audio
+// thread; until they are there the player plays unstretched.
 #include "audio/ahead_job.h"
 #include "audio/resample_loop_player.h"
 #include "audio/stretcher_reserve.h"
 #include "audio/band_limited_reader.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Audio {
@@ -46,6 +50,13 @@ public:
     void processBlock(int start, juce::AudioBuffer<float>& out, int n, double speed, int semitones) override;
 
     void resize(int maxBlock) override;
+
+    /// Builds the player's stretchers (from the current reserve) unless it
+    /// has them; the audio thread takes them up at the next set or block.
+    /// Main thread, or a thread the player is not yet shared with.
+    void provideStretchers();
+    /// Whether the player's stretchers have been built. Any thread.
+    bool hasStretchers() const noexcept { return supplied_.load(std::memory_order_acquire) != nullptr; }
 
     /// Does up to `budget` frames of the work that the first stretched
     /// block of `blockFrames` frames after `set` would do at these ratios
@@ -103,8 +114,12 @@ private:
     /// or `budget` frames are fed.
     void fillBlock_(int blockFrames, int budget);
 
-    LoopStretchers stretchers_;
-    /// The stretcher in use: stretchers_.mono when mono_, else stretchers_.stereo.
+    /// The stretchers, owned and written by the thread that provides them,
+    /// and the audio thread's way to them once they are built.
+    std::unique_ptr<LoopStretchers> stretchers_;
+    std::atomic<LoopStretchers*> supplied_ { nullptr };
+    /// The stretcher in use: the mono one when mono_, else the stereo one;
+    /// null while the player has none.
     RubberBand::RubberBandStretcher* stretcher_ = nullptr;
     bool mono_ = false;
     juce::AudioBuffer<float> chunk_ { 2, chunkFrames };
@@ -121,8 +136,8 @@ private:
     bool lowering_ = false;
     BandLimitedReader raise_ { chunkFrames, highestRaise,
                                [this](juce::AudioBuffer<float>& into, int start, int frames) { read_(into, start, frames); } };
-    BandLimitedReader lower_ { defaultMaxBlock, 1.0,
-                               [this](juce::AudioBuffer<float>& into, int start, int frames) { lowerSource_(into, start, frames); } };
+    /// Sized for blocks of the player's maxBlock.
+    BandLimitedReader lower_;
     /// The last frames of the last block, played without the lowering transposer.
     juce::AudioBuffer<float> recent_ { 2, chunkFrames };
     int recentFrames_ = 0;

@@ -199,6 +199,8 @@ Track::Track(const Application::Document& document, const Track& source)
         for (auto& clone : clones)
             to.push_back(std::move(clone));
     }
+    if (!regions.snapshot().empty())
+        prepareForRegions_();
 
     const Channel& sourceChannel = *source.channel();
     Mixer& mixer = *document_->mixer;
@@ -293,6 +295,8 @@ Track::Track(const juce::XmlElement* element, Transport& transport)
         for (auto& region : read)
             locker.push_back(std::move(region));
     }
+    if (!regions.snapshot().empty())
+        prepareForRegions_();
     ownedProcessor_->audition.store(playsMidi(type_));
     color.store(juce::Colour::fromString(juce::String(Utility::read_text(*element, "color"))).getARGB());
     solo.store(Utility::read_bool(*element, "solo", false));
@@ -406,8 +410,17 @@ void Track::restore_regions(const std::vector<std::shared_ptr<Score::Region>>& r
     // The device callback waits for the list's lock every block: the new
     // list is made before it, and the regions that leave the lane go after
     // it, kept while the audio thread still holds one.
+    // Ready to play them before the audio thread sees them.
+    if (!replacement.empty())
+        prepareForRegions_();
     for (auto& gone : regions.replace(replacement))
         Utility::release_when_unheld(std::move(gone));
+}
+
+void Track::prepareForRegions_()
+{
+    if (TrackProcessor* processor = processor_.load())
+        processor->prepareForRegions();
 }
 
 void Track::insert_region(std::shared_ptr<Score::Region> region)

@@ -118,6 +118,9 @@ public:
     std::int64_t outputEventsBlock = -1;
 
 private:
+    /// Lets the processor build what the regions need to play, once the track holds any. Main thread.
+    void prepareForRegions_();
+
     Application::Document* document_;
     Type type_;
     std::atomic<Channel*> channel_ { nullptr };

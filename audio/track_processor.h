@@ -41,6 +41,9 @@ public:
     virtual std::unique_ptr<TrackProcessor> clone(Transport& transport, Track& track) const = 0;
     /// The record loop under the play head was panicked. Audio thread.
     virtual void panic(Score::Loop& loop) = 0;
+    /// The track holds regions now: builds what playing them needs, which a
+    /// track that holds none goes without. Main thread.
+    virtual void prepareForRegions() {}
 
     const juce::String getName() const override { return "TrackProcessor"; }
     /// Forgets the cached output latency, so that a device change re-reads it.

@@ -4,6 +4,8 @@
 // "hwIoNameMapping" child per entry: "original", "override", "enabled") in a
 // string value of the settings. The map is small and read afresh on every
 // call, so that it is never stale. Main thread.
+#include "model/settings_keys.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <string>
@@ -13,7 +15,7 @@ namespace Audio {
 class UserHardwareNames
 {
 public:
-    static constexpr const char* settingsKey = "userHwIONameMap";
+    static constexpr const char* settingsKey = Utility::settings_keys::userHwIONameMap;
 
     struct Entry
     {

@@ -79,6 +79,7 @@ std::unique_ptr<Application::Document> song_of(vyr::test::offline_engine_root& e
         auto loop = Score::Region::make_region(&track.regions, { where.start, where.start + 6 },
                                                Score::Region::RecordLoop, "", 0, true, false, true, 0);
         Score::RegionSequence::Locker(track.regions).push_back(loop);
+        track.processor()->prepareForRegions();
         if (takes)
             playing.push_back(std::static_pointer_cast<Score::Loop>(loop));
     }

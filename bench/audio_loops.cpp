@@ -71,6 +71,7 @@ struct LoopingSong
                 locker.push_back(record);
                 locker.push_back(play);
             }
+            track.processor()->prepareForRegions();
             static_cast<Score::Loop&>(*record).performance(
                 s.take(rate, takeTempo, pad, static_cast<int>(samples.size()), [&](int i) { return samples[static_cast<std::size_t>(i)]; }));
         }

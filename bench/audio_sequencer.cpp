@@ -291,6 +291,7 @@ void playingSong(vyr::test::audio_track_song& s)
             locker.push_back(record);
             locker.push_back(play);
         }
+        track.processor()->prepareForRegions();
         static_cast<Score::Loop&>(*record).performance(
             s.take(rate, 120.0, pad, beat + 2 * pad, [](int f) { return 0.2f * std::sin(0.03f * static_cast<float>(f)); }));
     }

@@ -3,12 +3,47 @@
 #include "application/document.h"
 #include "model/audio_clip.h"
 #include "model/exceptions.h"
+#include "model/guid.h"
 #include "model/midi_clip.h"
 #include "model/xml_values.h"
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <unordered_map>
+
 namespace Score {
+
+namespace {
+
+const char* clipKind(int clipType)
+{
+    return clipType == 1 ? "MIDI clip" : "audio clip";
+}
+
+/// Every clip has an id of its own: of two under one id, loops would play
+/// the first in the other's place and the second would be lost at the next save.
+void checkClipIds(const juce::XmlElement& registry)
+{
+    std::unordered_map<Application::uuid, int, Application::UuidHash> typeOf;
+    for (const auto* child : registry.getChildIterator())
+    {
+        const auto id = Application::objectId(child);
+        if (id.is_nil())
+            continue;
+        const int clipType = Utility::read_int(*child, "clipType", 0);
+        const auto [first, added] = typeOf.emplace(id, clipType);
+        if (!added)
+            throw Application::Exception(std::string("the ") + clipKind(clipType) + " " + qv::guid::toString(id)
+                                         + " carries the id of "
+                                         + (first->second == clipType ? std::string("another ")
+                                            : first->second == 1      ? std::string("a ")
+                                                                      : std::string("an "))
+                                         + clipKind(first->second));
+    }
+}
+
+} // namespace
 
 ClipRegistry::ClipRegistry(Application::uuid id, std::string name, Object* parent, Audio::StereoPool& pool)
     : Object(id, std::move(name), parent), pool_(pool)
@@ -30,6 +65,7 @@ ClipRegistry::ClipRegistry(const juce::XmlElement* element, Audio::StereoPool& p
             // No temporary folder to compare with: the song is a saved one.
         }
     }
+    checkClipIds(*element);
     for (const auto* child : element->getChildIterator())
     {
         const int clipType = Utility::read_int(*child, "clipType", 0);

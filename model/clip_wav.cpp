@@ -225,7 +225,18 @@ std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, Ster
     // not lost by being read as a shorter take.
     if (done < frames)
         return failed("only " + std::to_string(done) + " of its " + std::to_string(frames) + " frames can be read");
-    if (const auto share = presentShare(file))
+    if (info.frames > frames)
+    {
+        // Longer than a take can hold: the take opens with what it can hold.
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "it holds %.2f s, more than a take can hold: the take opens cut at %.2f s, and the file stays as "
+                      "it is",
+                      static_cast<double>(info.frames) / audio.sampleRate,
+                      static_cast<double>(done) / audio.sampleRate);
+        audio.cutShort = text;
+    }
+    else if (const auto share = presentShare(file))
     {
         const double seconds = static_cast<double>(done) / audio.sampleRate;
         char text[160];

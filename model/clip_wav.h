@@ -45,8 +45,9 @@ struct ClipAudio
 {
     std::shared_ptr<StereoBuffer> buffer;
     double sampleRate = 0;
-    /// For a file that ends before the audio its header announces: how much
-    /// of it is there, in the user's words. Empty for a whole file.
+    /// For a file that ends before the audio its header announces, or holds
+    /// more than a take can: how much of it the take holds, in the user's
+    /// words. Empty for a file read whole.
     std::string cutShort;
 };
 
@@ -54,7 +55,8 @@ struct ClipAudio
 /// capacity of frames); another layout is converted to stereo floats.
 /// Nothing when the file is missing, no readable WAV file or cannot be read
 /// to its end; `problem`, when given, then says why. A file cut short after
-/// its header gives the audio it holds, and says so in cutShort.
+/// its header gives the audio it holds, and a longer one than a buffer
+/// holds its first buffer's worth; cutShort says so.
 std::optional<ClipAudio> read_clip_wav(const boost::filesystem::path& file, StereoPool& pool,
                                        std::string* problem = nullptr);
 

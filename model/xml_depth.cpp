@@ -95,7 +95,9 @@ private:
                 close = "?>";
             else
                 return true;
-            const auto end = text_.find(close, i_ + 2);
+            // A comment's end is looked for after its "<!--", as the reader
+            // does: "<!-->" opens one, it does not close it.
+            const auto end = text_.find(close, i_ + (close == "-->" ? 4 : 2));
             if (end == std::string_view::npos)
                 return false;
             i_ = end + close.size();
@@ -221,6 +223,10 @@ private:
                 else
                     ++i_;
             }
+            // Attributes stand apart: the reader takes one that follows a
+            // value at once for a nameless one.
+            if (i_ < text_.size() && !space(text_[i_]) && text_[i_] != '/' && text_[i_] != '>' && text_[i_] != '<')
+                return malformed;
         }
     }
 

@@ -27,7 +27,8 @@ std::string double_text(double value)
 namespace {
 
 /// The attribute's text trimmed of surrounding blanks and of a leading "+"; empty when absent.
-std::string trimmed(const juce::XmlElement& element, const char* name)
+template <class Name>
+std::string trimmed(const juce::XmlElement& element, const Name& name)
 {
     auto text = element.getStringAttribute(name).trim().toStdString();
     if (text.size() > 1 && text[0] == '+')
@@ -43,9 +44,8 @@ bool parse_whole(const std::string& text, T& value)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-} // namespace
-
-double read_double(const juce::XmlElement& element, const char* name, double fallback)
+template <class Name>
+double double_of(const juce::XmlElement& element, const Name& name, double fallback)
 {
     const auto text = trimmed(element, name);
     if (text.empty())
@@ -56,7 +56,8 @@ double read_double(const juce::XmlElement& element, const char* name, double fal
     return value;
 }
 
-std::int32_t read_int(const juce::XmlElement& element, const char* name, std::int32_t fallback)
+template <class Name>
+std::int32_t int_of(const juce::XmlElement& element, const Name& name, std::int32_t fallback)
 {
     const auto text = trimmed(element, name);
     if (text.empty())
@@ -65,7 +66,8 @@ std::int32_t read_int(const juce::XmlElement& element, const char* name, std::in
     return parse_whole(text, value) ? value : fallback;
 }
 
-bool read_bool(const juce::XmlElement& element, const char* name, bool fallback)
+template <class Name>
+bool bool_of(const juce::XmlElement& element, const Name& name, bool fallback)
 {
     const auto text = trimmed(element, name);
     if (text.empty())
@@ -75,7 +77,44 @@ bool read_bool(const juce::XmlElement& element, const char* name, bool fallback)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
+} // namespace
+
+double read_double(const juce::XmlElement& element, const char* name, double fallback)
+{
+    return double_of(element, name, fallback);
+}
+
+double read_double(const juce::XmlElement& element, const juce::Identifier& name, double fallback)
+{
+    return double_of(element, name, fallback);
+}
+
+std::int32_t read_int(const juce::XmlElement& element, const char* name, std::int32_t fallback)
+{
+    return int_of(element, name, fallback);
+}
+
+std::int32_t read_int(const juce::XmlElement& element, const juce::Identifier& name, std::int32_t fallback)
+{
+    return int_of(element, name, fallback);
+}
+
+bool read_bool(const juce::XmlElement& element, const char* name, bool fallback)
+{
+    return bool_of(element, name, fallback);
+}
+
+bool read_bool(const juce::XmlElement& element, const juce::Identifier& name, bool fallback)
+{
+    return bool_of(element, name, fallback);
+}
+
 std::string read_text(const juce::XmlElement& element, const char* name)
+{
+    return element.getStringAttribute(name).toStdString();
+}
+
+std::string read_text(const juce::XmlElement& element, const juce::Identifier& name)
 {
     return element.getStringAttribute(name).toStdString();
 }
@@ -124,6 +163,22 @@ std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size, 
     return root;
 }
 
+std::string_view raw_xml_refusal(const void* data, std::size_t size)
+{
+    std::string_view text(static_cast<const char*>(data), size);
+    if (utf8::find_invalid(text.begin(), text.end()) != text.end())
+        return "it is no valid UTF-8";
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    // The reader takes a leading declaration; any other instruction it may loop on.
+    auto from = text.find_first_not_of(" \t\r\n");
+    if (from != std::string_view::npos && text.compare(from, 5, "<?xml") == 0)
+        from = text.find("?>", from);
+    if (from != std::string_view::npos && text.find("<?", from) != std::string_view::npos)
+        return "it holds a processing instruction";
+    return xml_refusal(text);
+}
+
 std::unique_ptr<juce::XmlElement> parse_xml_text(const std::string& text)
 {
     return parse_xml(text.data(), text.size());
@@ -149,6 +204,11 @@ const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, con
         if (child->getTagName().equalsIgnoreCase(tag))
             return child;
     return nullptr;
+}
+
+const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const juce::Identifier& tag)
+{
+    return child_ignoring_case(element, tag.toString().toRawUTF8());
 }
 
 } // namespace Utility

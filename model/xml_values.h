@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace juce { class Identifier; class XmlElement; }
 
@@ -23,6 +24,12 @@ std::int32_t read_int(const juce::XmlElement& element, const char* name, std::in
 bool read_bool(const juce::XmlElement& element, const char* name, bool fallback);
 /// The attribute's text, "" when absent.
 std::string read_text(const juce::XmlElement& element, const char* name);
+/// The same readers by a name of the song's table (model/xml_names.h), the
+/// one its writers use.
+double read_double(const juce::XmlElement& element, const juce::Identifier& name, double fallback);
+std::int32_t read_int(const juce::XmlElement& element, const juce::Identifier& name, std::int32_t fallback);
+bool read_bool(const juce::XmlElement& element, const juce::Identifier& name, bool fallback);
+std::string read_text(const juce::XmlElement& element, const juce::Identifier& name);
 
 /// Sets the attribute to double_text(value).
 void write_double(juce::XmlElement& element, const juce::Identifier& name, double value);
@@ -36,6 +43,11 @@ void write_bool(juce::XmlElement& element, const juce::Identifier& name, bool va
 /// xml_refusal refuses them (too deeply nested for the recursive parser);
 /// `problem`, when given, then says why.
 std::unique_ptr<juce::XmlElement> parse_xml(const void* data, std::size_t size, std::string* problem = nullptr);
+/// Why the audio library's reader may not be given these bytes as they
+/// stand, as the settings store reads its file: they are no valid UTF-8,
+/// hold a processing instruction other than a leading XML declaration, or
+/// xml_refusal refuses them. Empty when it may.
+std::string_view raw_xml_refusal(const void* data, std::size_t size);
 /// Parses XML text from outside (a setting's value) the same way.
 std::unique_ptr<juce::XmlElement> parse_xml_text(const std::string& text);
 /// The XML of a processor state blob in the audio library's layout (a magic
@@ -45,5 +57,6 @@ std::unique_ptr<juce::XmlElement> xml_from_binary(const void* data, std::size_t 
 
 /// The first child whose tag equals `tag` ignoring letter case, or null.
 const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const char* tag);
+const juce::XmlElement* child_ignoring_case(const juce::XmlElement& element, const juce::Identifier& tag);
 
 } // namespace Utility

@@ -6,6 +6,7 @@
 #include "audio/patchbay.h"
 #include "audio/terminal.h"
 #include "audio/terminal_names.h"
+#include "model/settings_keys.h"
 #include "ui_toolkit/settings.h"
 #include "views/device_display_names.h"
 #include "views/device_state.h"
@@ -303,7 +304,7 @@ void QVAudioPreferencesPaneController::change_device_(bool input)
     // A type that opens one device for both directions changes both.
     if (!type->hasSeparateInputsAndOutputs())
         setup.inputDeviceName = setup.outputDeviceName = name;
-    Application::settings::save_string("preferredAudioDevice", *picked);
+    Application::settings::save_string(Utility::settings_keys::preferredAudioDevice, *picked);
     // With no device open the type's default rate is taken, so that a pick can recover.
     auto* device = open_device();
     setup.sampleRate = device != nullptr ? device->getCurrentSampleRate() : 0.0;

@@ -5,6 +5,7 @@
 #include "audio/context.h"
 #include "audio/patchbay.h"
 #include "audio/transport.h"
+#include "model/settings_keys.h"
 #include "ui_toolkit/combo_box.h"
 #include "ui_toolkit/name_value_field.h"
 #include "ui_toolkit/stage.h"
@@ -213,7 +214,7 @@ void audio_preferences::refresh()
         if (const auto state = dm.createStateXml())
         {
             auto& settings = Application::settings::user();
-            settings.setValue("audioDeviceState", state.get());
+            settings.setValue(Utility::settings_keys::audioDeviceState, state.get());
             settings.saveIfNeeded();
         }
         const device_display_names names;
@@ -289,7 +290,7 @@ bool audio_preferences::change_device_(const std::string& display, bool input)
     (input ? wanted.inputDeviceName : wanted.outputDeviceName) = name;
     if (!type->hasSeparateInputsAndOutputs())
         wanted.inputDeviceName = wanted.outputDeviceName = name;
-    Application::settings::save_string("preferredAudioDevice", *picked);
+    Application::settings::save_string(Utility::settings_keys::preferredAudioDevice, *picked);
 
     bool result = true;
     const juce::String type_name = type->getTypeName();

@@ -2,12 +2,15 @@
 
 #include "audio/patchbay.h"
 #include "audio/user_hardware_names.h"
+#include "model/xml_values.h"
 
 namespace views {
 
 device_display_names::device_display_names()
 {
-    map_ = juce::parseXML(Audio::Patchbay::userNamesStore().getValue(Audio::UserHardwareNames::settingsKey));
+    // A setting from outside: read through the checks every outside XML passes.
+    map_ = Utility::parse_xml_text(
+        Audio::Patchbay::userNamesStore().getValue(Audio::UserHardwareNames::settingsKey).toStdString());
     if (map_ == nullptr)
         map_ = std::make_unique<juce::XmlElement>(Audio::UserHardwareNames::settingsKey);
 }

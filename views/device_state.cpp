@@ -1,6 +1,7 @@
 #include "views/device_state.h"
 
 #include "application/settings.h"
+#include "model/settings_keys.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -14,7 +15,7 @@ void store_device_state(juce::AudioDeviceManager& devices)
     auto& settings = Application::settings::user();
     auto format = juce::XmlElement::TextFormat().singleLine();
     format.customEncoding = "UTF-8";
-    settings.setValue("audioDeviceState", state->toString(format));
+    settings.setValue(Utility::settings_keys::audioDeviceState, state->toString(format));
     settings.saveIfNeeded();
 }
 

@@ -4,6 +4,7 @@
 #include "audio/context.h"
 #include "audio/plugin_scan_lists.h"
 #include "audio/plugin_scanning.h"
+#include "model/settings_keys.h"
 #include "platform/dispatch.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/flow_layout.h"
@@ -253,7 +254,8 @@ void store_plugin_dirs()
     for (int i = 0; i < path.getNumPaths(); ++i)
         dirs.createNewChildElement("pluginDir")->setAttribute("path", juce::File(path[i]).getFullPathName());
     auto& properties = app().properties();
-    properties.getUserSettings()->setValue("storedPluginDirs", juce::String(one_line_document(dirs)));
+    properties.getUserSettings()->setValue(Utility::settings_keys::storedPluginDirs,
+                                           juce::String(one_line_document(dirs)));
     properties.getUserSettings()->saveIfNeeded();
 }
 
@@ -323,7 +325,8 @@ void clear_known_plugins()
     engine->knownPlugins.clear();
     auto& properties = app().properties();
     if (const auto list = engine->knownPlugins.createXml())
-        properties.getUserSettings()->setValue("pluginList", juce::String(one_line_document(*list)));
+        properties.getUserSettings()->setValue(Utility::settings_keys::pluginList,
+                                               juce::String(one_line_document(*list)));
     properties.saveIfNeeded();
 }
 

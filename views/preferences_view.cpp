@@ -2,6 +2,7 @@
 
 #include "application/app_root.h"
 #include "application/application.h"
+#include "model/settings_keys.h"
 #include "ui_toolkit/checkbox.h"
 #include "ui_toolkit/combo_box.h"
 #include "ui_toolkit/constraint_layout_node.h"
@@ -59,7 +60,7 @@ void setup_general_tab(kiv::vbox& page)
     glow.set_bounds(glow.bounds());
     glow.on_toggle = [](bool on) {
         settings::glow_enabled = on;
-        store("neonGlow", on);
+        store(Utility::settings_keys::neonGlow, on);
     };
 
     auto& rate = graphics.body().add<kiv::name_value_field<kiv::combo_box>>({ 0, 0 }, "Display Frame Rate");
@@ -69,7 +70,7 @@ void setup_general_tab(kiv::vbox& page)
     choice.selection(settings::fps_limited.load() ? 0 : 1);
     choice.on_select = [](int index) {
         settings::fps_limited = index == 0;
-        store("fpsLimited", index == 0);
+        store(Utility::settings_keys::fpsLimited, index == 0);
         return true;
     };
     graphics.body().lay_out();

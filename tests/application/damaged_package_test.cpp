@@ -5,6 +5,7 @@
 #include "tests/application/faulty_disk.h"
 #include "tests/application/song_files.h"
 
+#include "model/stereo_buffer.h"
 #include "model/xml_depth.h"
 #include "model/xml_values.h"
 
@@ -80,6 +81,34 @@ Damage wavChannels(std::string Song::*clip, std::uint16_t channels)
         content[format + 10] = char(channels & 0xff);
         content[format + 11] = char(channels >> 8);
         write_text(file, content);
+    };
+}
+
+/// The clip's WAV file replaced by one of `frames` 8-bit mono frames at
+/// 44.1 kHz, their bytes all zero (a sparse file).
+Damage silentWav(std::string Song::*clip, std::uint32_t frames)
+{
+    return [=](const Song& song) {
+        const auto file = song.folder / "audio" / (song.*clip + ".wav");
+        std::string header = "RIFF....WAVEfmt ";
+        const auto word = [&](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                header += char((value >> (8 * i)) & 0xff);
+        };
+        word(16, 4);
+        word(1, 2);     // PCM
+        word(1, 2);     // mono
+        word(44100, 4); // frames per second
+        word(44100, 4); // bytes per second
+        word(1, 2);     // bytes per frame
+        word(8, 2);     // bits
+        header += "data";
+        word(frames, 4);
+        const std::uint32_t riff = static_cast<std::uint32_t>(header.size()) - 8 + frames;
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = char((riff >> (8 * i)) & 0xff);
+        write_text(file, header);
+        fs::resize_file(file, header.size() + frames);
     };
 }
 
@@ -225,6 +254,33 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
                   "terminalType", 9);
           }),
           "The project file is corrupted: track \"Vocals\": unknown terminal type", {} },
+        { "a channel of an unknown cable type",
+          editProject([](juce::XmlElement& root) {
+              root.getChildByName("mixer")->getChildByName("array")->getChildElement(0)->setAttribute("cableType", 9);
+          }),
+          "The project file is corrupted: track \"Vocals\": a channel has an unknown cable type", {} },
+        { "a channel no track names, of an unknown cable type",
+          editProject([](juce::XmlElement& root) {
+              auto* channels = root.getChildByName("mixer")->getChildByName("array");
+              auto* stray = new juce::XmlElement(*channels->getChildElement(0));
+              stray->setAttribute("id", juce::String(std::string(32, 'c')));
+              stray->setAttribute("name", "Stray");
+              stray->setAttribute("cableType", 9);
+              channels->addChildElement(stray);
+          }),
+          "The project file is corrupted: channel \"Stray\": a channel has an unknown cable type", {} },
+        { "a MIDI clip carrying an audio clip's id",
+          editProject([](juce::XmlElement& root) {
+              auto* registry = root.getChildByName("clipRegistry");
+              juce::String audioId;
+              for (auto* clip : registry->getChildIterator())
+                  if (clip->getIntAttribute("clipType") == 0)
+                      audioId = clip->getStringAttribute("id");
+              for (auto* clip : registry->getChildIterator())
+                  if (clip->getIntAttribute("clipType") == 1)
+                      clip->setAttribute("id", audioId);
+          }),
+          "The project file is corrupted: the MIDI clip", {} },
         { "no track list",
           editProject([](juce::XmlElement& root) { tracksOf(root).setAttribute("name", "trackz"); }),
           "The project file is corrupted: it has no tracks", {} },
@@ -262,6 +318,9 @@ TEST_F(DamagedPackage, NoDamageCostsAByteOfMedia)
               fs::resize_file(file, fs::file_size(file) / 2);
           },
           "", { "audio/" + pristine.verseTake + ".wav: it is cut short: only 0.07 s of its 0.14 s are there" } },
+        { "a take longer than a take can hold",
+          silentWav(&Song::verseTake, std::uint32_t(Audio::StereoBuffer::capacity) + 44100), "",
+          { "more than a take can hold: the take opens cut at " } },
         { "a damaged MIDI header", overwrite(&Song::riffTake, ".mid", 0, "XXXX"), "",
           { "Track \"Arp\", loop \"Riff\": midi/" } },
         { "a missing audio file",
@@ -519,6 +578,9 @@ TEST(DeepXml, CommentsCdataQuotesAndDeclarationsAreMeasuredAsTheReaderReadsThem)
         { "<r><c \"x\"" + deep + "\"/></r>", false },
         // An unknown entity swallows the text up to the next ';', end tags and all.
         { "<r>" + [] { std::string s; for (int i = 0; i < 300; ++i) s += "<a>&x</a>;"; return s; }() + "</r>", false },
+        // "<!-->" opens a comment: the reader takes what follows up to the next "-->" for it.
+        { "<r>" + [] { std::string s; for (int i = 0; i < 300; ++i) s += "<a><!--></a>-->"; return s; }() + "</r>", false },
+        { "<r a=\"1\"b=\"2\"/>", false },
         { "<?xml version=\"1.0\"?>\n<r t=\"&amp;&#38;&#x26;&QUOT;\" u = 'v'>caf\xc3\xa9 &lt;<!-- c --><?p?><s/></r>",
           true },
     };

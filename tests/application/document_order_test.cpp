@@ -139,18 +139,14 @@ TEST_F(SongOrder, AChannelNoTrackNamesIsKeptWithItsCables)
     auto& aud = *song->tracks.items()[0];
     auto& gone = *song->tracks.items()[1];
     song->mixer->connect(gone.channel()->audioOutputs.at(0), aud.channel()->audioInputs.at(0), {}, {});
-    const auto folder = package("Unnamed");
-    song->saveAs("Unnamed", folder);
-    song.reset();
+    auto saved = save_for_editing("Unnamed");
+    const auto& folder = saved.folder;
+    const auto& project = saved.file;
+    auto& root = saved.root;
     // The track goes from the file; its channel stays in the mixer's list,
     // naming as its track one that plays through a channel of its own.
-    const auto project = Application::song_package::project_file(folder);
-    auto root = juce::parseXML(juce::File(project.string()));
     ASSERT_NE(root, nullptr);
-    juce::XmlElement* tracks = nullptr;
-    for (auto* child : root->getChildIterator())
-        if (child->getStringAttribute("name") == "tracks")
-            tracks = child;
+    juce::XmlElement* tracks = track_list_of(*root);
     ASSERT_NE(tracks, nullptr);
     ASSERT_EQ(tracks->getNumChildElements(), 2);
     const auto kept = tracks->getChildElement(1)->getStringAttribute("channel").toStdString();

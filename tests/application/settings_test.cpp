@@ -185,25 +185,50 @@ TEST(TempFolders, ASymlinkedUserRootIsRefused)
     EXPECT_NO_THROW(Application::temp_folders::user_root());
 }
 
-TEST(SettingsFile, OneTooDeeplyNestedForTheReaderIsKeptAsideAndTheSettingsStartAfresh)
+TEST(SettingsFile, OneTheReaderCannotTakeIsKeptAsideAndTheSettingsStartAfresh)
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     ASSERT_NE(config, nullptr);
     const auto folder = fs::path(config) / "Brevant" / "Preferences";
     fs::create_directories(folder);
     const auto file = folder / "Brevant.settings";
+    const auto aside = folder / "Brevant.settings.unreadable";
     std::string deep = "<PROPERTIES><VALUE name=\"windowRect\">";
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
-    std::ofstream(file.string(), std::ios::binary) << deep;
+    const std::pair<const char*, std::string> cases[] {
+        { "nested too deeply for the recursive reader", deep },
+        // The reader loops for ever on an instruction before text.
+        { "a processing instruction", "<?xml version=\"1.0\"?><PROPERTIES><?x?>text</PROPERTIES>" },
+        { "no valid UTF-8", "<PROPERTIES><VALUE name=\"windowRect\" val=\"\xff\xfe\"/></PROPERTIES>" },
+        // The reader makes a nameless attribute of the second, which crashes the store.
+        // The store writes each value out on one line; the library's writer fails there.
+        { "text before an element with long attributes",
+          "<PROPERTIES><VALUE name=\"windowRect\"><p>=<h a=\"Desk\" o8888888888888888888888888888888erride=\"Main\" "
+          "e=\"x\"/></p></VALUE></PROPERTIES>" },
+        { "attributes run together", "<PROPERTIES><VALUE name=\"windowRect\"><r a=\"1\"b=\"2\"/></VALUE></PROPERTIES>" },
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        std::ofstream(file.string(), std::ios::binary) << bytes;
+        Application::Application::get().pimpl().initialize();
+        EXPECT_EQ(Application::settings::load_string("windowRect"), "");
+        ASSERT_TRUE(fs::exists(aside));
+        std::ifstream in(aside.string(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+        Application::Application::destroy();
+        fs::remove(aside);
+        fs::remove(file);
+    }
 
+    // What the store itself writes reads back.
     Application::Application::get().pimpl().initialize();
-    EXPECT_EQ(Application::settings::load_string("windowRect"), "");
-    const auto aside = folder / "Brevant.settings.unreadable";
-    ASSERT_TRUE(fs::exists(aside));
-    std::ifstream in(aside.string(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), deep);
+    Application::settings::save_string("windowRect", "<rect x=\"1\"/>");
     Application::Application::destroy();
-    fs::remove(aside);
+    Application::Application::get().pimpl().initialize();
+    EXPECT_EQ(Application::settings::load_string("windowRect"), "<rect x=\"1\"/>");
+    EXPECT_FALSE(fs::exists(aside));
+    Application::Application::destroy();
     fs::remove(file);
 }

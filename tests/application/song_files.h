@@ -14,6 +14,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,15 @@ inline std::map<std::string, std::string> files_below(const fs::path& folder)
 }
 
 /// Sets a file's modification time, seconds from now.
+/// The track list of a project element (its child named "tracks"), or null.
+inline juce::XmlElement* track_list_of(juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getStringAttribute("name") == "tracks")
+            return child;
+    return nullptr;
+}
+
 inline void set_modified(const fs::path& file, int secondsFromNow)
 {
     fs::last_write_time(file, std::time(nullptr) + secondsFromNow);
@@ -160,6 +170,25 @@ protected:
         song->mixer->connect(arp.channel()->midiOutputs.at(0), vocals.channel()->midiInputs.at(0), {}, {});
         song->endBeats = 64.0;
         song->numerator = 3;
+    }
+
+    /// A saved package and its project file's XML, for a test to edit.
+    struct saved_project
+    {
+        fs::path folder;
+        fs::path file;
+        std::unique_ptr<juce::XmlElement> root;
+    };
+
+    /// Saves the song as the new package `name`, lets it go and reads back its project file.
+    saved_project save_for_editing(const std::string& name)
+    {
+        saved_project saved { package(name), {}, nullptr };
+        song->saveAs(name, saved.folder);
+        song.reset();
+        saved.file = Application::song_package::project_file(saved.folder);
+        saved.root = juce::parseXML(juce::File(saved.file.string()));
+        return saved;
     }
 
     /// A package folder that does not exist yet.

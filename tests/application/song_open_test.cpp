@@ -260,9 +260,23 @@ TEST_F(SongOpen, ACopyOfTheOpenSongOpensBesideItAsASongOfItsOwn)
     EXPECT_EQ(Application::Object::forId(other->tracks[2].id()), &other->tracks[2]);
     other->tracks[2].setName("Bass");
     other->save();
+
+    // And the other way: the original opens while its copy is the open song.
+    song = open(folder);
+    ASSERT_EQ(song->tracks.size(), 3u);
+    EXPECT_TRUE(song->media_problems().empty()) << song->media_problems().front();
+    EXPECT_EQ(song->tracks[2].name(), "Arp");
+    EXPECT_EQ(song->tracks[0].channel()->audioOutputs.at(0)->cables.size(), 1u);
     other.reset();
+    EXPECT_EQ(Application::Object::forId(song->tracks[2].id()), &song->tracks[2]);
+    song->save();
+    song.reset();
+
     song = open(copy);
     EXPECT_EQ(song->tracks[2].name(), "Bass");
+    song.reset();
+    song = open(folder);
+    EXPECT_EQ(song->tracks[2].name(), "Arp");
 }
 
 /// What opening the package says when it fails; empty when it opens.
@@ -300,7 +314,14 @@ TEST_F(SongOpen, AFolderThatHoldsNoSongSaysWhy)
 
     const auto other = package("Other");
     write_text(other / "notes.txt", "mine");
-    EXPECT_EQ(opening(other), "The project file is corrupted");
+    EXPECT_EQ(opening(other), "Unable to open " + other.string() + ": it holds no project file");
+
+    fs::permissions(other, fs::perms(0));
+    {
+        unprivileged asUser(other.parent_path());
+        EXPECT_EQ(opening(other), "Unable to read " + other.string() + ": Permission denied");
+    }
+    fs::permissions(other, fs::owner_all);
 }
 
 TEST_F(SongOpen, AProjectThatCannotBeReadSaysWhyInTheSystemsWords)

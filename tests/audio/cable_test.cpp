@@ -83,6 +83,18 @@ TEST_F(Cables, MonoIntoStereoFeedsBothSidesAndStereoIntoMonoSums)
     EXPECT_EQ(summed->write()->getDoubleAttribute("volume"), summed->currentVolume());
 }
 
+TEST_F(Cables, ACableMadeWhileAnEndIsMissingHasTheVolumeOfOneReadWithoutIt)
+{
+    Track& bus = s.song->create_track(Track::audio);
+    auto* made = s.song->mixer->connect(nullptr, bus.channel()->audioInputs.at(0), "Desk In 1", {});
+    const auto element = made->write();
+    EXPECT_EQ(element->getDoubleAttribute("volume", -1.0), Audio::Cable::defaultVolume);
+    element->removeAttribute("volume");
+    const Audio::Cable read(element.get());
+    EXPECT_EQ(read.currentVolume(), Audio::Cable::defaultVolume);
+    EXPECT_EQ(made->currentVolume(), read.currentVolume());
+}
+
 TEST_F(Cables, ASongsChannelsAndCablesAreWrittenReadBackAndConnected)
 {
     Track& lead = auditioned();

@@ -51,6 +51,7 @@ TEST(LoopWrapPreroll, APrerolledPlayerStartsAtOnceAndSoundsTheSame)
     auto take = pool.newBuffer();
     take->append(samples.data(), samples.data(), 44100);
     const auto start = [&](RubberbandLoopPlayer& player) {
+        player.provideStretchers();
         player.set(take, Audio::Transport::defSampleRate.load(), { 0, 44100 }, 0, 1000, true, true);
     };
 

@@ -54,6 +54,7 @@ struct Step
 std::vector<float> play(RubberbandLoopPlayer& player, const std::shared_ptr<Audio::StereoBuffer>& take,
                         const std::vector<Step>& steps)
 {
+    player.provideStretchers();
     std::vector<float> heard;
     juce::AudioBuffer<float> out(2, block);
     for (const Step& step : steps)

@@ -91,6 +91,7 @@ TEST(StretchRanges, EveryTempoAndTranspositionPlaysWithoutAllocatingOrLocking)
             const auto take = takeOf(pool, stereo);
             // Stretching in its own blocks, the player does all its work on this thread.
             RubberbandLoopPlayer player(RubberbandLoopPlayer::defaultMaxBlock, false);
+            player.provideStretchers();
             juce::AudioBuffer<float> out(2, block);
             float loudest = 0.0f;
             const auto tally = vyr::test::tally_of([&] {

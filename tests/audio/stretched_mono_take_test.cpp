@@ -60,6 +60,7 @@ played play(RubberbandLoopPlayer& player, int blocks)
 
 void start(RubberbandLoopPlayer& player, const std::shared_ptr<StereoBuffer>& buffer)
 {
+    player.provideStretchers();
     player.set(buffer, Audio::Transport::defSampleRate.load(), { 0, frames }, 0, 0, true, true);
 }
 

@@ -6,6 +6,7 @@
 #include "audio/channel.h"
 #include "audio/mixer.h"
 #include "audio/track.h"
+#include "audio/track_processor.h"
 #include "model/audio_clip.h"
 #include "model/loop.h"
 #include "model/stereo_buffer.h"
@@ -55,6 +56,7 @@ public:
         auto region = Score::Region::make_region(&track.regions, { begin, end }, type, std::move(recordLoopName), 0.0,
                                                  looped, false, tempoAdjust, 0);
         Score::RegionSequence::Locker(track.regions).push_back(region);
+        track.processor()->prepareForRegions();
         return std::static_pointer_cast<Score::Loop>(region);
     }
 

@@ -87,6 +87,7 @@ void layout_song::build_(Application::Document& song)
             locker.push_back(record);
             locker.push_back(play);
         }
+        track.processor()->prepareForRegions();
         auto& recordLoop = static_cast<Score::Loop&>(*record);
         if (!layout.record)
         {

@@ -8,6 +8,7 @@
 #include "audio/mixer.h"
 #include "audio/patchbay.h"
 #include "audio/track.h"
+#include "audio/track_processor.h"
 #include "model/audio_clip.h"
 #include "model/loop.h"
 #include "model/midi_clip.h"
@@ -27,6 +28,7 @@ inline std::shared_ptr<Score::Loop> add_loop(Audio::Track& track, double begin, 
     auto loop = std::dynamic_pointer_cast<Score::Loop>(Score::Region::make_region(
         &track.regions, { begin, end }, Score::Region::RecordLoop, "", 0, true, false, true, 0));
     Score::RegionSequence::Locker(track.regions).push_back(loop);
+    track.processor()->prepareForRegions();
     loop->setName(name);
     return loop;
 }
