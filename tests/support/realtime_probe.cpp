@@ -453,11 +453,14 @@ void onSyscall(int, siginfo_t* info, void* context) noexcept
     greg_t* regs = machine->uc_mcontext.gregs;
     const long number = info->si_syscall;
     record* r = self;
-    // The runtime's own calls: made from its code, or through a C library
-    // wrapper (pipe() in its memory probe) that it called.
+    // The runtime's own calls: made from its code, or the pipe its memory
+    // probe makes through the C library. (Other calls that return into the
+    // runtime are the program's, passed on by its interceptors.)
     const auto inRuntime = [](std::uintptr_t address) { return address >= runtimeBegin && address < runtimeEnd; };
     const auto at = static_cast<std::uintptr_t>(regs[REG_RIP]);
-    const bool runtime = inRuntime(at) || (runtimeBegin < runtimeEnd && inRuntime(*reinterpret_cast<std::uintptr_t*>(regs[REG_RSP])));
+    const bool runtimePipe = (number == SYS_pipe || number == SYS_pipe2) && runtimeBegin < runtimeEnd
+        && inRuntime(*reinterpret_cast<std::uintptr_t*>(regs[REG_RSP]));
+    const bool runtime = inRuntime(at) || runtimePipe;
     if (r != nullptr && r->inside == 0 && !runtime && r->watched.load(std::memory_order_relaxed))
     {
         if (r->inLock > 0 && number == SYS_futex)
