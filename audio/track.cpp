@@ -188,13 +188,11 @@ Track::Track(const Application::Document& document, const Track& source)
     processor_.store(ownedProcessor_.get());
     color.store(0);
     {
-        // One region-list lock at a time: the clones are made under the source's.
+        // The clones are made under no region-list lock: making an object
+        // takes the id registry, which saving holds while it takes the lists.
         std::vector<std::shared_ptr<Score::Region>> clones;
-        {
-            Score::RegionSequence::Locker from(const_cast<Score::RegionSequence&>(source.regions));
-            for (const auto& region : from)
-                clones.push_back(region->clone());
-        }
+        for (const auto& region : source.regions.snapshot())
+            clones.push_back(region->clone());
         Score::RegionSequence::Locker to(regions);
         for (auto& clone : clones)
             to.push_back(std::move(clone));

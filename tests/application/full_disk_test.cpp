@@ -58,10 +58,11 @@ protected:
         song->tracks[0].setName("Vocals " + std::to_string(++changes_));
         if (!newMedia)
             return;
-        Score::RegionSequence::Locker verse(song->tracks[0].regions);
-        std::dynamic_pointer_cast<Score::Loop>(verse[0])->performance(audio_take(6000 + changes_));
-        Score::RegionSequence::Locker riff(song->tracks[2].regions);
-        std::dynamic_pointer_cast<Score::Loop>(riff[0])->performance(midi_take());
+        // No region list stays locked while takes are made or let go: both
+        // take the id registry, which saving holds while it takes the lists.
+        std::dynamic_pointer_cast<Score::Loop>(song->tracks[0].regions.snapshot()[0])
+            ->performance(audio_take(6000 + changes_));
+        std::dynamic_pointer_cast<Score::Loop>(song->tracks[2].regions.snapshot()[0])->performance(midi_take());
     }
 
     /// Runs the write; what it reported when it failed, empty when it succeeded.

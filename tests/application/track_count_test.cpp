@@ -33,6 +33,9 @@ class TrackCount : public song_files
 
 TEST_F(TrackCount, TwoThousandEmptyAudioTracksOpenWithinHalfAGigabyte)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps books the C library cannot read, and is slow at 2,000 tracks";
+#endif
     constexpr std::size_t count = 2000;
     {
         // One rebuild of the graph for all of them.
