@@ -149,17 +149,6 @@ public:
     void remove(const T* item) { items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end()); }
     void clear() { items_.clear(); }
     std::size_t capacity() const noexcept { return items_.capacity(); }
-    /// Moves the elements into `room`, which has space for them, and keeps
-    /// its storage; `room` gets the old storage back, empty. Pointers move,
-    /// nothing is allocated: a list others read under a lock grows this way
-    /// with its storage made before the lock.
-    void move_into(std::vector<std::unique_ptr<T>>& room) noexcept
-    {
-        for (auto& item : items_)
-            room.push_back(std::move(item));
-        items_.swap(room);
-        room.clear();
-    }
     std::size_t size() const noexcept { return items_.size(); }
     bool empty() const noexcept { return items_.empty(); }
     T* operator[](std::size_t i) const { return items_[i]; }
