@@ -42,8 +42,7 @@ std::string any_case_pattern(const std::string& extension)
 struct pending_dialog
 {
     GtkFileChooserNative* chooser = nullptr;
-    /// GTK's own chooser dialog that the native one shows where no portal
-    /// stands in, when the package folders are watched in it.
+    /// GTK's own chooser dialog that the native one shows where no portal stands in.
     GObject* dialog = nullptr;
     std::function<void(bool, const std::vector<std::string>&)> done;
     std::vector<std::string> package_types;
@@ -137,6 +136,29 @@ void on_folder_changed(GtkFileChooser* chooser, gpointer data)
     answer(p, true, { folder });
 }
 
+// Ctrl+L shows the chooser's location field and focuses it before the field
+// has a window; keys that come before the next layout (the release of that
+// very Ctrl+L, from a quick hand or a busy machine) reach the field then, and
+// GTK drops them with a critical warning. They are dropped here instead, after
+// the window's mnemonics and accelerators have seen a press, as GTK does.
+bool focus_has_window(GtkWindow* window)
+{
+    for (GtkWidget* w = gtk_window_get_focus(window); w != nullptr && w != GTK_WIDGET(window);
+         w = gtk_widget_get_parent(w))
+        if (!gtk_widget_get_realized(w))
+            return false;
+    return true;
+}
+
+gboolean on_key_before_focus_has_window(GtkWidget* window, GdkEventKey* key, gpointer)
+{
+    if (focus_has_window(GTK_WINDOW(window)))
+        return FALSE;
+    if (key->type == GDK_KEY_PRESS)
+        gtk_window_activate_key(GTK_WINDOW(window), key);
+    return TRUE;
+}
+
 } // namespace
 
 void set_dialog_shown_hook(std::function<void(void*)> hook)
@@ -215,10 +237,15 @@ void show_file_dialog(const file_dialog_request& request,
     pending->chooser = chooser;
     pending->done = std::move(done);
     g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
+    pending->dialog = fallback_dialog(chooser);
+    if (pending->dialog != nullptr && GTK_IS_WINDOW(pending->dialog))
+    {
+        g_signal_connect(pending->dialog, "key-press-event", G_CALLBACK(on_key_before_focus_has_window), pending);
+        g_signal_connect(pending->dialog, "key-release-event", G_CALLBACK(on_key_before_focus_has_window), pending);
+    }
     if (!request.save && !request.package_types.empty())
     {
         pending->package_types = request.package_types;
-        pending->dialog = fallback_dialog(chooser);
         if (pending->dialog != nullptr)
             g_signal_connect(pending->dialog, "current-folder-changed", G_CALLBACK(on_folder_changed), pending);
     }

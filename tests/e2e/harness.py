@@ -378,6 +378,21 @@ class App:
 
         wait_until("the window to settle", unchanged, timeout, interval=0.25)
 
+    def wait_changed(self, window, before, timeout=5.0):
+        """Waits until a window looks other than the screenshot `before`;
+        False when it still looks the same after `timeout` seconds."""
+        after = os.path.join(self.desktop.root, "changed.png")
+
+        def changed():
+            self.screenshot(after, window)
+            return differing_fraction(before, after) > 0.0
+
+        try:
+            wait_until("the window to change", changed, timeout, interval=0.25)
+            return True
+        except Timeout:
+            return False
+
     def resident_kib(self):
         with open(f"/proc/{self.pid}/status") as status:
             for line in status:

@@ -42,7 +42,14 @@ def mtime_ns(path):
 
 def type_path_into_chooser(app, chooser, path):
     """Ctrl+L opens the chooser's location field; a whole path there picks the folder too."""
-    app.key("ctrl+l", "ctrl+a", window=chooser)
+    before = app.screenshot(os.path.join(app.desktop.root, "chooser-before.png"), chooser)
+    app.key("ctrl+l", window=chooser)
+    # GTK focuses the field before it has a window, and a key reaching it then is
+    # a critical warning: the keys wait until the field is drawn. (An earlier
+    # chooser may have left it open; then Ctrl+L changes nothing to see.)
+    app.wait_changed(chooser, before)
+    app.wait_settled(chooser)
+    app.key("ctrl+a", window=chooser)
     app.type(path)
     app.wait_settled(chooser)
     app.key("Return", window=chooser)

@@ -432,6 +432,51 @@ TEST_F(StageWindow, a_chooser_answers_after_its_response_has_returned)
     EXPECT_FALSE(answered_inside);
 }
 
+// Ctrl+L focuses the location field before it has a window: the release of
+// those keys, when it comes before the next layout, is dropped without GTK's
+// critical warning.
+TEST_F(StageWindow, a_key_that_reaches_the_choosers_location_field_before_it_has_a_window_is_dropped_quietly)
+{
+    static int criticals = 0;
+    static bool focus_had_window = true;
+    criticals = 0;
+    const auto handler = g_log_set_handler("Gtk", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL),
+                                           +[](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++criticals; },
+                                           nullptr);
+    platform::set_dialog_shown_hook([](void* chooser) {
+        // The native chooser's dialog, and the dialog's chooser widget.
+        const auto delegate = [](void* object) {
+            return static_cast<GObject*>(
+                g_object_get_qdata(G_OBJECT(object), g_quark_from_static_string("gtk-file-chooser-delegate")));
+        };
+        GObject* dialog = delegate(chooser);
+        ASSERT_TRUE(dialog != nullptr && GTK_IS_WINDOW(dialog));
+        g_signal_emit_by_name(delegate(dialog), "location-popup", "");
+        GtkWidget* field = gtk_window_get_focus(GTK_WINDOW(dialog));
+        focus_had_window = field != nullptr && gtk_widget_get_realized(field);
+        for (const auto type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+        {
+            GdkEvent* key = gdk_event_new(type);
+            key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(dialog))));
+            key->key.keyval = GDK_KEY_Control_L;
+            key->key.time = GDK_CURRENT_TIME;
+            gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+            gtk_main_do_event(key);
+            gdk_event_free(key);
+        }
+        gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser));
+        g_signal_emit_by_name(chooser, "response", GTK_RESPONSE_CANCEL);
+    });
+    bool cancelled = false;
+    file_dialog_builder dialog(*s, 1);
+    dialog.on_cancel = [&] { cancelled = true; };
+    dialog.show();
+    ASSERT_TRUE(run_main_loop_until([&] { return cancelled; }));
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_FALSE(focus_had_window) << "the field had its window already: the case shows nothing";
+    EXPECT_EQ(criticals, 0);
+}
+
 TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_it_with_the_keys_held)
 {
     if (g_find_program_in_path("xdotool") == nullptr)
