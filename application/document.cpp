@@ -88,21 +88,21 @@ fs::path withoutTrailingSeparators(fs::path path)
     return fs::path(text);
 }
 
-const juce::XmlElement& requiredChild(const juce::XmlElement* root, const char* tag)
+const juce::XmlElement& requiredChild(const juce::XmlElement* root, const juce::Identifier& tag)
 {
     if (root == nullptr)
         throw std::runtime_error("The project file is corrupted");
     const auto* child = Utility::child_ignoring_case(*root, tag);
     if (child == nullptr)
-        throw std::runtime_error(std::string("The project file is corrupted: it has no ") + tag);
+        throw std::runtime_error("The project file is corrupted: it has no " + names::text(tag));
     return *child;
 }
 
 /// The first child whose "name" attribute is `name`, or null.
-const juce::XmlElement* namedChild(const juce::XmlElement& element, const char* name)
+const juce::XmlElement* namedChild(const juce::XmlElement& element, const juce::Identifier& name)
 {
     for (const auto* child : element.getChildIterator())
-        if (Utility::read_text(*child, names::name) == name)
+        if (child->getStringAttribute(names::name) == name.toString())
             return child;
     return nullptr;
 }
@@ -110,7 +110,7 @@ const juce::XmlElement* namedChild(const juce::XmlElement& element, const char* 
 /// The saved id of the track list, the first child named "tracks"; a fresh one without it.
 uuid trackListId(const juce::XmlElement& root)
 {
-    if (const auto* list = namedChild(root, "tracks"))
+    if (const auto* list = namedChild(root, names::parts::tracks))
         return objectId(list);
     return Object::genRandomId();
 }
@@ -176,7 +176,7 @@ auto readingTrack(const juce::XmlElement& trackElement, Read&& read) -> decltype
 /// Whether the track element's region list has any element in it.
 bool holdsRegions(const juce::XmlElement& trackElement)
 {
-    const auto* regions = namedChild(trackElement, "regions");
+    const auto* regions = namedChild(trackElement, names::parts::regions);
     return regions != nullptr && regions->getNumChildElements() > 0;
 }
 
@@ -185,7 +185,7 @@ bool holdsRegions(const juce::XmlElement& trackElement)
 /// costs what its tracks would.
 void checkTracksHaveChannels(const juce::XmlElement& trackList, const juce::XmlElement& mixerElement)
 {
-    const auto* channelList = namedChild(mixerElement, "channels");
+    const auto* channelList = namedChild(mixerElement, names::parts::channels);
     if (channelList == nullptr)
         throw std::runtime_error("The project file is corrupted: the song's mixer has no channels");
     std::unordered_set<std::string> channels;
@@ -207,7 +207,7 @@ bool isAutomationType(int type)
 /// the mixer keeps them in the order the song saved them in.
 void keepSavedChannelOrder(Audio::Mixer& mixer, const juce::XmlElement* mixerElement)
 {
-    const auto* channelList = mixerElement != nullptr ? namedChild(*mixerElement, "channels") : nullptr;
+    const auto* channelList = mixerElement != nullptr ? namedChild(*mixerElement, names::parts::channels) : nullptr;
     if (channelList == nullptr)
         return;
     std::map<uuid, int> savedPlace;
@@ -227,7 +227,7 @@ void keepSavedChannelOrder(Audio::Mixer& mixer, const juce::XmlElement* mixerEle
 void readUnnamedChannels(Audio::Mixer& mixer, const juce::XmlElement* mixerElement, Audio::Context& engine,
                          Audio::Patchbay& patchbay)
 {
-    const auto* channelList = mixerElement != nullptr ? namedChild(*mixerElement, "channels") : nullptr;
+    const auto* channelList = mixerElement != nullptr ? namedChild(*mixerElement, names::parts::channels) : nullptr;
     if (channelList == nullptr)
         return;
     std::unordered_set<uuid, UuidHash> read;
@@ -251,7 +251,8 @@ void readUnnamedChannels(Audio::Mixer& mixer, const juce::XmlElement* mixerEleme
 
 Document::Document(uuid id, std::string name, Object* parent, Audio::Context& engine, Audio::Patchbay& patchbay)
     : Object(id, std::move(name), parent), engine(engine), patchbay(patchbay),
-      folder_(temp_folders::user_root() / randomFolderName()), tracks(genRandomId(), "tracks", this),
+      folder_(temp_folders::user_root() / randomFolderName()),
+      tracks(genRandomId(), names::text(names::parts::tracks), this),
       transport(std::make_unique<Audio::Transport>(this, engine.transportHost)),
       clipRegistry(genRandomId(), "clipRegistry", this, engine.stereoPool),
       mixer(std::make_unique<Audio::Mixer>(this, engine, patchbay)),
@@ -276,13 +277,13 @@ Document::Document(Object::reading_scope&&, const juce::XmlElement* root, Audio:
       denominator(signaturePart(*root, names::denominator)),
       startBeats(Utility::read_double(*root, names::startBeats, 0.0)),
       endBeats(Utility::read_double(*root, names::endBeats, 0.0)),
-      tracks(trackListId(*root), "tracks", this),
-      transport(std::make_unique<Audio::Transport>(&requiredChild(root, "transport"), engine.transportHost)),
-      clipRegistry(&requiredChild(root, "clipRegistry"), engine.stereoPool),
+      tracks(trackListId(*root), names::text(names::parts::tracks), this),
+      transport(std::make_unique<Audio::Transport>(&requiredChild(root, names::transport), engine.transportHost)),
+      clipRegistry(&requiredChild(root, names::clipRegistry), engine.stereoPool),
       // A song without a mixer has no routing: it reads with an empty one, and
       // with no tracks, as every track needs its channel.
-      mixer(Utility::child_ignoring_case(*root, "mixer") != nullptr
-                ? std::make_unique<Audio::Mixer>(Utility::child_ignoring_case(*root, "mixer"), engine, patchbay)
+      mixer(Utility::child_ignoring_case(*root, names::mixer) != nullptr
+                ? std::make_unique<Audio::Mixer>(Utility::child_ignoring_case(*root, names::mixer), engine, patchbay)
                 : std::make_unique<Audio::Mixer>(this, engine, patchbay)),
       autosaveTimer_([this] { return transport->state.load() == Audio::TransportState::Stopped; },
                      [this] { autosave(); })
@@ -290,10 +291,10 @@ Document::Document(Object::reading_scope&&, const juce::XmlElement* root, Audio:
     const auto span = Score::sanitize_song_span(startBeats.load(), endBeats.load(), transport->bpm.load());
     startBeats = span.start;
     endBeats = span.end;
-    const auto* mixerElement = Utility::child_ignoring_case(*root, "mixer");
+    const auto* mixerElement = Utility::child_ignoring_case(*root, names::mixer);
     // Without its track list a song would open empty, and its next save
     // would write the tracks off.
-    const auto* trackList = namedChild(*root, "tracks");
+    const auto* trackList = namedChild(*root, names::parts::tracks);
     if (trackList == nullptr)
         throw std::runtime_error("The project file is corrupted: it has no tracks");
     readTracks_(*trackList, mixerElement);
@@ -366,7 +367,7 @@ void Document::readChannelOf_(Audio::Track& track, const juce::XmlElement& track
     if (mixerElement == nullptr)
         throw std::runtime_error("The project file is corrupted: the song has no mixer for its channel");
     const auto channelId = Utility::read_text(trackElement, names::channel);
-    const auto* channelList = namedChild(*mixerElement, "channels");
+    const auto* channelList = namedChild(*mixerElement, names::parts::channels);
     if (channelList == nullptr)
         throw std::runtime_error("The project file is corrupted: the song's mixer has no channels");
     for (const auto* channelElement : channelList->getChildIterator())

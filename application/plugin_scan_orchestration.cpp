@@ -32,13 +32,14 @@ void Application::PImpl::build_plugin_search_path()
     // checked for depth before the recursive parse.
     const auto text = properties_->getUserSettings()->getValue(Utility::settings_keys::storedPluginDirs).trim();
     const auto stored = Utility::parse_xml_text(text.toStdString());
-    const bool whole = stored != nullptr && stored->hasTagName("storedPluginDirs")
-                       && (text.endsWith("</storedPluginDirs>") || (stored->getNumChildElements() == 0 && text.endsWith("/>")));
+    const juce::String tag = Utility::settings_keys::storedPluginDirs;
+    const bool whole = stored != nullptr && stored->hasTagName(tag)
+                       && (text.endsWith("</" + tag + ">") || (stored->getNumChildElements() == 0 && text.endsWith("/>")));
     if (whole)
     {
         for (const auto* folder : stored->getChildIterator())
         {
-            const auto text = folder->getStringAttribute("path");
+            const auto text = folder->getStringAttribute(Utility::settings_keys::xml::path);
             // Only absolute folders: a relative text would name a folder of the working directory.
             if (juce::File::isAbsolutePath(text))
                 path.addIfNotAlreadyThere(juce::File(text));

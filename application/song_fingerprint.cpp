@@ -1,8 +1,12 @@
 #include "application/song_fingerprint.h"
 
+#include "model/xml_names.h"
+
 #include <juce_core/juce_core.h>
 
 namespace Application {
+
+namespace names = Utility::xml_names;
 
 namespace {
 
@@ -19,7 +23,7 @@ void mix(std::uint64_t& hash, const juce::String& text)
 /// the pointer is over, so the flag it was written with is no edit.
 bool auditionFollowsPointer(const juce::XmlElement& element)
 {
-    return element.hasTagName("track") && element.getIntAttribute("hoverAudition") != 0;
+    return element.hasTagName(names::track.toString()) && element.getIntAttribute(names::hoverAudition) != 0;
 }
 
 void mixElement(std::uint64_t& hash, const juce::XmlElement& element, bool skipPosition)
@@ -34,7 +38,7 @@ void mixElement(std::uint64_t& hash, const juce::XmlElement& element, bool skipP
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto& name = element.getAttributeName(i);
-        if ((skipPosition && name == "position") || (skipAudition && name == "audition"))
+        if ((skipPosition && name == names::position.toString()) || (skipAudition && name == names::audition.toString()))
             continue;
         mix(hash, name);
         mix(hash, element.getAttributeValue(i));
@@ -56,7 +60,7 @@ std::uint64_t song_fingerprint(const juce::XmlElement& project)
         mix(hash, project.getAttributeValue(i));
     }
     for (const auto* child = project.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        mixElement(hash, *child, child->hasTagNameIgnoringNamespace("transport"));
+        mixElement(hash, *child, child->hasTagNameIgnoringNamespace(names::transport.toString()));
     return hash;
 }
 

@@ -1,5 +1,7 @@
 #include "application/song_links.h"
 
+#include "model/xml_names.h"
+
 #include "application/document.h"
 #include "audio/track.h"
 #include "model/clip.h"
@@ -14,6 +16,8 @@
 
 namespace Application::song_links {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 std::runtime_error corrupted(const std::string& what)
@@ -22,10 +26,10 @@ std::runtime_error corrupted(const std::string& what)
 }
 
 /// The first child whose "name" attribute is `name`, or null.
-const juce::XmlElement* namedChild(const juce::XmlElement& element, const char* name)
+const juce::XmlElement* namedChild(const juce::XmlElement& element, const juce::Identifier& name)
 {
     for (const auto* child : element.getChildIterator())
-        if (Utility::read_text(*child, "name") == name)
+        if (child->getStringAttribute(names::name) == name.toString())
             return child;
     return nullptr;
 }
@@ -49,14 +53,14 @@ const juce::XmlElement* checked_root(const juce::XmlElement* root)
         throw std::runtime_error("The project file is corrupted");
     if (objectId(root).is_nil())
         throw corrupted("the song's id is missing or damaged");
-    if (const auto* trackList = namedChild(*root, "tracks"))
+    if (const auto* trackList = namedChild(*root, names::parts::tracks))
     {
         std::unordered_set<uuid, UuidHash> seen;
         for (const auto* track : trackList->getChildIterator())
         {
             const auto id = objectId(track);
             if (id.is_nil())
-                throw corrupted("the id of track " + quoted(Utility::read_text(*track, "name")) + " is missing or damaged");
+                throw corrupted("the id of track " + quoted(Utility::read_text(*track, names::name)) + " is missing or damaged");
             if (!seen.insert(id).second)
                 throw corrupted("two tracks share the id " + qv::guid::toString(id));
         }
@@ -89,7 +93,7 @@ ClipIds named_ids(const juce::XmlElement& root)
     {
         const auto* element = pending.back();
         pending.pop_back();
-        for (const auto& text : { Utility::read_text(*element, "id"), element->getTagName().toStdString() })
+        for (const auto& text : { Utility::read_text(*element, names::id), element->getTagName().toStdString() })
             if (const auto id = qv::guid::fromString(text); !id.is_nil())
                 ids.insert(id);
         for (const auto* child : element->getChildIterator())

@@ -19,6 +19,12 @@ namespace Audio {
 namespace {
 
 constexpr const char* stateTag = "AutomationTrackProcessorState";
+// The names of the state's filter, one spelling for its writer and its reader.
+constexpr const char* filterTag = "filter";
+constexpr const char* filterEntryTag = "filterEntry";
+constexpr const char* terminalNameAttribute = "terminalName";
+constexpr const char* terminalIdAttribute = "terminalId";
+constexpr const char* messageAttribute = "message";
 constexpr std::size_t reservedReverts = 8;
 constexpr std::size_t reservedPending = 64;
 constexpr float toggleTolerance = 0.001f;
@@ -423,20 +429,20 @@ void AutomationTrackProcessor::apply_audio_changes_end()
 void AutomationTrackProcessor::getStateInformation(juce::MemoryBlock& block)
 {
     juce::XmlElement state(stateTag);
-    auto* filter = state.createNewChildElement("filter");
+    auto* filter = state.createNewChildElement(filterTag);
     std::lock_guard lock(filterMutex_);
     for (const auto& entry : filter_)
     {
-        auto* element = filter->createNewChildElement("filterEntry");
+        auto* element = filter->createNewChildElement(filterEntryTag);
         if (const auto* name = std::get_if<std::string>(&entry.terminal))
-            element->setAttribute("terminalName", juce::String(*name));
+            element->setAttribute(terminalNameAttribute, juce::String(*name));
         else if (const Terminal* terminal = std::get<Terminal*>(entry.terminal); terminal != nullptr)
         {
             if (terminal->hwIoIx >= 0)
-                element->setAttribute("terminalName", juce::String(std::string(terminal->name())));
-            element->setAttribute("terminalId", juce::String(qv::guid::toString(terminal->id())));
+                element->setAttribute(terminalNameAttribute, juce::String(std::string(terminal->name())));
+            element->setAttribute(terminalIdAttribute, juce::String(qv::guid::toString(terminal->id())));
         }
-        element->setAttribute("message", messageWord(entry.message));
+        element->setAttribute(messageAttribute, messageWord(entry.message));
     }
     copyXmlToBinary(state, block);
 }
@@ -448,7 +454,7 @@ void AutomationTrackProcessor::setStateInformation(const void* data, int size)
         return;
     const juce::XmlElement* filter = nullptr;
     for (const auto* child : state->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase("filter"))
+        if (child->getTagName().equalsIgnoreCase(filterTag))
         {
             filter = child;
             break;
@@ -458,9 +464,9 @@ void AutomationTrackProcessor::setStateInformation(const void* data, int size)
     std::lock_guard lock(filterMutex_);
     for (const auto* element : filter->getChildIterator())
     {
-        FilterEntry entry { std::string(element->getStringAttribute("terminalName").toStdString()),
-                            messageFromWord(element->getStringAttribute("message").getIntValue()) };
-        const auto id = element->getStringAttribute("terminalId").toStdString();
+        FilterEntry entry { std::string(element->getStringAttribute(terminalNameAttribute).toStdString()),
+                            messageFromWord(element->getStringAttribute(messageAttribute).getIntValue()) };
+        const auto id = element->getStringAttribute(terminalIdAttribute).toStdString();
         if (!id.empty())
             if (auto* object = Application::Object::forId(id); object != nullptr && object->type() == Application::ObjectType::terminal)
                 entry.terminal = static_cast<Terminal*>(object);

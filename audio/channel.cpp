@@ -19,6 +19,8 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 using NodeID = juce::AudioProcessorGraph::NodeID;
@@ -65,14 +67,14 @@ Mixer* mixerOf(const Application::Object& channel)
 const juce::XmlElement& insertsElement(const juce::XmlElement& element)
 {
     for (const auto* child : element.getChildIterator())
-        if (Utility::read_text(*child, "name") == "inserts")
+        if (child->getStringAttribute(names::name) == names::parts::inserts.toString())
             return *child;
     throw std::runtime_error("A channel lacks its inserts");
 }
 
 CableType readCableType(const juce::XmlElement& element)
 {
-    const int value = Utility::read_int(element, "cableType", 0);
+    const int value = Utility::read_int(element, names::cableType, 0);
     if (value < 0 || value > static_cast<int>(CableType::command))
         throw std::runtime_error("A channel has an unknown cable type");
     return static_cast<CableType>(value);
@@ -94,7 +96,7 @@ CableType Channel::cableTypeFor(int trackType)
 Channel::Channel(Track& owner, Mixer& mixer)
     : Connectable(genRandomId(), owner.name(), &mixer.channels, GenerateId::random, mixer.context),
       patchbay(mixer.patchbay), track(&owner), mainGraph(mixer.context.graph),
-      cableType(cableTypeFor(owner.trackType())), inserts(genRandomId(), "inserts", this),
+      cableType(cableTypeFor(owner.trackType())), inserts(genRandomId(), names::text(names::parts::inserts), this),
       ownedInnerGraph_(std::make_unique<juce::AudioProcessorGraph>())
 {
     innerGraph = ownedInnerGraph_.get();
@@ -110,19 +112,19 @@ Channel::Channel(Track& owner, Mixer& mixer, const Channel& source)
 
 Channel::Channel(const juce::XmlElement* element, Context& context, Patchbay& patchbay)
     : Connectable(element, context), patchbay(patchbay),
-      track(dynamic_cast<Track*>(Object::forId(Utility::read_text(*element, "track")))), mainGraph(context.graph),
+      track(dynamic_cast<Track*>(Object::forId(Utility::read_text(*element, names::track)))), mainGraph(context.graph),
       cableType(readCableType(*element)), inserts(&insertsElement(*element)),
       ownedInnerGraph_(std::make_unique<juce::AudioProcessorGraph>())
 {
     innerGraph = ownedInnerGraph_.get();
     for (const auto* insertElement : insertsElement(*element).getChildIterator())
     {
-        if (Object::forId(Utility::read_text(*insertElement, "parent")) != &inserts)
+        if (Object::forId(Utility::read_text(*insertElement, names::parent)) != &inserts)
             throw std::runtime_error("An insert does not belong to its channel");
-        const auto* pluginElement = insertElement->getChildByName("PLUGIN");
+        const auto* pluginElement = insertElement->getChildByName(names::PLUGIN);
         if (pluginElement == nullptr)
             for (const auto* child : insertElement->getChildIterator())
-                if (child->getTagName().equalsIgnoreCase("PLUGIN"))
+                if (child->getTagName().equalsIgnoreCase(names::PLUGIN.toString()))
                 {
                     pluginElement = child;
                     break;
@@ -131,9 +133,9 @@ Channel::Channel(const juce::XmlElement* element, Context& context, Patchbay& pa
         if (pluginElement == nullptr || !description.loadFromXml(*pluginElement))
             throw std::runtime_error("An insert lacks its plug-in description");
         inserts.emplace_back(std::make_unique<Insert>(Application::objectId(insertElement), this, description,
-                                                      Utility::read_int(*insertElement, "inputs", 0),
-                                                      Utility::read_int(*insertElement, "outputs", 0),
-                                                      Utility::read_text(*insertElement, "fxState"), context));
+                                                      Utility::read_int(*insertElement, names::inputs, 0),
+                                                      Utility::read_int(*insertElement, names::outputs, 0),
+                                                      Utility::read_text(*insertElement, names::fxState), context));
     }
 }
 
@@ -197,12 +199,12 @@ std::unique_ptr<juce::XmlElement> Channel::write() const
 {
     auto element = Connectable::write();
     const Track* owner = track.load();
-    element->setAttribute(Utility::xml_names::track, juce::String(qv::guid::toString(owner != nullptr ? owner->id() : Application::uuid {})));
-    element->setAttribute(Utility::xml_names::cableType, static_cast<int>(cableType));
+    element->setAttribute(names::track, juce::String(qv::guid::toString(owner != nullptr ? owner->id() : Application::uuid {})));
+    element->setAttribute(names::cableType, static_cast<int>(cableType));
     const ChannelStripProcessor* strip = channelStripProcessor();
-    Utility::write_double(*element, Utility::xml_names::volume, strip != nullptr ? strip->parameter(ChannelStripProcessor::volumeParameter)
+    Utility::write_double(*element, names::volume, strip != nullptr ? strip->parameter(ChannelStripProcessor::volumeParameter)
                                                                : defaultVolume);
-    Utility::write_double(*element, Utility::xml_names::pan, strip != nullptr ? strip->parameter(ChannelStripProcessor::panParameter)
+    Utility::write_double(*element, names::pan, strip != nullptr ? strip->parameter(ChannelStripProcessor::panParameter)
                                                             : defaultPan);
     element->addChildElement(inserts.write().release());
     return element;
@@ -310,9 +312,9 @@ void Channel::init(const juce::XmlElement* element)
     if (ChannelStripProcessor* strip = channelStripProcessor())
     {
         strip->setParameterValue(ChannelStripProcessor::volumeParameter,
-                                 static_cast<float>(Utility::read_double(*element, "volume", defaultVolume)));
+                                 static_cast<float>(Utility::read_double(*element, names::volume, defaultVolume)));
         strip->setParameterValue(ChannelStripProcessor::panParameter,
-                                 static_cast<float>(Utility::read_double(*element, "pan", defaultPan)));
+                                 static_cast<float>(Utility::read_double(*element, names::pan, defaultPan)));
     }
 }
 

@@ -1,34 +1,38 @@
 #include "audio/connectable.h"
 
+#include "model/xml_names.h"
+
 #include "model/xml_values.h"
 
 #include <stdexcept>
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
-const juce::XmlElement& namedChild(const juce::XmlElement& element, const char* name)
+const juce::XmlElement& namedChild(const juce::XmlElement& element, const juce::Identifier& name)
 {
     for (const auto* child : element.getChildIterator())
-        if (Utility::read_text(*child, "name") == name)
+        if (child->getStringAttribute(names::name) == name.toString())
             return *child;
-    throw std::runtime_error(std::string("A connectable lacks its \"") + name + "\" terminals");
+    throw std::runtime_error(std::string("A connectable lacks its \"") + names::text(name) + "\" terminals");
 }
 
 } // namespace
 
 Connectable::Connectable(Application::uuid id, std::string name, Application::Object* parent, GenerateId generate,
                          Context& context)
-    : DocumentChild(id, std::move(name), parent), context(context), midi("midi", this, generate),
-      audio("audio", this, generate), midiInputs(midi.inputs()), midiOutputs(midi.outputs()),
-      audioInputs(audio.inputs()), audioOutputs(audio.outputs())
+    : DocumentChild(id, std::move(name), parent), context(context),
+      midi(names::text(names::parts::midi), this, generate), audio(names::text(names::parts::audio), this, generate),
+      midiInputs(midi.inputs()), midiOutputs(midi.outputs()), audioInputs(audio.inputs()), audioOutputs(audio.outputs())
 {
 }
 
 Connectable::Connectable(const juce::XmlElement* element, Context& context)
-    : DocumentChild(element), context(context), midi(&namedChild(*element, "midi"), context),
-      audio(&namedChild(*element, "audio"), context), midiInputs(midi.inputs()), midiOutputs(midi.outputs()),
+    : DocumentChild(element), context(context), midi(&namedChild(*element, names::parts::midi), context),
+      audio(&namedChild(*element, names::parts::audio), context), midiInputs(midi.inputs()), midiOutputs(midi.outputs()),
       audioInputs(audio.inputs()), audioOutputs(audio.outputs())
 {
 }

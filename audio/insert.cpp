@@ -14,6 +14,8 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 /// How soon after a switch-off the plug-in's resources are released.
@@ -90,17 +92,17 @@ std::unique_ptr<juce::XmlElement> Insert::write() const
     auto element = Object::write();
     if (substitute_)
     {
-        element->setAttribute(Utility::xml_names::inputs, inputs);
-        element->setAttribute(Utility::xml_names::outputs, outputs);
-        element->setAttribute(Utility::xml_names::fxState, juce::String(savedState_));
+        element->setAttribute(names::inputs, inputs);
+        element->setAttribute(names::outputs, outputs);
+        element->setAttribute(names::fxState, juce::String(savedState_));
     }
     else
     {
-        element->setAttribute(Utility::xml_names::inputs, plugin->getTotalNumInputChannels());
-        element->setAttribute(Utility::xml_names::outputs, plugin->getTotalNumOutputChannels());
+        element->setAttribute(names::inputs, plugin->getTotalNumInputChannels());
+        element->setAttribute(names::outputs, plugin->getTotalNumOutputChannels());
         juce::MemoryBlock state;
         plugin->getStateInformation(state);
-        element->setAttribute(Utility::xml_names::fxState, juce::String(encode_state(state)));
+        element->setAttribute(names::fxState, juce::String(encode_state(state)));
     }
     element->addChildElement(description.createXml().release());
     return element;

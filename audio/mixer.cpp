@@ -1,5 +1,7 @@
 #include "audio/mixer.h"
 
+#include "model/xml_names.h"
+
 #include "audio/cable.h"
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
@@ -18,12 +20,14 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
-const juce::XmlElement* namedSibling(const juce::XmlElement* first, const char* name)
+const juce::XmlElement* namedSibling(const juce::XmlElement* first, const juce::Identifier& name)
 {
     for (const auto* element = first; element != nullptr; element = element->getNextElement())
-        if (Utility::read_text(*element, "name") == name)
+        if (element->getStringAttribute(names::name) == name.toString())
             return element;
     return nullptr;
 }
@@ -50,7 +54,8 @@ Mixer* mixerOfChannelTerminal(const Terminal* terminal)
 
 Mixer::Mixer(Application::Object* song, Context& context, Patchbay& patchbay)
     : DocumentChild(genRandomId(), "mixer", song), context(context), patchbay(patchbay),
-      channels(genRandomId(), "channels", this), cables(std::make_unique<CableArray>(genRandomId(), "cables", this))
+      channels(genRandomId(), names::text(names::parts::channels), this),
+      cables(std::make_unique<CableArray>(genRandomId(), names::text(names::parts::cables), this))
 {
     patchbay.addMixer(*this);
 }
@@ -58,7 +63,7 @@ Mixer::Mixer(Application::Object* song, Context& context, Patchbay& patchbay)
 Mixer::Mixer(const juce::XmlElement* element, Context& context, Patchbay& patchbay)
     : DocumentChild(element), context(context), patchbay(patchbay),
       channels([&] {
-          const auto* list = namedSibling(element->getFirstChildElement(), "channels");
+          const auto* list = namedSibling(element->getFirstChildElement(), names::parts::channels);
           if (list == nullptr)
               throw std::runtime_error("The song's mixer lacks its channels");
           return list;
@@ -133,7 +138,7 @@ void Mixer::unlinkEnds_(Cable& cable)
 
 void Mixer::readCables(const juce::XmlElement* firstChild)
 {
-    const auto* element = namedSibling(firstChild, "cables");
+    const auto* element = namedSibling(firstChild, names::parts::cables);
     if (element == nullptr)
         throw std::runtime_error("The song's mixer lacks its cables");
     if (cables != nullptr)
@@ -165,7 +170,7 @@ Cable* Mixer::connect(Terminal* source, Terminal* destination, std::string sourc
     if (owner == nullptr)
         throw std::bad_cast();
     if (cables == nullptr)
-        cables = std::make_unique<CableArray>(genRandomId(), "cables", this);
+        cables = std::make_unique<CableArray>(genRandomId(), names::text(names::parts::cables), this);
 
     const std::string name = (boost::format("%1% -> %2%") % label(source, sourceName) % label(destination, destinationName)).str();
     auto made = std::make_unique<Cable>(genRandomId(), name, cables.get(), source, destination, std::move(sourceName),

@@ -14,6 +14,8 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 std::string namedBy(TerminalBay& bay, int terminalNum, Terminal::Type type, bool isInput,
@@ -101,12 +103,12 @@ Terminal::~Terminal()
 std::unique_ptr<juce::XmlElement> Terminal::write() const
 {
     auto element = Object::write();
-    element->setAttribute(Utility::xml_names::terminalNum, terminalNum);
-    element->setAttribute(Utility::xml_names::terminalType, static_cast<int>(terminalType));
-    element->setAttribute(Utility::xml_names::isInput, isInput ? 1 : 0);
-    element->setAttribute(Utility::xml_names::hwIoIx, hwIoIx);
+    element->setAttribute(names::terminalNum, terminalNum);
+    element->setAttribute(names::terminalType, static_cast<int>(terminalType));
+    element->setAttribute(names::isInput, isInput ? 1 : 0);
+    element->setAttribute(names::hwIoIx, hwIoIx);
     for (const int pin : pins)
-        element->createNewChildElement(Utility::xml_names::pin)->setAttribute(Utility::xml_names::index, pin);
+        element->createNewChildElement(names::pin)->setAttribute(names::index, pin);
     return element;
 }
 

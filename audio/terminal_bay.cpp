@@ -1,5 +1,7 @@
 #include "audio/terminal_bay.h"
 
+#include "model/xml_names.h"
+
 #include "audio/connectable.h"
 #include "audio/feed_version.h"
 #include "audio/patchbay.h"
@@ -12,6 +14,8 @@
 #include <typeinfo>
 
 namespace Audio {
+
+namespace names = Utility::xml_names;
 
 Application::uuid generated_id(Application::Object::GenerateId generate, const Application::Object* parent,
                                const std::string& name)
@@ -52,9 +56,9 @@ Terminal& TerminalBay::adopt(std::unique_ptr<Terminal> terminal)
 TerminalBayArray::TerminalBayArray(std::string name, Application::Object* owner, GenerateId generate)
     : OwnedArray(generated_id(generate, owner, name), name, owner)
 {
-    for (const char* bay : { "inputs", "outputs" })
+    for (const auto* bay : { &names::parts::inputs, &names::parts::outputs })
     {
-        auto& added = emplace_back(std::make_unique<TerminalBay>(bay, this, generate));
+        auto& added = emplace_back(std::make_unique<TerminalBay>(names::text(*bay), this, generate));
         added.setName(std::string(added.name()));
     }
 }
@@ -65,21 +69,21 @@ std::unique_ptr<Terminal> readTerminal(const juce::XmlElement& element, Terminal
 {
     // The "parent" must name a bay of terminals: in a song the system wrote,
     // the bay being read, which registered itself a moment before.
-    if (dynamic_cast<TerminalBay*>(Application::Object::forId(Utility::read_text(element, "parent"))) == nullptr)
+    if (dynamic_cast<TerminalBay*>(Application::Object::forId(Utility::read_text(element, names::parent))) == nullptr)
         throw std::bad_cast();
     std::vector<int> pins;
     for (const auto* pin : element.getChildIterator())
-        pins.push_back(Utility::read_int(*pin, "index", 0));
-    const int type = Utility::read_int(element, "terminalType", 0);
+        pins.push_back(Utility::read_int(*pin, names::index, 0));
+    const int type = Utility::read_int(element, names::terminalType, 0);
     // Songs hold only channel terminals, which are never hardware: whatever
     // "hwIoIx" says (or its absence, which would read as port 0), reading a
     // song opens no MIDI port.
     constexpr int songTerminalIndex = -1;
     if (type != Terminal::audio && type != Terminal::midi)
         throw std::runtime_error("Unknown terminal type");
-    return std::make_unique<Terminal>(Application::objectId(&element), Utility::read_text(element, "name"), bay,
-                                      Utility::read_int(element, "terminalNum", 0), static_cast<Terminal::Type>(type),
-                                      Utility::read_int(element, "isInput", 0) != 0, std::move(pins),
+    return std::make_unique<Terminal>(Application::objectId(&element), Utility::read_text(element, names::name), bay,
+                                      Utility::read_int(element, names::terminalNum, 0), static_cast<Terminal::Type>(type),
+                                      Utility::read_int(element, names::isInput, 0) != 0, std::move(pins),
                                       songTerminalIndex, context);
 }
 

@@ -33,6 +33,8 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 constexpr const char* trackProcessorKey = "trackProcessor";
@@ -98,14 +100,14 @@ std::string copyName(const std::string& source)
 const juce::XmlElement& regionsElement(const juce::XmlElement& element)
 {
     for (const auto* child : element.getChildIterator())
-        if (Utility::read_text(*child, "name") == "regions")
+        if (child->getStringAttribute(names::name) == names::parts::regions.toString())
             return *child;
     throw std::runtime_error("A track lacks its regions");
 }
 
 Application::Object* parentNamedBy(const juce::XmlElement& element)
 {
-    const auto text = Utility::read_text(element, "parent");
+    const auto text = Utility::read_text(element, names::parent);
     return text == "root" ? nullptr : Application::Object::forId(text);
 }
 
@@ -159,7 +161,8 @@ std::ostream& operator<<(std::ostream& out, Track::Type type)
 }
 
 Track::Track(Type type, Application::Object* parent, Transport& transport)
-    : DocumentChild(genRandomId(), defaultName, parent), regions(genRandomId(), "regions", this),
+    : DocumentChild(genRandomId(), defaultName, parent),
+      regions(genRandomId(), names::text(names::parts::regions), this),
       document_(&songAbove(parent)), type_(checkedType(type))
 {
     audioId_.publish(id());
@@ -276,9 +279,9 @@ Track::Track(const Application::Document& document, const Track& source)
 }
 
 Track::Track(const juce::XmlElement* element, Transport& transport)
-    : DocumentChild(Application::objectId(element), Utility::read_text(*element, "name"), parentNamedBy(*element)),
-      manualName(Utility::read_bool(*element, "manualName", true)), regions(&regionsElement(*element)),
-      document_(&songAbove(parent())), type_(checkedType(Utility::read_int(*element, "trackType", 0)))
+    : DocumentChild(Application::objectId(element), Utility::read_text(*element, names::name), parentNamedBy(*element)),
+      manualName(Utility::read_bool(*element, names::manualName, true)), regions(&regionsElement(*element)),
+      document_(&songAbove(parent())), type_(checkedType(Utility::read_int(*element, names::trackType, 0)))
 {
     audioId_.publish(id());
     ownedProcessor_ = createTrackProcessor(type_, transport, *this);
@@ -296,12 +299,12 @@ Track::Track(const juce::XmlElement* element, Transport& transport)
     if (!regions.snapshot().empty())
         prepareForRegions_();
     ownedProcessor_->audition.store(playsMidi(type_));
-    color.store(juce::Colour::fromString(juce::String(Utility::read_text(*element, "color"))).getARGB());
-    solo.store(Utility::read_bool(*element, "solo", false));
-    hoverAudition = Utility::read_bool(*element, "hoverAudition", playsMidi(type_));
+    color.store(juce::Colour::fromString(juce::String(Utility::read_text(*element, names::color))).getARGB());
+    solo.store(Utility::read_bool(*element, names::solo, false));
+    hoverAudition = Utility::read_bool(*element, names::hoverAudition, playsMidi(type_));
     if (!hoverAudition)
-        ownedProcessor_->audition.store(Utility::read_bool(*element, "audition", false));
-    restore_state(*ownedProcessor_, Utility::read_text(*element, "processorState"));
+        ownedProcessor_->audition.store(Utility::read_bool(*element, names::audition, false));
+    restore_state(*ownedProcessor_, Utility::read_text(*element, names::processorState));
 }
 
 Application::IdMap Track::registerNewIdsRec()
@@ -449,23 +452,23 @@ Application::Object::Children Track::weakChildren()
 std::unique_ptr<juce::XmlElement> Track::write() const
 {
     auto element = Object::write();
-    element->setAttribute(Utility::xml_names::trackType, static_cast<int>(type_));
+    element->setAttribute(names::trackType, static_cast<int>(type_));
     const Channel* linked = channel_.load();
-    element->setAttribute(Utility::xml_names::channel, juce::String(qv::guid::toString(linked != nullptr ? linked->id() : Application::uuid {})));
+    element->setAttribute(names::channel, juce::String(qv::guid::toString(linked != nullptr ? linked->id() : Application::uuid {})));
     char colorText[9];
     std::snprintf(colorText, sizeof colorText, "%x", static_cast<unsigned>(color.load()));
-    element->setAttribute(Utility::xml_names::color, colorText);
+    element->setAttribute(names::color, colorText);
     const ChannelStripProcessor* linkedStrip = strip_.load();
-    Utility::write_bool(*element, Utility::xml_names::enabled, linkedStrip == nullptr || !linkedStrip->off.load());
-    Utility::write_bool(*element, Utility::xml_names::solo, solo.load());
+    Utility::write_bool(*element, names::enabled, linkedStrip == nullptr || !linkedStrip->off.load());
+    Utility::write_bool(*element, names::solo, solo.load());
     // The switch itself, not whether the track is heard now: another track's
     // solo at the moment of saving must not clear it.
     const TrackProcessor* renderer = processor_.load();
-    Utility::write_bool(*element, Utility::xml_names::audition, renderer != nullptr && renderer->audition.load());
-    Utility::write_bool(*element, Utility::xml_names::hoverAudition, hoverAudition);
-    Utility::write_bool(*element, Utility::xml_names::manualName, manualName);
+    Utility::write_bool(*element, names::audition, renderer != nullptr && renderer->audition.load());
+    Utility::write_bool(*element, names::hoverAudition, hoverAudition);
+    Utility::write_bool(*element, names::manualName, manualName);
     element->addChildElement(regions.write().release());
-    element->setAttribute(Utility::xml_names::processorState, juce::String(stateText(processor_.load())));
+    element->setAttribute(names::processorState, juce::String(stateText(processor_.load())));
     return element;
 }
 

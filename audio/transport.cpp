@@ -18,6 +18,8 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 Transport::PlayHead Transport::playHead;
 
 namespace {
@@ -27,7 +29,7 @@ constexpr const char* transportName = "transport";
 /// The parent an element names, as the object base resolves it: "root" is none.
 Application::Object* parentNamedBy(const juce::XmlElement* element)
 {
-    const auto text = Utility::read_text(*element, "parent");
+    const auto text = Utility::read_text(*element, names::parent);
     return text == "root" ? nullptr : Application::Object::forId(text);
 }
 
@@ -61,11 +63,11 @@ Transport::Transport(const juce::XmlElement* element, TransportHost& host)
     : Object(Application::objectId(element), transportName, parentNamedBy(element)), host_(host)
 {
     // A song without a usable tempo plays at 120, so that no conversion divides by zero.
-    bpm.store(Score::sanitize_tempo(Utility::read_double(*element, "bpm", Score::defaultTempo)));
+    bpm.store(Score::sanitize_tempo(Utility::read_double(*element, names::bpm, Score::defaultTempo)));
     bpmSnapshot.store(bpm.load());
-    const double beats = Utility::read_double(*element, "position", 0.0);
+    const double beats = Utility::read_double(*element, names::position, 0.0);
     position.store(beatsToSamples(beats, bpm.load()).value_or(0));
-    nextTake.store(Utility::read_int(*element, "nextTake", 0));
+    nextTake.store(Utility::read_int(*element, names::nextTake, 0));
     attachToEngine_();
 }
 
@@ -103,9 +105,9 @@ Application::Document* Transport::song() const noexcept
 std::unique_ptr<juce::XmlElement> Transport::write() const
 {
     auto element = Object::write();
-    Utility::write_double(*element, Utility::xml_names::bpm, bpm.load());
-    Utility::write_double(*element, Utility::xml_names::position, positionInBeats());
-    element->setAttribute(Utility::xml_names::nextTake, nextTake.load());
+    Utility::write_double(*element, names::bpm, bpm.load());
+    Utility::write_double(*element, names::position, positionInBeats());
+    element->setAttribute(names::nextTake, nextTake.load());
     return element;
 }
 

@@ -6,7 +6,7 @@ namespace Audio {
 
 namespace {
 
-constexpr const char* entryTag = "hwIoNameMapping";
+namespace xml = Utility::settings_keys::xml;
 
 juce::String text(const std::string& s)
 {
@@ -17,7 +17,7 @@ juce::XmlElement* entryFor(juce::XmlElement& map, const std::string& defaultName
 {
     const juce::String original = text(defaultName);
     for (auto* child : map.getChildIterator())
-        if (child->getStringAttribute("original") == original)
+        if (child->getStringAttribute(xml::original) == original)
             return child;
     return nullptr;
 }
@@ -25,8 +25,8 @@ juce::XmlElement* entryFor(juce::XmlElement& map, const std::string& defaultName
 /// An entry whose name is its default and that is enabled says nothing.
 void dropIfDefault(juce::XmlElement& map, juce::XmlElement& entry)
 {
-    if (entry.getStringAttribute("original") == entry.getStringAttribute("override")
-        && entry.getBoolAttribute("enabled", false))
+    if (entry.getStringAttribute(xml::original) == entry.getStringAttribute(xml::override)
+        && entry.getBoolAttribute(xml::enabled, false))
         map.removeChildElement(&entry, true);
 }
 
@@ -55,7 +55,7 @@ UserHardwareNames::Entry UserHardwareNames::get(const std::string& defaultName) 
     const juce::XmlElement* entry = map != nullptr ? entryFor(*map, defaultName) : nullptr;
     if (entry == nullptr)
         return { defaultName, true };
-    return { entry->getStringAttribute("override").toStdString(), entry->getBoolAttribute("enabled", true) };
+    return { entry->getStringAttribute(xml::override).toStdString(), entry->getBoolAttribute(xml::enabled, true) };
 }
 
 void UserHardwareNames::setName(const std::string& defaultName, const std::string& name)
@@ -65,15 +65,15 @@ void UserHardwareNames::setName(const std::string& defaultName, const std::strin
         map = std::make_unique<juce::XmlElement>(settingsKey);
     if (auto* entry = entryFor(*map, defaultName))
     {
-        entry->setAttribute("override", text(name));
+        entry->setAttribute(xml::override, text(name));
         dropIfDefault(*map, *entry);
     }
     else
     {
-        auto* added = map->createNewChildElement(entryTag);
-        added->setAttribute("original", text(defaultName));
-        added->setAttribute("override", text(name));
-        added->setAttribute("enabled", 1);
+        auto* added = map->createNewChildElement(xml::hwIoNameMapping);
+        added->setAttribute(xml::original, text(defaultName));
+        added->setAttribute(xml::override, text(name));
+        added->setAttribute(xml::enabled, 1);
     }
     store_(map.get());
 }
@@ -85,15 +85,15 @@ void UserHardwareNames::setEnabled(const std::string& defaultName, bool enabled)
         map = std::make_unique<juce::XmlElement>(settingsKey);
     if (auto* entry = entryFor(*map, defaultName))
     {
-        entry->setAttribute("enabled", enabled ? 1 : 0);
+        entry->setAttribute(xml::enabled, enabled ? 1 : 0);
         dropIfDefault(*map, *entry);
     }
     else
     {
-        auto* added = map->createNewChildElement(entryTag);
-        added->setAttribute("original", text(defaultName));
-        added->setAttribute("override", text(defaultName));
-        added->setAttribute("enabled", enabled ? 1 : 0);
+        auto* added = map->createNewChildElement(xml::hwIoNameMapping);
+        added->setAttribute(xml::original, text(defaultName));
+        added->setAttribute(xml::override, text(defaultName));
+        added->setAttribute(xml::enabled, enabled ? 1 : 0);
     }
     store_(map.get());
 }

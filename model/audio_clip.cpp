@@ -29,6 +29,8 @@
 
 namespace Audio {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 double songTempo(const Score::ClipRegistry& registry)
@@ -138,9 +140,9 @@ Clip::Clip(const Score::ClipRegistry& registry, std::int32_t take, double beats)
 }
 
 Clip::Clip(const juce::XmlElement* element)
-    : Score::Clip(element), tempo(Score::sanitize_tempo(Utility::read_double(*element, "tempo", Score::defaultTempo))),
-      sample_rate(Utility::read_double(*element, "sample_rate", 0.0)),
-      padSamples(std::max(0, Utility::read_int(*element, "padSamples", 0)))
+    : Score::Clip(element), tempo(Score::sanitize_tempo(Utility::read_double(*element, names::tempo, Score::defaultTempo))),
+      sample_rate(Utility::read_double(*element, names::sample_rate, 0.0)),
+      padSamples(std::max(0, Utility::read_int(*element, names::padSamples, 0)))
 {
     // The ".wav" gives the rate when it is read; until then a rate that cannot
     // be one stands for the engine's.
@@ -155,11 +157,11 @@ std::unique_ptr<juce::XmlElement> Clip::write() const
     if (auto asRead = element_as_read_())
         return asRead;
     auto element = Score::Clip::write();
-    Utility::write_double(*element, Utility::xml_names::tempo, tempo);
-    element->setAttribute(Utility::xml_names::padSamples, padSamples);
-    element->setAttribute(Utility::xml_names::beginSamples, padSamples);
-    element->setAttribute(Utility::xml_names::endSamples, padSamples);
-    Utility::write_double(*element, Utility::xml_names::sample_rate, sample_rate);
+    Utility::write_double(*element, names::tempo, tempo);
+    element->setAttribute(names::padSamples, padSamples);
+    element->setAttribute(names::beginSamples, padSamples);
+    element->setAttribute(names::endSamples, padSamples);
+    Utility::write_double(*element, names::sample_rate, sample_rate);
     return element;
 }
 

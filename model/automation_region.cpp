@@ -12,11 +12,13 @@
 
 namespace Score::Automation {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 Destination::Type destinationType(const juce::XmlElement& element)
 {
-    std::istringstream words(Utility::read_text(element, "type"));
+    std::istringstream words(Utility::read_text(element, names::type));
     std::string word;
     words >> word;
     if (word == "parameter")
@@ -31,25 +33,29 @@ std::optional<Destination> readDestination(const juce::XmlElement& element)
 {
     Destination destination;
     destination.type = destinationType(element);
-    destination.object = Application::Object::forId(Utility::read_text(element, "object"));
+    destination.object = Application::Object::forId(Utility::read_text(element, names::object));
     auto* target = dynamic_cast<DestinationTarget*>(destination.object);
     if (target == nullptr)
         return std::nullopt;
-    destination.processor = target->destinationProcessor(Utility::read_text(element, "processor"));
+    destination.processor = target->destinationProcessor(Utility::read_text(element, names::processor));
     if (destination.processor == nullptr)
         return std::nullopt;
-    destination.arg = Utility::read_int(element, "arg", 0);
-    destination.value = static_cast<float>(Utility::read_double(element, "value", 0.0));
-    destination.min = static_cast<float>(Utility::read_double(element, "min", 0.0));
-    destination.max = static_cast<float>(Utility::read_double(element, "max", 0.0));
+    destination.arg = Utility::read_int(element, names::arg, 0);
+    destination.value = static_cast<float>(Utility::read_double(element, names::value, 0.0));
+    destination.min = static_cast<float>(Utility::read_double(element, names::min, 0.0));
+    destination.max = static_cast<float>(Utility::read_double(element, names::max, 0.0));
     return destination;
 }
 
 CurveSegment readSegment(const juce::XmlElement& element)
 {
-    const auto value = [&](const char* name) { return static_cast<float>(Utility::read_double(element, name, 0.0)); };
-    return CurveSegment { Utility::read_double(element, "timeBegin", 0.0), Utility::read_double(element, "timeEnd", 0.0),
-                          value("startValue"), value("curvature"), value("inflection"), value("endValue") };
+    const auto value = [&](const juce::Identifier& name) {
+        return static_cast<float>(Utility::read_double(element, name, 0.0));
+    };
+    return CurveSegment { Utility::read_double(element, names::timeBegin, 0.0),
+                          Utility::read_double(element, names::timeEnd, 0.0),
+                          value(names::startValue), value(names::curvature),
+                          value(names::inflection), value(names::endValue) };
 }
 
 std::string processorText(const Destination& destination)
@@ -72,8 +78,8 @@ Region::Region(Application::uuid id, std::string name, Object* parent, const qv:
 }
 
 Region::Region(const juce::XmlElement* element)
-    : Score::Region(element, false), revertDestOnExit(Utility::read_bool(*element, "revertDestOnExit", false)),
-      triggerTime(Utility::read_int(*element, "triggerTime", 0))
+    : Score::Region(element, false), revertDestOnExit(Utility::read_bool(*element, names::revertDestOnExit, false)),
+      triggerTime(Utility::read_int(*element, names::triggerTime, 0))
 {
 }
 
@@ -82,14 +88,14 @@ std::shared_ptr<Region> Region::read(const juce::XmlElement& element)
     auto region = std::make_shared<Region>(&element);
 
     std::vector<Destination> destinations;
-    if (const auto* list = Utility::child_ignoring_case(element, "destinations"))
+    if (const auto* list = Utility::child_ignoring_case(element, names::destinations))
         for (const auto* child : list->getChildIterator())
             if (auto destination = readDestination(*child))
                 destinations.push_back(*destination);
     region->destinations(std::move(destinations));
 
     Curve segments;
-    if (const auto* curve = Utility::child_ignoring_case(element, "AutomationCurve"))
+    if (const auto* curve = Utility::child_ignoring_case(element, names::AutomationCurve))
         for (const auto* child : curve->getChildIterator())
             segments.push_back(readSegment(*child));
     const auto span = region->time();
@@ -101,38 +107,38 @@ std::shared_ptr<Region> Region::read(const juce::XmlElement& element)
 std::unique_ptr<juce::XmlElement> Region::write() const
 {
     auto element = Score::Region::write();
-    auto* list = element->createNewChildElement(Utility::xml_names::destinations);
-    auto* curveElement = new juce::XmlElement("AutomationCurve");
+    auto* list = element->createNewChildElement(names::destinations);
+    auto* curveElement = new juce::XmlElement(names::AutomationCurve);
     {
         std::lock_guard destinationsLock(destinationsMutex_);
         for (const Destination& destination : destinations_)
         {
-            auto* child = list->createNewChildElement(Utility::xml_names::destination);
-            child->setAttribute(Utility::xml_names::type, destination.type == Destination::Parameter ? "parameter" : "program");
-            child->setAttribute(Utility::xml_names::object, destination.object != nullptr
+            auto* child = list->createNewChildElement(names::destination);
+            child->setAttribute(names::type, destination.type == Destination::Parameter ? "parameter" : "program");
+            child->setAttribute(names::object, destination.object != nullptr
                                               ? juce::String(qv::guid::toString(destination.object->id()))
                                               : juce::String());
-            child->setAttribute(Utility::xml_names::processor, juce::String(processorText(destination)));
-            child->setAttribute(Utility::xml_names::arg, destination.arg);
-            Utility::write_double(*child, Utility::xml_names::value, destination.value);
-            Utility::write_double(*child, Utility::xml_names::min, destination.min);
-            Utility::write_double(*child, Utility::xml_names::max, destination.max);
+            child->setAttribute(names::processor, juce::String(processorText(destination)));
+            child->setAttribute(names::arg, destination.arg);
+            Utility::write_double(*child, names::value, destination.value);
+            Utility::write_double(*child, names::min, destination.min);
+            Utility::write_double(*child, names::max, destination.max);
         }
         std::lock_guard curveLock(curveMutex_);
         for (const CurveSegment& segment : curve_)
         {
-            auto* child = curveElement->createNewChildElement(Utility::xml_names::segment);
-            Utility::write_double(*child, Utility::xml_names::timeBegin, segment.timeBegin);
-            Utility::write_double(*child, Utility::xml_names::timeEnd, segment.timeEnd);
-            Utility::write_double(*child, Utility::xml_names::startValue, segment.startValue);
-            Utility::write_double(*child, Utility::xml_names::curvature, segment.curvature);
-            Utility::write_double(*child, Utility::xml_names::inflection, segment.inflection);
-            Utility::write_double(*child, Utility::xml_names::endValue, segment.endValue);
+            auto* child = curveElement->createNewChildElement(names::segment);
+            Utility::write_double(*child, names::timeBegin, segment.timeBegin);
+            Utility::write_double(*child, names::timeEnd, segment.timeEnd);
+            Utility::write_double(*child, names::startValue, segment.startValue);
+            Utility::write_double(*child, names::curvature, segment.curvature);
+            Utility::write_double(*child, names::inflection, segment.inflection);
+            Utility::write_double(*child, names::endValue, segment.endValue);
         }
     }
     element->addChildElement(curveElement);
-    Utility::write_bool(*element, Utility::xml_names::revertDestOnExit, revertDestOnExit.load());
-    element->setAttribute(Utility::xml_names::triggerTime, triggerTime.load());
+    Utility::write_bool(*element, names::revertDestOnExit, revertDestOnExit.load());
+    element->setAttribute(names::triggerTime, triggerTime.load());
     return element;
 }
 

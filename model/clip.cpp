@@ -13,14 +13,16 @@
 
 namespace Score {
 
+namespace names = Utility::xml_names;
+
 Clip::Clip(const ClipRegistry& registry, std::int32_t take)
     : Object(genRandomId(), "Clip " + std::to_string(take), const_cast<ClipRegistry*>(&registry)), take(take)
 {
 }
 
 Clip::Clip(const juce::XmlElement* element)
-    : Object(element), take(Utility::read_int(*element, "take", 0)),
-      offset(Utility::read_double(*element, "offset", 0.0)), elementAsRead_(std::make_unique<juce::XmlElement>(*element))
+    : Object(element), take(Utility::read_int(*element, names::take, 0)),
+      offset(Utility::read_double(*element, names::offset, 0.0)), elementAsRead_(std::make_unique<juce::XmlElement>(*element))
 {
 }
 
@@ -48,7 +50,8 @@ std::unique_ptr<juce::XmlElement> Clip::element_as_read_() const
     for (int i = 0; i < elementAsRead_->getNumAttributes(); ++i)
     {
         const auto name = elementAsRead_->getAttributeName(i);
-        if (name != "name" && name != "id" && name != "parent")
+        if (name != names::name.toString() && name != names::id.toString()
+            && name != names::parent.toString())
             element->setAttribute(name, elementAsRead_->getAttributeValue(i));
     }
     for (const auto* child : elementAsRead_->getChildIterator())
@@ -75,9 +78,9 @@ void Clip::carry_unreadable_media_(const boost::filesystem::path& songFolder, co
 std::unique_ptr<juce::XmlElement> Clip::write() const
 {
     auto element = Object::write();
-    element->setAttribute(Utility::xml_names::clipType, clip_type());
-    element->setAttribute(Utility::xml_names::take, take);
-    Utility::write_double(*element, Utility::xml_names::offset, offset.load());
+    element->setAttribute(names::clipType, clip_type());
+    element->setAttribute(names::take, take);
+    Utility::write_double(*element, names::offset, offset.load());
     return element;
 }
 

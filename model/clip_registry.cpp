@@ -1,5 +1,7 @@
 #include "model/clip_registry.h"
 
+#include "model/xml_names.h"
+
 #include "application/document.h"
 #include "model/audio_clip.h"
 #include "model/exceptions.h"
@@ -13,6 +15,8 @@
 #include <unordered_map>
 
 namespace Score {
+
+namespace names = Utility::xml_names;
 
 namespace {
 
@@ -31,7 +35,7 @@ void checkClipIds(const juce::XmlElement& registry)
         const auto id = Application::objectId(child);
         if (id.is_nil())
             continue;
-        const int clipType = Utility::read_int(*child, "clipType", 0);
+        const int clipType = Utility::read_int(*child, names::clipType, 0);
         const auto [first, added] = typeOf.emplace(id, clipType);
         if (!added)
             throw Application::Exception(std::string("the ") + clipKind(clipType) + " " + qv::guid::toString(id)
@@ -68,7 +72,7 @@ ClipRegistry::ClipRegistry(const juce::XmlElement* element, Audio::StereoPool& p
     checkClipIds(*element);
     for (const auto* child : element->getChildIterator())
     {
-        const int clipType = Utility::read_int(*child, "clipType", 0);
+        const int clipType = Utility::read_int(*child, names::clipType, 0);
         if (clipType != 0 && clipType != 1)
             throw Application::Exception("Incorrect clip type: " + std::to_string(clipType));
         std::shared_ptr<Clip> clip;

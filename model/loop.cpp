@@ -17,18 +17,21 @@
 
 namespace Score {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
-/// The record-loop name of a loop element: the legacy "recordLoop" id names a
-/// live loop whose name is taken; otherwise "recordLoopName".
+/// The record-loop name of a loop element: the legacy id of a record loop
+/// names a live loop whose name is taken; otherwise its "recordLoopName".
 std::string recordLoopNameOf(const juce::XmlElement& element)
 {
-    if (element.hasAttribute("recordLoop"))
+    if (element.hasAttribute(names::legacy::recordLoop))
     {
-        const auto* named = dynamic_cast<const Loop*>(Application::Object::forId(Utility::read_text(element, "recordLoop")));
+        const auto* named
+            = dynamic_cast<const Loop*>(Application::Object::forId(Utility::read_text(element, names::legacy::recordLoop)));
         return named != nullptr ? named->name() : std::string();
     }
-    return Utility::read_text(element, "recordLoopName");
+    return Utility::read_text(element, names::recordLoopName);
 }
 
 /// The clip of the song's registry that a child element's "id" names, or
@@ -38,27 +41,27 @@ std::shared_ptr<Clip> clipNamedBy(const ClipRegistry* registry, const juce::XmlE
 {
     if (registry == nullptr || child == nullptr)
         return nullptr;
-    const auto id = qv::guid::fromString(Utility::read_text(*child, "id"));
+    const auto id = qv::guid::fromString(Utility::read_text(*child, names::id));
     auto clip = registry->find(id);
     if (clip == nullptr && !id.is_nil())
         missing = id;
     return clip;
 }
 
-void writeTakeReference(juce::XmlElement& element, const char* tag, const Application::uuid& id)
+void writeTakeReference(juce::XmlElement& element, const juce::Identifier& tag, const Application::uuid& id)
 {
-    element.createNewChildElement(tag)->setAttribute(Utility::xml_names::id, juce::String(qv::guid::toString(id)));
+    element.createNewChildElement(tag)->setAttribute(names::id, juce::String(qv::guid::toString(id)));
 }
 
-/// The clip id of the legacy form: the tag of the first child of the child named "mru_clips_".
+/// The clip id of the legacy form: the tag of the first child of the child so named.
 const juce::XmlElement* legacyCurrentTake(const juce::XmlElement& element, juce::XmlElement& holder)
 {
     for (const auto* child : element.getChildIterator())
-        if (child->getStringAttribute("name") == "mru_clips_")
+        if (child->getStringAttribute(names::name) == names::legacy::mru_clips_.toString())
         {
             if (const auto* first = child->getFirstChildElement())
             {
-                holder.setAttribute(Utility::xml_names::id, first->getTagName());
+                holder.setAttribute(names::id, first->getTagName());
                 return &holder;
             }
             return nullptr;
@@ -79,13 +82,13 @@ Loop::Loop(Application::uuid id, std::string name, Object* parent, const qv::int
 
 Loop::Loop(const juce::XmlElement* element)
     : Region(element, false), recordLoopName(recordLoopNameOf(*element)),
-      playOffset(Utility::read_double(*element, "playOffset", 0.0)),
-      playLooped(Utility::read_bool(*element, "playLooped", true)),
-      locked(Utility::read_bool(*element, "locked", false)),
-      tempoAdjust(Utility::read_bool(*element, "tempoAdjust", false)),
-      retrigger(Utility::read_bool(*element, "retrigger", false)),
-      CCOrPgmValue(Utility::read_int(*element, "CCOrPgmValue", -1)),
-      pitchChgSemis(Utility::read_int(*element, "pitchChgSemis", 0))
+      playOffset(Utility::read_double(*element, names::playOffset, 0.0)),
+      playLooped(Utility::read_bool(*element, names::playLooped, true)),
+      locked(Utility::read_bool(*element, names::locked, false)),
+      tempoAdjust(Utility::read_bool(*element, names::tempoAdjust, false)),
+      retrigger(Utility::read_bool(*element, names::retrigger, false)),
+      CCOrPgmValue(Utility::read_int(*element, names::CCOrPgmValue, -1)),
+      pitchChgSemis(Utility::read_int(*element, names::pitchChgSemis, 0))
 {
 }
 
@@ -94,10 +97,10 @@ std::shared_ptr<Loop> Loop::read(const juce::XmlElement& element)
     auto loop = std::make_shared<Loop>(&element);
     const Application::Document* song = Application::song_of(loop->parent());
     const ClipRegistry* registry = song != nullptr ? &song->clipRegistry : nullptr;
-    loop->panic_take(clipNamedBy(registry, Utility::child_ignoring_case(element, "panicPerformance"),
+    loop->panic_take(clipNamedBy(registry, Utility::child_ignoring_case(element, names::panicPerformance),
                                  loop->missingPanicTake_));
-    juce::XmlElement legacy("performance");
-    const auto* current = Utility::child_ignoring_case(element, "performance");
+    juce::XmlElement legacy(names::performance);
+    const auto* current = Utility::child_ignoring_case(element, names::performance);
     if (current == nullptr)
         current = legacyCurrentTake(element, legacy);
     if (current != nullptr)
@@ -108,22 +111,22 @@ std::shared_ptr<Loop> Loop::read(const juce::XmlElement& element)
 std::unique_ptr<juce::XmlElement> Loop::write() const
 {
     auto element = Region::write();
-    element->setAttribute(Utility::xml_names::recordLoopName, juce::String::fromUTF8(recordLoopName.c_str()));
-    Utility::write_double(*element, Utility::xml_names::playOffset, playOffset.load());
-    Utility::write_bool(*element, Utility::xml_names::playLooped, playLooped.load());
-    Utility::write_bool(*element, Utility::xml_names::locked, locked.load());
-    Utility::write_bool(*element, Utility::xml_names::tempoAdjust, tempoAdjust.load());
-    element->setAttribute(Utility::xml_names::pitchChgSemis, pitchChgSemis.load());
-    Utility::write_bool(*element, Utility::xml_names::retrigger, retrigger.load());
-    element->setAttribute(Utility::xml_names::CCOrPgmValue, CCOrPgmValue.load());
+    element->setAttribute(names::recordLoopName, juce::String::fromUTF8(recordLoopName.c_str()));
+    Utility::write_double(*element, names::playOffset, playOffset.load());
+    Utility::write_bool(*element, names::playLooped, playLooped.load());
+    Utility::write_bool(*element, names::locked, locked.load());
+    Utility::write_bool(*element, names::tempoAdjust, tempoAdjust.load());
+    element->setAttribute(names::pitchChgSemis, pitchChgSemis.load());
+    Utility::write_bool(*element, names::retrigger, retrigger.load());
+    element->setAttribute(names::CCOrPgmValue, CCOrPgmValue.load());
     if (const auto current = current_take())
-        writeTakeReference(*element, "performance", current->id());
+        writeTakeReference(*element, names::performance, current->id());
     else if (!missingTake_.is_nil())
-        writeTakeReference(*element, "performance", missingTake_);
+        writeTakeReference(*element, names::performance, missingTake_);
     if (const auto panic = panic_take())
-        writeTakeReference(*element, "panicPerformance", panic->id());
+        writeTakeReference(*element, names::panicPerformance, panic->id());
     else if (!missingPanicTake_.is_nil())
-        writeTakeReference(*element, "panicPerformance", missingPanicTake_);
+        writeTakeReference(*element, names::panicPerformance, missingPanicTake_);
     return element;
 }
 

@@ -11,6 +11,8 @@
 
 namespace Application {
 
+namespace names = Utility::xml_names;
+
 std::recursive_mutex Object::staticMutex_;
 Object* Object::root = nullptr;
 std::unordered_map<uuid, Object*, UuidHash> Object::idToIdx_;
@@ -18,7 +20,7 @@ std::unordered_multimap<uuid, Object*, UuidHash> Object::waiting_;
 
 namespace {
 
-std::string attributeText(const juce::XmlElement* element, const char* name)
+std::string attributeText(const juce::XmlElement* element, const juce::Identifier& name)
 {
     return element->getStringAttribute(name).toStdString();
 }
@@ -45,10 +47,10 @@ Object::Object(uuid id, std::string name, Object* parent)
 }
 
 Object::Object(const juce::XmlElement* element)
-    : id_(qv::guid::fromString(attributeText(element, "id"))), parent_(nullptr),
-      name_(attributeText(element, "name"))
+    : id_(qv::guid::fromString(attributeText(element, names::id))), parent_(nullptr),
+      name_(attributeText(element, names::name))
 {
-    const auto parentText = attributeText(element, "parent");
+    const auto parentText = attributeText(element, names::parent);
     std::lock_guard lock(staticMutex_);
     if (parentText != "root")
         parent_ = forId(qv::guid::fromString(parentText));
@@ -112,9 +114,9 @@ std::unique_ptr<juce::XmlElement> Object::write() const
         Utility::fatal("object type without element name");
     const auto* tag = elementTag(type());
     auto element = tag != nullptr ? std::make_unique<juce::XmlElement>(*tag) : std::make_unique<juce::XmlElement>(elementName);
-    element->setAttribute(Utility::xml_names::name, juce::String::fromUTF8(name_.c_str()));
-    element->setAttribute(Utility::xml_names::id, juce::String(qv::guid::toString(id_)));
-    element->setAttribute(Utility::xml_names::parent, parent_ != nullptr ? juce::String(qv::guid::toString(parent_->id_))
+    element->setAttribute(names::name, juce::String::fromUTF8(name_.c_str()));
+    element->setAttribute(names::id, juce::String(qv::guid::toString(id_)));
+    element->setAttribute(names::parent, parent_ != nullptr ? juce::String(qv::guid::toString(parent_->id_))
                                                        : juce::String("root"));
     return element;
 }
@@ -207,7 +209,7 @@ bool Object::isRegistered_(const uuid& id)
 
 uuid objectId(const juce::XmlElement* element)
 {
-    return qv::guid::fromString(attributeText(element, "id"));
+    return qv::guid::fromString(attributeText(element, names::id));
 }
 
 } // namespace Application

@@ -14,11 +14,13 @@
 
 namespace Score {
 
+namespace names = Utility::xml_names;
+
 namespace {
 
 const juce::XmlElement& intervalOf(const juce::XmlElement* element)
 {
-    const auto* interval = Utility::child_ignoring_case(*element, "Doubleinterval");
+    const auto* interval = Utility::child_ignoring_case(*element, names::Doubleinterval);
     if (interval == nullptr)
         throw std::runtime_error("A region of the song has no time span (\"Doubleinterval\")");
     return *interval;
@@ -32,9 +34,9 @@ Region::Region(Application::uuid id, std::string name, Object* parent, const qv:
 }
 
 Region::Region(const juce::XmlElement* element, bool)
-    : Object(element), begin_(Utility::read_double(intervalOf(element), "begin", 0.0)),
-      end_(Utility::read_double(intervalOf(element), "end", 0.0)),
-      type_(static_cast<Type>(Utility::read_int(*element, "regionType", 0)))
+    : Object(element), begin_(Utility::read_double(intervalOf(element), names::begin, 0.0)),
+      end_(Utility::read_double(intervalOf(element), names::end, 0.0)),
+      type_(static_cast<Type>(Utility::read_int(*element, names::regionType, 0)))
 {
     // A span written backwards would break the time-ordered searches.
     if (end_.load() < begin_.load())
@@ -69,10 +71,10 @@ void Region::changed_() noexcept
 std::unique_ptr<juce::XmlElement> Region::write() const
 {
     auto element = Object::write();
-    auto* interval = element->createNewChildElement(Utility::xml_names::Doubleinterval);
-    Utility::write_double(*interval, Utility::xml_names::begin, begin_.load());
-    Utility::write_double(*interval, Utility::xml_names::end, end_.load());
-    element->setAttribute(Utility::xml_names::regionType, static_cast<int>(type_));
+    auto* interval = element->createNewChildElement(names::Doubleinterval);
+    Utility::write_double(*interval, names::begin, begin_.load());
+    Utility::write_double(*interval, names::end, end_.load());
+    element->setAttribute(names::regionType, static_cast<int>(type_));
     return element;
 }
 
@@ -89,7 +91,7 @@ std::shared_ptr<Region> Region::make_region(RegionSequence* sequence, const qv::
 
 std::shared_ptr<Region> read_region(const juce::XmlElement& element)
 {
-    const auto type = Utility::read_int(element, "regionType", 0);
+    const auto type = Utility::read_int(element, names::regionType, 0);
     if (type == Region::RecordLoop || type == Region::PlayLoop)
         return Loop::read(element);
     return Automation::Region::read(element);

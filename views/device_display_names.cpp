@@ -2,6 +2,7 @@
 
 #include "audio/patchbay.h"
 #include "audio/user_hardware_names.h"
+#include "model/settings_keys.h"
 #include "model/xml_values.h"
 
 namespace views {
@@ -19,8 +20,8 @@ std::string device_display_names::display_name(const std::string& device) const
 {
     const auto original = juce::String::fromUTF8(device.c_str());
     for (const auto* entry : map_->getChildIterator())
-        if (entry->getStringAttribute("original") == original)
-            return entry->getStringAttribute("override").toStdString();
+        if (entry->getStringAttribute(Utility::settings_keys::xml::original) == original)
+            return entry->getStringAttribute(Utility::settings_keys::xml::override).toStdString();
     return device;
 }
 

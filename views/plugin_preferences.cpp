@@ -249,10 +249,11 @@ void plugin_preferences::store_plugin_dirs_()
 
 void store_plugin_dirs()
 {
-    juce::XmlElement dirs("storedPluginDirs");
+    juce::XmlElement dirs(Utility::settings_keys::storedPluginDirs);
     const auto& path = app().plugin_search_path();
     for (int i = 0; i < path.getNumPaths(); ++i)
-        dirs.createNewChildElement("pluginDir")->setAttribute("path", juce::File(path[i]).getFullPathName());
+        dirs.createNewChildElement(Utility::settings_keys::xml::pluginDir)
+            ->setAttribute(Utility::settings_keys::xml::path, juce::File(path[i]).getFullPathName());
     auto& properties = app().properties();
     properties.getUserSettings()->setValue(Utility::settings_keys::storedPluginDirs,
                                            juce::String(one_line_document(dirs)));

@@ -2,6 +2,7 @@
 // the open device, the device, rate and buffer-size changes with their
 // fallbacks and refusals, the user's device names, and its lists' sizes.
 #include "application/settings.h"
+#include "audio/patchbay.h"
 #include "audio/transport.h"
 #include "tests/views/preferences_engine.h"
 #include "ui_toolkit/combo_box.h"
@@ -84,6 +85,17 @@ TEST_F(AudioTab, DevicesAreListedAndPickedUnderTheUsersNames)
     // No such item: nothing happens.
     EXPECT_FALSE(tab.on_output_device_changed("Nowhere"));
     EXPECT_EQ(device()->getName(), "Trio");
+}
+
+TEST_F(AudioTab, ADeviceRenamedThroughThePatchBayIsListedAndPickedUnderItsNewName)
+{
+    Audio::Patchbay::userOverride("Studio Interface", std::string("Front desk"));
+    auto& tab = open();
+    const auto& listed = items(tab.output_device_field);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Front desk"), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "Studio Interface"), listed.end());
+    ASSERT_TRUE(tab.on_output_device_changed("Front desk"));
+    EXPECT_EQ(device()->getName(), "Studio Interface");
 }
 
 TEST_F(AudioTab, PickingTheOpenDeviceChangesNothingAndAFailedOneFallsBack)

@@ -94,6 +94,18 @@ TEST_F(PluginsTab, FolderEditsShowAndAreStoredAtOnce)
     EXPECT_EQ(app.plugin_search_path().getNumPaths(), 0);
 }
 
+TEST_F(PluginsTab, TheStoredFoldersAreTheSearchPathOfTheNextStart)
+{
+    page->add_folders({ "/opt/vst", "/opt/lv2" });
+    auto& app = Application::Application::get().pimpl();
+    app.plugin_search_path() = juce::FileSearchPath();
+    app.build_plugin_search_path();
+    Folders read;
+    for (int i = 0; i < app.plugin_search_path().getNumPaths(); ++i)
+        read.push_back(app.plugin_search_path()[i].getFullPathName().toStdString());
+    EXPECT_EQ(read, (Folders { "/opt/vst", "/opt/lv2" }));
+}
+
 TEST(PluginRow, ShowsTheDescriptionWithTheFormatSuffixAndKeepsItsStripe)
 {
     Application::Application::get().pimpl().initialize();
