@@ -13,7 +13,7 @@ import unittest
 import wave
 import xml.etree.ElementTree as ElementTree
 
-from harness import wait_until
+from harness import Timeout, wait_until
 from pictures import differing_pixels
 from songs import SongCase, TITLE, project_file, save_again, save_through_dialog, type_path_into_chooser
 
@@ -101,12 +101,26 @@ class WindowControls(SongCase):
         save_through_dialog(app, os.path.join(songs, "Exported.vyr"))
         self.menu_item(app, IMPORT_ITEM)
         type_path_into_chooser(app, app.dialog(r"Import Loops"), tone)
-        time.sleep(2)  # the import's progress overlay comes and goes
-        app.click(*IMPORTED_LOOP)
-        time.sleep(0.5)
 
-        self.menu_item(app, EXPORT_ITEM)
-        chooser = app.dialog(r"Export To Directory\.\.\.")
+        # The import's progress overlay takes the clicks until the loop is
+        # there (a slow machine takes longer): the loop is picked again until
+        # Export Selected has something to export.
+        export_title = r"Export To Directory\.\.\."
+
+        def export_chooser():
+            try:
+                return app.dialog(export_title, timeout=1.0)  # opened late by the try before
+            except Timeout:
+                pass
+            try:
+                app.click(*IMPORTED_LOOP)
+                time.sleep(0.5)
+                self.menu_item(app, EXPORT_ITEM)
+                return app.dialog(export_title, timeout=10.0)
+            except Timeout:
+                return None
+
+        chooser = wait_until("the export chooser", export_chooser, timeout=120, interval=0)
         app.wait_settled(chooser)
         self.shot(app, "export-chooser-opens", chooser)
         target = os.path.join(self.desktop.home, "Bounces")
