@@ -146,8 +146,12 @@ TEST(RealtimeProbe, watches_threads_found_by_name_from_within_them)
         {
             if (go.exchange(false))
             {
-                auto made = std::make_unique<int>(3);
-                (void)syscall(SYS_getpid);
+                {
+                    // Freed before the main thread hears it is done.
+                    auto made = std::make_unique<int>(3);
+                    asm volatile("" : : "r"(made.get()) : "memory");
+                    (void)syscall(SYS_getpid);
+                }
                 done = true;
             }
             std::this_thread::sleep_for(100us);
