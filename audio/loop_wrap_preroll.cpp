@@ -36,6 +36,19 @@ int playingBudget(int blockFrames)
     return std::max(blockFrames / 2, RubberbandLoopPlayer::chunkFrames);
 }
 
+/// The work of a block before a start `framesLeft` frames ahead of this
+/// block's: what the whole lead gives a spare player (half the lead's
+/// frames), spread over the blocks left. A spare set at the lead's beginning
+/// gets half a block per block; one set again late (a tempo change or an
+/// edit just before the start gives it other ratios) gets more, and is ready
+/// all the same when its start comes.
+int startupBudget(int blockFrames, std::int64_t framesLeft)
+{
+    const std::int64_t blocksLeft = std::max<std::int64_t>(1, framesLeft / blockFrames);
+    const auto lead = static_cast<std::int64_t>(prerollFrames(blockFrames) / 2.0);
+    return std::max(playingBudget(blockFrames), static_cast<int>((lead + blocksLeft - 1) / blocksLeft));
+}
+
 } // namespace
 
 // audio thread
@@ -68,7 +81,7 @@ bool AudioTrackProcessor::prerollWrap_(const Block& block)
     // regions), the block after it starts them.
     const Block then { (p + block.n) * perFrame, (p + 2 * block.n) * perFrame, block.n, block.rate, tempo_, block.margin };
 
-    prerollStandby_(after, &then, playingBudget(block.n), false);
+    prerollStandby_(after, &then, startupBudget(block.n, wrap - here), false);
     return true;
 }
 
@@ -102,7 +115,7 @@ void AudioTrackProcessor::prerollNext_(const Block& block)
         return;
     const auto p = static_cast<double>(nextStart_.frame);
     const Block target { p * perFrame, (p + block.n) * perFrame, block.n, block.rate, tempo_, block.margin };
-    prerollStandby_(target, nullptr, playingBudget(block.n), true);
+    prerollStandby_(target, nullptr, startupBudget(block.n, nextStart_.frame - std::llround(block.begin / perFrame)), true);
 }
 
 // audio thread

@@ -223,6 +223,24 @@ TEST(LoopWrapPreroll, AnEditBetweenThePrerollAndTheWrapIsMadeReadyAgain)
     }
 }
 
+TEST(LoopWrapPreroll, ATempoChangeJustBeforeTheWrapLeavesEveryLoopItStartsReady)
+{
+    // The spare, made ready at the old tempo, is set again for the new
+    // one's ratios with only a few blocks left before the wrap (at 90 bpm,
+    // as at 120, the song loop's start falls on a whole frame); a change
+    // long before the wrap is the case that was always ready.
+    for (const Layout& layout : { layouts[0], layouts[2] })
+        for (const int blocksBefore : { 1, 2, 5, 12, 300 })
+        {
+            SCOPED_TRACE(::testing::Message() << layout.name << ", the tempo lowered " << blocksBefore << " blocks before the wrap");
+            const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / 120.0 * rate / block);
+            const Edit edit { secondWrap - blocksBefore, [](vyr::test::audio_track_song& s) {
+                                 (void)s.transport().postCommand(Audio::TransportCommand::SetTempo, 90.0);
+                             } };
+            EXPECT_EQ(threePasses(layout, true, &edit).unreadyAfterEdit, 0u);
+        }
+}
+
 /// The groove's first two seconds when playing starts at song sample `from`
 /// after the transport stood there for `standing` blocks, and the stretched
 /// starts that were not ready when they played.

@@ -16,12 +16,14 @@ TRACKS = 32
 SONG_TEMPO = 120.0
 RATE = 48000
 BEATS = 4
-# 48 seconds at the song's tempo. The first wrap of the loop is where each
-# track's spare player plays for the first time, and its stretcher's buffers
-# become resident (half a megabyte a track, once): a short song puts that in
-# the first minute, which the soak's memory check leaves out as start-up, and
-# gives ten minutes twelve wraps.
-SONG_BEATS = 96
+# 8 seconds at the song's tempo. A player's stretcher buffers are made in
+# full when the song opens but written a part further at each of the first
+# wraps it plays (about six), and that part only then becomes resident:
+# some 60 MiB for the 32 tracks, after which resident memory stays flat
+# wrap after wrap, at any tempo. A short song puts those wraps in the first
+# minute, which the soak's memory check leaves out as start-up, and gives
+# ten minutes some 70 wraps.
+SONG_BEATS = 16
 
 
 def clip_tempo(index):

@@ -81,6 +81,11 @@ class Soak(SongCase):
             faults.append(f"the output fell silent at {quiet} s")
         if clipped:
             faults.append(f"the output clipped at {clipped} s")
+        # The baseline is the second minute: over the song loop's first six
+        # wraps (some 40 s of the soak's song) every player writes its
+        # stretchers' buffers a part further and that part becomes resident,
+        # 45 MiB in all, made in full when the song opened; from there
+        # resident memory stays flat, wrap after wrap, at either tempo.
         second = [kib for t, kib in resident if 60.0 <= t < 120.0]
         last = [kib for t, kib in resident if t >= resident[-1][0] - 60.0]
         if second and PLAY_SECONDS >= 180.0:
