@@ -2,7 +2,7 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
-#include "arrangement/surface_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/transport.h"
 #include "ui_toolkit/image_button.h"
 

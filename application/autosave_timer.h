@@ -2,7 +2,7 @@
 // When a song autosaves by itself: a timer on the main loop looks every ten
 // seconds and autosaves while the transport is stopped, once a minute has
 // passed since the last autosave of any origin.
-#include "platform/repeating_timer.h"
+#include "base/repeating_timer.h"
 
 #include <chrono>
 #include <functional>

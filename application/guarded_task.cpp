@@ -1,6 +1,6 @@
 #include "application/guarded_task.h"
 
-#include "platform/dispatch.h"
+#include "base/dispatch.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"

@@ -5,9 +5,9 @@
 #include "application/app_root.h"
 #include "application/application.h"
 #include "application/guarded_task.h"
+#include "base/main_loop.h"
+#include "base/resident_memory.h"
 #include "platform/gtk_session.h"
-#include "platform/main_loop.h"
-#include "platform/resident_memory.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 

@@ -2,14 +2,14 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
-#if __has_include("arrangement/plugin_menu.h")
-#include "arrangement/plugin_menu.h"
+#if __has_include("arrangement/panel/plugin_menu.h")
+#include "arrangement/panel/plugin_menu.h"
 #define VYR_HAS_PLUGIN_MENU 1
 #endif
-#include "audio/context.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/channel.h"
+#include "audio/context.h"
 #include "audio/insert.h"
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/stage.h"

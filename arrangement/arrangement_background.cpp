@@ -2,8 +2,8 @@
 
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/track.h"
 #include "ui_toolkit/glyph_layout.h"
 #include "ui_toolkit/render_inplace.h"

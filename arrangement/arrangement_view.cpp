@@ -2,10 +2,10 @@
 
 #include "application/application.h"
 #include "application/document.h"
-#include "arrangement/surface_node.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/panel/track_panel.h"
+#include "arrangement/surface/surface_node.h"
 #include "arrangement/track_colors.h"
-#include "arrangement/track_node.h"
-#include "arrangement/track_panel.h"
 #include "audio/cable.h"
 #include "audio/channel.h"
 #include "audio/connect_terminals.h"

@@ -1,9 +1,9 @@
 // Opening, closing and switching the track panels of the panel column, and
 // cancelling every solo from a panel's strip.
 #include "arrangement/arrangement_view.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
-#include "arrangement/track_panel.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/panel/track_panel.h"
+#include "arrangement/surface/surface_node.h"
 
 namespace event_surface {
 

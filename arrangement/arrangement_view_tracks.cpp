@@ -2,9 +2,9 @@
 // they are, the six default tracks of a new song, and a track added later.
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
-#include "arrangement/track_panel.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/panel/track_panel.h"
+#include "arrangement/surface/surface_node.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Files dragged onto the song window: the view's drop hook hands their paths
 // to the surface's import, which makes the tracks and shows its progress.
 #include "arrangement/arrangement_view.h"
-#include "arrangement/surface_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "ui_toolkit/clipboard.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"

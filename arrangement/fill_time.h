@@ -2,7 +2,7 @@
 // Filling the empty time after a region of a lane: a play loop or automation
 // region grows to the next region (or the song's end); after a record loop a
 // new play loop "PL" that plays it is laid into the gap.
-#include "arrangement/region_placement.h"
+#include "arrangement/lanes/region_placement.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "arrangement/insert_clipboard.h"
 
-#include "arrangement/plugin_labels.h"
+#include "arrangement/panel/plugin_labels.h"
 #include "audio/channel.h"
 #include "audio/context.h"
 #include "audio/insert.h"

@@ -2,17 +2,17 @@
 // the loop under the caret, the reference clips of the selected record
 // loops, the Shift range selection and the "e" smart move and zoom.
 #include "arrangement/arrangement_view.h"
-#include "arrangement/region_node.h"
-#include "arrangement/selection_area.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/loops/loop_node.h"
 #include "arrangement/song_commands.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
+#include "arrangement/surface/region_node.h"
+#include "arrangement/surface/selection_area.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/track.h"
 #include "model/loop.h"
 #include "model/region.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/key_code.h"
-#include "views/loop_node.h"
 
 #include <boost/any.hpp>
 

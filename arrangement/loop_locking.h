@@ -2,7 +2,7 @@
 // Locking the selected record loops together: one key locks them all unless
 // all are locked already, when it unlocks them. A locked record loop keeps its
 // takes.
-#include "arrangement/region_splice.h"
+#include "arrangement/lanes/region_splice.h"
 
 namespace event_surface {
 

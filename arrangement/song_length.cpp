@@ -1,7 +1,7 @@
 #include "arrangement/song_length.h"
 
 #include "application/document.h"
-#include "arrangement/surface_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/transport.h"
 #include "ui_toolkit/text_node.h"
 

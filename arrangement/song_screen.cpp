@@ -1,14 +1,14 @@
 // The eleven children of the song screen, in the order other code finds
 // them by, and the bounds of the view, the logo, the surface and the two
 // scroll bars.
-#include "arrangement/arrangement_view.h"
 #include "arrangement/add_track_button.h"
 #include "arrangement/arrangement_background.h"
+#include "arrangement/arrangement_view.h"
 #include "arrangement/edit_mode_panel.h"
 #include "arrangement/play_head_overlay.h"
 #include "arrangement/song_screen.h"
+#include "arrangement/surface/surface_node.h"
 #include "arrangement/transport_panel.h"
-#include "arrangement/surface_node.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/scrollbar_node.h"
 #include "ui_toolkit/stage.h"

@@ -1,8 +1,8 @@
 #include "arrangement/track_colors.h"
 
 #include "application/document.h"
-#include "arrangement/jaro_winkler.h"
 #include "audio/track.h"
+#include "base/jaro_winkler.h"
 #include "ui_toolkit/color.h"
 
 #include <algorithm>

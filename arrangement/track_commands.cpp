@@ -2,10 +2,10 @@
 // closing of the track panels that the lane headers and panels use too.
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/panel/track_panel.h"
 #include "arrangement/song_commands.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
-#include "arrangement/track_panel.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/track_processor.h"

@@ -1,10 +1,10 @@
 #include "arrangement/transport_panel.h"
 
 #include "application/document.h"
+#include "arrangement/lanes/track_node.h"
 #include "arrangement/panel_look.h"
 #include "arrangement/song_length.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/context.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"

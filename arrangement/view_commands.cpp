@@ -3,7 +3,7 @@
 // They act during a drag too.
 #include "arrangement/arrangement_view.h"
 #include "arrangement/song_commands.h"
-#include "arrangement/surface_node.h"
+#include "arrangement/surface/surface_node.h"
 
 namespace event_surface::commands {
 

@@ -1,6 +1,6 @@
 #include "audio/ahead_job.h"
 
-#include "platform/resident_memory.h"
+#include "base/resident_memory.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -3,14 +3,14 @@
 #include "application/document.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/track.h"
+#include "base/dispatch.h"
+#include "base/repeating_timer.h"
 #include "model/audio_clip.h"
 #include "model/loop.h"
 #include "model/stereo_buffer.h"
 #include "model/stereo_pool.h"
 #include "model/unheld_release.h"
 #include "model/xml_values.h"
-#include "platform/dispatch.h"
-#include "platform/repeating_timer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 #include "audio/context.h"
 
+#include "application/document.h"
 #include "application/settings.h"
-#include "audio/known_plugins_xml.h"
 #include "audio/graph_changes.h"
+#include "audio/known_plugins_xml.h"
 #include "audio/plugin_formats.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
 #include "audio/transport.h"
 #include "audio/transport_processor.h"
+#include "base/resident_memory.h"
 #include "model/settings_keys.h"
-#include "platform/resident_memory.h"
-#include "application/document.h"
 
 #include <algorithm>
 #include <optional>

@@ -7,9 +7,9 @@
 #include "audio/custom_plugins.h"
 #include "audio/sequencer.h"
 #include "audio/transport_host.h"
+#include "base/repeating_timer.h"
 #include "model/stereo_pool.h"
 #include "model/unheld_release.h"
-#include "platform/repeating_timer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>

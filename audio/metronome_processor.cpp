@@ -1,6 +1,6 @@
 #include "audio/metronome_processor.h"
 
-#include "platform/resources.h"
+#include "base/resources.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -4,9 +4,9 @@
 #include "audio/looper.h"
 #include "audio/note_repeat_effect.h"
 #include "audio/track.h"
+#include "base/dispatch.h"
+#include "base/repeating_timer.h"
 #include "model/xml_values.h"
-#include "platform/dispatch.h"
-#include "platform/repeating_timer.h"
 
 namespace Audio {
 

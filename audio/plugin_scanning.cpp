@@ -5,8 +5,8 @@
 #include "audio/known_plugins_xml.h"
 #include "audio/plugin_name_repair.h"
 #include "audio/plugin_scan_lists.h"
-#include "platform/dispatch.h"
-#include "platform/main_loop.h"
+#include "base/dispatch.h"
+#include "base/main_loop.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "audio/feed_version.h"
 #include "audio/track.h"
 #include "audio/track_processor.h"
+#include "base/dispatch.h"
 #include "model/loop.h"
 #include "model/realtime_thread.h"
-#include "platform/dispatch.h"
 
 #include <algorithm>
 #include <cmath>

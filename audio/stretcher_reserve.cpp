@@ -1,7 +1,7 @@
 #include "audio/stretcher_reserve.h"
 
 #include "audio/rubberband_loop_player.h"
-#include "platform/dispatch.h"
+#include "base/dispatch.h"
 
 #include <rubberband/RubberBandStretcher.h>
 

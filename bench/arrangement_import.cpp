@@ -4,14 +4,14 @@
 // (counter "ratio", target at most 2); and eight such imports at once beside
 // eight decodes alone on as many threads (counter "ratio" of wall-clock
 // times).
+#include "arrangement/loops/audio_loop_import.h"
 #include "audio/track.h"
+#include "bench/three_minute_wav.h"
 #include "model/audio_clip.h"
 #include "model/clip_registry.h"
 #include "model/loop.h"
 #include "tests/model/score_fixture.h"
 #include "tests/support/bench_main.h"
-#include "views/audio_loop_import.h"
-#include "bench/three_minute_wav.h"
 
 #include <benchmark/benchmark.h>
 

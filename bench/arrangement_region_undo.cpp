@@ -1,8 +1,8 @@
 // One region edit as region undo records it, on a lane of 500 regions:
 // the before and after snapshots and the restore, against copying as many
 // shared pointers.
-#include "arrangement/region_placement.h"
-#include "arrangement/region_undo.h"
+#include "arrangement/lanes/region_placement.h"
+#include "arrangement/surface/region_undo.h"
 #include "audio/track.h"
 #include "model/loop.h"
 #include "tests/support/bench_main.h"

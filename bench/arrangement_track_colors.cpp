@@ -1,8 +1,8 @@
 // Track colours as an opened song builds its lanes: the hues are recomputed
 // after every lane that joins (38 tracks, as the soak song has; and 100),
 // beside the bare work they rest on, every pair's similarity computed once.
-#include "arrangement/jaro_winkler.h"
 #include "arrangement/track_colors.h"
+#include "base/jaro_winkler.h"
 #include "tests/support/bench_main.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 // worst wrap of the song loop against the median, and the processor time of
 // the callback's thread and of the stretch-ahead workers over the duration.
 #include "audio/audio_track_processor.h"
-#include "platform/main_loop.h"
+#include "base/main_loop.h"
 #include "tests/support/audio_track_song.h"
 #include "tests/support/environment.h"
 #include "tests/support/loop_layouts.h"

@@ -1,8 +1,8 @@
 // One whole frame of the stage on Mesa's software rasteriser, offscreen: the
 // update walk, the collection of passes and their drawing, for a stage showing
 // 2,000 rounded rectangles and 200 text labels, beside a frame that only clears.
+#include "base/resources.h"
 #include "platform/offscreen_gl.h"
-#include "platform/resources.h"
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"

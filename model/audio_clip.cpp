@@ -4,6 +4,7 @@
 
 #include "application/document.h"
 #include "audio/transport.h"
+#include "base/dispatch.h"
 #include "model/atomic_file.h"
 #include "model/clip_registry.h"
 #include "model/clip_wav.h"
@@ -14,7 +15,6 @@
 #include "model/thumbnail_processor.h"
 #include "model/written_files.h"
 #include "model/xml_values.h"
-#include "platform/dispatch.h"
 
 #include <juce_core/juce_core.h>
 

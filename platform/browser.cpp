@@ -1,6 +1,6 @@
 #include "platform/browser.h"
 
-#include "platform/dispatch.h"
+#include "base/dispatch.h"
 
 #include <gio/gio.h>
 

@@ -1,6 +1,6 @@
 #include "platform/cairo_surface.h"
 
-#include "platform/resources.h"
+#include "base/resources.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <cairo.h>

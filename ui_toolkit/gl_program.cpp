@@ -1,6 +1,6 @@
 #include "ui_toolkit/gl_program.h"
 
-#include "platform/resources.h"
+#include "base/resources.h"
 
 #include <epoxy/gl.h>
 

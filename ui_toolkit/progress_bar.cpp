@@ -1,6 +1,6 @@
 #include "ui_toolkit/progress_bar.h"
 
-#include "platform/dispatch.h"
+#include "base/dispatch.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"

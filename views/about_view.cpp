@@ -1,7 +1,7 @@
 #include "views/about_view.h"
 
+#include "base/resources.h"
 #include "platform/browser.h"
-#include "platform/resources.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/image_node.h"

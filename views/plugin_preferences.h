@@ -3,7 +3,7 @@
 // reordered, restored to the defaults and stored at once), a rescan, clearing
 // every known plug-in, and the list of known plug-ins. Refreshes every 4 s
 // once a scan has been started in this run. Main thread only.
-#include "platform/repeating_timer.h"
+#include "base/repeating_timer.h"
 #include "ui_toolkit/list_box.h"
 #include "ui_toolkit/vbox.h"
 

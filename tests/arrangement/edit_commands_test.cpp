@@ -2,16 +2,16 @@
 // Delete and Forward delete do to the regions, the caret and the
 // selection; the Select All cycle; Escape taking the rectangle, then the loop.
 #include "arrangement/insert_clipboard.h"
-#include "arrangement/region_clipboard.h"
-#include "arrangement/region_node.h"
-#include "arrangement/selection_area.h"
 #include "arrangement/song_commands.h"
+#include "arrangement/surface/region_clipboard.h"
+#include "arrangement/surface/region_node.h"
+#include "arrangement/surface/selection_area.h"
 #include "audio/channel.h"
 #include "audio/transport.h"
-#include "ui_toolkit/text_node.h"
 #include "tests/support/surface_harness.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "arrangement/modal_progress_overlay.h"
 #include "model/loop.h"
 #include "tests/arrangement/lane_view_fixture.h"
-#include "tests/views/loop_media.h"
+#include "tests/arrangement/loops/loop_media.h"
 #include "ui_toolkit/clipboard.h"
 #include "ui_toolkit/event.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Building lane region lists for the placement tests, and reading them back
 // as plain values that compare and print.
-#include "arrangement/region_splice.h"
+#include "arrangement/lanes/region_splice.h"
 #include "model/automation_region.h"
 #include "model/clip_registry.h"
 #include "model/loop.h"

@@ -2,9 +2,10 @@
 // shown song, headless: the reference clips of selected record loops with
 // their undo, Name/Choose, the Shift range and the "e" smart move, and the
 // zoom steps about the caret within the surface's limits.
-#include "arrangement/region_node.h"
-#include "arrangement/selection_area.h"
+#include "arrangement/loops/loop_node.h"
 #include "arrangement/song_commands.h"
+#include "arrangement/surface/region_node.h"
+#include "arrangement/surface/selection_area.h"
 #include "model/loop.h"
 #include "model/midi_clip.h"
 #include "tests/support/surface_harness.h"
@@ -13,7 +14,6 @@
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
-#include "views/loop_node.h"
 
 #include <gtest/gtest.h>
 

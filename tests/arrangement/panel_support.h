@@ -2,7 +2,7 @@
 // What the track panel's tests share: a stage without a window that has the
 // real sprite atlas (the menus name its icons), the message it last flashed,
 // and plug-in descriptions made up for menus and payloads.
-#include "platform/resources.h"
+#include "base/resources.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"

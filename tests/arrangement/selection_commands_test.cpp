@@ -1,11 +1,11 @@
 // The Song and Transport commands that act on what is selected: the global
 // loop over a rubber band, Escape after Copy and Cut, Fill time over the
 // selected regions and the lock of the selected record loops.
-#include "arrangement/global_loop.h"
-#include "arrangement/region_clipboard.h"
-#include "arrangement/region_node.h"
-#include "arrangement/selection_area.h"
 #include "arrangement/song_commands.h"
+#include "arrangement/surface/global_loop.h"
+#include "arrangement/surface/region_clipboard.h"
+#include "arrangement/surface/region_node.h"
+#include "arrangement/surface/selection_area.h"
 #include "audio/transport.h"
 #include "model/loop.h"
 #include "tests/support/surface_harness.h"

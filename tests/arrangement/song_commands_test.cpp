@@ -1,9 +1,9 @@
 // The Track, Transport and Song commands on a new song's view, as scripts
 // with their effects on the song, the lanes and the undo history.
+#include "arrangement/panel/track_panel.h"
+#include "arrangement/panel/track_panel_body.h"
 #include "arrangement/song_commands.h"
 #include "arrangement/track_colors.h"
-#include "arrangement/track_panel.h"
-#include "arrangement/track_panel_body.h"
 #include "audio/channel.h"
 #include "audio/channel_strip_processor.h"
 #include "audio/insert.h"

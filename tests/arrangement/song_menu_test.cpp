@@ -1,7 +1,7 @@
 // The song's command tree against its table, the commands that still act
 // while the mouse is dragged, and every command in a song without tracks.
-#include "arrangement/selection_area.h"
 #include "arrangement/song_commands.h"
+#include "arrangement/surface/selection_area.h"
 #include "audio/channel_strip_processor.h"
 #include "tests/arrangement/song_view_fixture.h"
 

@@ -4,14 +4,14 @@
 #include "application/application.h"
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/image_button.h"
-#include "ui_toolkit/text_node.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Track colours from names and lane order, and the name similarity behind them.
-#include "arrangement/jaro_winkler.h"
 #include "arrangement/track_colors.h"
 #include "audio/track.h"
+#include "base/jaro_winkler.h"
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/color.h"
 

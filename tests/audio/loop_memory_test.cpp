@@ -3,7 +3,7 @@
 // in the first wraps at each tempo (their stretchers' buffers, built ahead
 // but not yet written) becomes resident once; after that, wrap after wrap,
 // neither the live heap nor the resident memory grows.
-#include "platform/main_loop.h"
+#include "base/main_loop.h"
 #include "tests/support/loop_layouts.h"
 
 #include <gtest/gtest.h>

@@ -23,8 +23,8 @@
 // is never reached: the songs end far beyond what the layouts play.
 #include "application/document.h"
 #include "audio/track.h"
+#include "base/main_loop.h"
 #include "model/loop.h"
-#include "platform/main_loop.h"
 #include "tests/support/loop_layouts.h"
 #include "tests/support/realtime_probe.h"
 

@@ -1,6 +1,6 @@
+#include "base/resources.h"
 #include "platform/drawing.h"
 #include "platform/first_window_frame.h"
-#include "platform/resources.h"
 
 #include <gtest/gtest.h>
 

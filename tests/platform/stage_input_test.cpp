@@ -2,8 +2,8 @@
 // shortcuts typed on the keyboard fire exactly their items, a wheel step
 // scrolls a scroll area, and a context menu opened with the right button runs
 // the chosen item or closes on a click outside. Skipped without a display.
+#include "base/resources.h"
 #include "platform/gtk_session.h"
-#include "platform/resources.h"
 #include "platform/stage_window.h"
 #include "tests/support/environment.h"
 #include "tests/support/window_driver.h"

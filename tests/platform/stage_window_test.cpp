@@ -2,9 +2,9 @@
 // by the frame clock, resizing, what it shows, a fading flash message, the
 // system clipboard, alerts and file choosers answered by a test hook and by
 // Escape. Skipped without a display; ctest runs them under Xvfb.
+#include "base/resources.h"
 #include "platform/gtk_session.h"
 #include "platform/native_dialogs.h"
-#include "platform/resources.h"
 #include "platform/stage_window.h"
 #include "tests/support/environment.h"
 #include "ui_toolkit/gl_renderer.h"

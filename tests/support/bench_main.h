@@ -2,7 +2,7 @@
 // The main of a benchmark program: an isolated home and temporary directory
 // and the main loop with the audio library bound to the main thread, as the
 // test programs have them.
-#include "platform/main_loop.h"
+#include "base/main_loop.h"
 #include "tests/support/environment.h"
 
 #include <benchmark/benchmark.h>

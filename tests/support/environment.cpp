@@ -1,6 +1,6 @@
 #include "tests/support/environment.h"
 
-#include "platform/main_loop.h"
+#include "base/main_loop.h"
 
 #include <boost/filesystem/operations.hpp>
 

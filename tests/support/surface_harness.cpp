@@ -1,8 +1,8 @@
 #include "tests/support/surface_harness.h"
 
 #include "application/application.h"
-#include "arrangement/region_node.h"
-#include "platform/main_loop.h"
+#include "arrangement/surface/region_node.h"
+#include "base/main_loop.h"
 #include "tests/support/environment.h"
 #include "ui_toolkit/stage.h"
 #include "ui_toolkit/stage_impl.h"

@@ -5,8 +5,8 @@
 // test pumps the main queue and runs frames itself.
 #include "application/document.h"
 #include "arrangement/arrangement_view.h"
-#include "arrangement/surface_node.h"
-#include "arrangement/track_node.h"
+#include "arrangement/lanes/track_node.h"
+#include "arrangement/surface/surface_node.h"
 #include "audio/track.h"
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/event.h"

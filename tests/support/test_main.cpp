@@ -1,6 +1,6 @@
 // The main of every test program: an isolated home and temporary directory,
 // and the main loop with the audio library bound to the test's main thread.
-#include "platform/main_loop.h"
+#include "base/main_loop.h"
 #include "tests/support/environment.h"
 
 #include <gmock/gmock.h>

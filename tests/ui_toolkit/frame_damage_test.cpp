@@ -1,8 +1,8 @@
 // Drawing only what changed between frames: which boxes the op sequences of
 // two frames call for, and, offscreen, that frames drawn box by box come out
 // pixel for pixel as frames drawn whole while a scene changes at random.
+#include "base/resources.h"
 #include "platform/offscreen_gl.h"
-#include "platform/resources.h"
 #include "ui_toolkit/frame_damage.h"
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/node.h"

@@ -1,8 +1,8 @@
 // The OpenGL renderer drawing known pass lists into an offscreen framebuffer
 // (Mesa's software rasteriser through EGL, no display server), read back
 // with glReadPixels: pixels at interior points and golden images.
+#include "base/resources.h"
 #include "platform/offscreen_gl.h"
-#include "platform/resources.h"
 #include "tests/support/environment.h"
 #include "tests/support/golden_image.h"
 #include "ui_toolkit/frame_timing.h"

@@ -1,6 +1,6 @@
 // The stage's resources: the files the build generates read back through the
 // stage's own readers, and damaged files rejected with a clear error.
-#include "platform/resources.h"
+#include "base/resources.h"
 #include "tests/support/environment.h"
 #include "ui_toolkit/font_database.h"
 #include "ui_toolkit/glyph_layout.h"

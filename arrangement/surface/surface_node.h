@@ -1,0 +1,295 @@
+#pragma once
+// The lane canvas of the open song: one lane per track in song order, the
+// caret (a lane and a beat), the hover lane, the edit mode, the camera and
+// grid, the selection, and the track operations and loop import that act
+// on the lanes. It is the arrangement view's child 3. Main thread only.
+#include "arrangement/loops/waveform_rows.h"
+#include "arrangement/surface/region_undo.h"
+#include "arrangement/surface/surface_camera.h"
+#include "ui_toolkit/menu_item.h"
+#include "ui_toolkit/mouse_cursor.h"
+#include "ui_toolkit/node.h"
+
+#include <boost/any.hpp>
+#include <boost/uuid/uuid.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace Application { class Document; }
+namespace Audio { class Track; }
+namespace Score { class Region; }
+namespace kiv {
+class flow_layout;
+class progress_bar;
+class image_button;
+class image_toggle_button;
+class rotary_slider;
+class scrollbar_node;
+class text_node;
+class text_toggle_button;
+} // namespace kiv
+
+namespace event_surface {
+
+class arrangement_view;
+class track_node;
+class SelectionArea;
+
+/// A (lane, beat) point.
+using lane_beat_t = std::tuple<int, double>;
+
+class surface_node : public kiv::node
+{
+public:
+    /// 0 red pen (record loops), 1 green pen (play loops), 2 zoom, 3 select (the arrow).
+    enum EditMode : int { red_pen = 0, green_pen = 1, zoom = 2, select = 3 };
+    /// What moved the caret: 0 right, 1 left or a rewind, 2 up, 3 down, 4 a jump.
+    enum Direction : int { right = 0, left = 1, up = 2, down = 3, both = 4 };
+
+    /// The canvas of `song`, whose document it keeps by reference.
+    surface_node(kiv::stage& stage, kiv::node* parent, Application::Document& song);
+    ~surface_node() override;
+
+    /// A track_node child also becomes the last lane.
+    kiv::node& add_child_node(std::shared_ptr<kiv::node>&& child) override;
+    kiv::node& insert_child_node(int index, std::shared_ptr<kiv::node>&& child) override;
+    /// A lane taken out leaves the lanes.
+    std::shared_ptr<kiv::node> remove_child(kiv::node* child) override;
+
+    /// The lanes, lane i showing track i of the song.
+    const std::vector<track_node*>& lanes() const noexcept { return lanes_; }
+    /// The lanes' tracks in lane order.
+    std::vector<Audio::Track*> lane_tracks() const;
+    /// The arrangement view this surface belongs to; null while it has none.
+    arrangement_view* view() const noexcept;
+
+    // -- caret, modes, camera and grid -----------------------------------------
+
+    /// Holds the lane to the lanes and the beat to the song's span and stores
+    /// both; the lane becomes the hover lane when no track panel is open;
+    /// while the transport is stopped, hides the play head and moves the
+    /// transport to the beat.
+    void caret(int lane, double beat);
+    int caret_lane() const noexcept { return caretLane_; }
+    double caret_beat() const noexcept { return caretBeat_; }
+    /// Marks a lane as hovered; an index naming no lane is ignored.
+    void hover_lane(int lane);
+    int hover_lane() const noexcept { return hoverLane_; }
+    void move_caret_left(std::uint32_t modifiers);
+    void move_caret_right(std::uint32_t modifiers);
+    void move_caret_up(std::uint32_t modifiers);
+    void move_caret_down(std::uint32_t modifiers);
+    void rewind();
+    /// Makes `mode` current unless the edit-mode lock pins another one.
+    void edit_mode(EditMode mode);
+    EditMode edit_mode() const noexcept { return editMode_; }
+    void select_region_under_caret(double a, double b);
+    void scroll_to_follow_caret(Direction direction);
+    void zoomCaret(const kiv::tpoint<double>& logZoom);
+    void updateGridScale(const CamParams& camera);
+    /// Recomputes the grid from the current camera record (updateGridScale of it).
+    void update_grid();
+    /// Fits the vertical zoom so that every lane shows, when needed.
+    void adjustSurfaceHeightToFitAllTracksIfNecessary();
+    kiv::handler::state handle_key_draw_step(EditMode mode, kiv::handler::state state);
+    void document_end_beats(double end);
+    std::pair<double, double> viewportOrigin() const;
+    /// Adds the Snap and Link buttons and the time-signature fields to the transport panel.
+    void createTransportUIs(kiv::node& panel);
+    /// Keeps the two scroll bars (horizontal first): their orientation, their
+    /// callbacks and the z-index 100000.
+    void scrollers(kiv::scrollbar_node& horizontal, kiv::scrollbar_node& vertical);
+
+    // -- track operations and snapshots ------------------------------------------
+
+    /// Appends a copy of the track (regions, processor, channel) as the last lane and returns it.
+    track_node& copy_track_node(const Audio::Track& track);
+    /// Moves the track's lane and the track before the lane now at `index`
+    /// (clamped to 0..lanes); the caret stays on its track.
+    void move_track_node(const Audio::Track& track, int index);
+    /// Removes the lane and deletes its track with its channel, out of the
+    /// audio thread's reach first; records no undo step.
+    void delete_track(const track_node& lane);
+    /// A lane dragged from a header was dropped at lane `index` (0 to the lanes).
+    void trackDragEnd(track_node* lane, int index);
+    /// A lane drag was cancelled; with `remove_lane` its lifted lane is deleted.
+    void trackDragCancel(bool remove_lane);
+    /// The lane showing the track with this id, or null.
+    track_node* lane_of(const boost::uuids::uuid& track) const;
+    /// Copies of the regions of lanes first to last - 1, by their tracks.
+    sequence_snapshot_t snap_tracks(int first, int last) const;
+    /// Copies of the regions of the given lanes (pointers or references), in their order.
+    template <class LaneRange>
+    sequence_snapshot_t snap_tracks(LaneRange&& range) const
+    {
+        return event_surface::snap_tracks(std::forward<LaneRange>(range));
+    }
+    /// Records one undo step that puts `before` back, and `after` on redo;
+    /// the edit is made already, so nothing runs now.
+    void undoable_action(std::string label, sequence_snapshot_t before, sequence_snapshot_t after);
+
+    // -- import and export -------------------------------------------------------
+
+    /// Imports the files as tracks with loops behind a progress overlay: MIDI
+    /// files (by content) as instrument tracks, audio files each on a track
+    /// of its own or, with `oneTrack`, end to end on one track. Returns the
+    /// overlay's bar, or null when nothing was imported.
+    kiv::progress_bar* importLoops(std::vector<std::string> paths, bool oneTrack);
+    /// Asks for files to import.
+    void onImportLoops();
+    /// Asks for a folder and writes the current takes of the selected loops into it.
+    void onExportSelectedLoops();
+    /// The same for the given regions: nothing happens (no chooser) when none
+    /// of them is a loop whose record loop has a take.
+    void export_loops(std::vector<std::shared_ptr<Score::Region>> regions);
+
+    Application::Document& document;
+
+    /// Set by the keyboard's caret moves and zoomCaret, cleared when the mouse moves over the surface.
+    bool keyboard_navigation = false;
+    /// 0 idle, 1 a surface drag under way.
+    int pointer_drag = 0;
+    bool snap_to_grid = true;
+    /// The play head is drawn while this is set.
+    bool play_head_visible = false;
+    /// 3 leaves the surface free to switch modes; another value pins it to that mode.
+    int edit_mode_lock = 3;
+    int grid_level = 0;
+    /// Wall-clock milliseconds since 1970 when the surface was made.
+    std::int64_t creation_time_ms = 0;
+
+    /// The transport panel's widgets, which the transport commands flip as a click does.
+    struct transport_widgets
+    {
+        kiv::image_button* rewind = nullptr;
+        kiv::image_button* kill = nullptr;
+        kiv::image_toggle_button* metronome = nullptr;
+        kiv::image_toggle_button* play = nullptr;
+        kiv::image_toggle_button* record = nullptr;
+        kiv::text_node* song_length = nullptr;
+        kiv::text_node* tempo_field = nullptr;
+        kiv::rotary_slider* tempo_control = nullptr;
+    };
+    transport_widgets transport_ui;
+    kiv::image_button* add_track_button = nullptr;
+    /// The edit-mode panel's four tool buttons (select, red pen, green pen, zoom).
+    kiv::flow_layout* tool_strip = nullptr;
+    kiv::text_toggle_button* snap_button = nullptr;
+    kiv::text_toggle_button* link_button = nullptr;
+    kiv::text_node* numerator_field = nullptr;
+    kiv::text_node* denominator_field = nullptr;
+
+    kiv::scrollbar_node* horizontal_scroller = nullptr;
+    kiv::scrollbar_node* vertical_scroller = nullptr;
+    /// The waveform texture's rows, shared by the audio loops of the lanes.
+    waveform_rows waveforms;
+
+    // -- view, input and drawing -------------------------------------------------
+
+    void on_update() override;
+    kiv::affine_transform transform() const override;
+    kiv::node* event_destination(const kiv::event& e) const override;
+    void on_mouse_down(const kiv::event& e) override;
+    void on_mouse_up(const kiv::event& e) override;
+    void on_mouse_move(const kiv::event& e) override;
+    void on_mouse_drag(const kiv::event& e) override;
+    void on_mouse_magnify(const kiv::event& e) override;
+    void on_mouse_scroll(const kiv::event& e) override;
+    void on_lose_focus() override {}
+    /// The surface's layer, batched: the looks of the region nodes within the
+    /// visible beats lane by lane, their descendants level by level across
+    /// the lanes, then the lane headers (but the hovered one, which the stage
+    /// draws in its own layer), each node once. Nothing else of the surface:
+    /// its other children have z layers of their own.
+    kiv::render::pass_list render_passes_deep(kiv::dyn_arena& arena, double z,
+                                              const kiv::render_state& state) const override;
+
+    /// Moves the viewport origin by (dx, dy) points at once, as the auto-scroll of a drag does.
+    void pan(double dx, double dy);
+    /// The window's content size in points (0 × 0 without a window).
+    kiv::tsize<double> content_size() const;
+    /// The song's span and the lane count, as the camera frames them.
+    song_extent_t song_extent() const;
+    /// The song's time signature.
+    Score::TimeSignature time_signature() const;
+
+    /// The cursor of each edit mode, by mode.
+    std::vector<kiv::mouse_cursor> cursors;
+    /// The strip of four mode buttons (select, record pen, play pen, zoom), set by the view.
+    std::vector<kiv::image_toggle_button*> edit_mode_panel;
+
+    kiv::node* global_loop_marker = nullptr;
+    kiv::node* drawing_ghost = nullptr;
+    SelectionArea* selection = nullptr;
+
+    CamParams camera;
+    CamParams camera_target;
+    kiv::tpoint<double> min_log_zoom { 0, 0 };
+    kiv::tpoint<double> max_log_zoom { 8, 6 };
+    kiv::tpoint<double> magnify_factor { 1.8, 0.28 };
+    kiv::tpoint<double> drag_zoom_factor { 0.01125, 0.007 };
+    bool scroll_gesture = false;
+    kiv::tpoint<double> last_drag_point;
+    kiv::tpoint<double> last_drag_zoom;
+    double ghost_start_beat = 0;
+    /// The number of passes the last render_passes_deep returned, to size the next.
+    mutable int last_pass_count = 0;
+
+private:
+    void forget_lane_(kiv::node* child);
+    /// Takes the keyboard focus when visible and interactive, unless it has it.
+    void take_focus_();
+    /// Hover auditioning: the hovered lane's track is heard, where its track asks for it.
+    void audition_hovered(int lane);
+    void animateCamera();
+    void preview_drawing();
+    /// Stretches the pen's ghost between the drag's start and a pointer point in surface coordinates.
+    void stretch_drawing_ghost(kiv::tpoint<double> pointer);
+    bool transport_running() const;
+    void move_caret_vertically(std::uint32_t modifiers, bool up);
+    int lane_under(double y) const;
+    double lane_grid_step(int lane) const;
+    double lane_coarse_step(int lane) const;
+    void start_drag(const kiv::event& e);
+    void continue_drag(const kiv::event& e);
+    void end_drag(const kiv::event& e);
+    void rubber_band_step(const kiv::event& e);
+    void zoom_tool_step(const kiv::event& e);
+    void finish_drawing(const kiv::event& e);
+    /// Records a lane's edit as one step: undo puts `before` back with the
+    /// caret at `undo_beat`, redo `after` with it at `redo_beat`; nothing when the lane has gone.
+    void record_lane_edit(const std::string& label, track_node& lane, int lane_index, region_list_t before,
+                          region_list_t after, double undo_beat, double redo_beat);
+
+    /// Where a keyboard drawing began and with which pen.
+    struct key_draw_start_t
+    {
+        lane_beat_t point;
+        EditMode pen;
+    };
+    void show_key_ghost(const key_draw_start_t& start);
+    void keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode pen);
+    /// The transport's state in the previous frame; -1 before the first.
+    int previous_transport_state = -1;
+
+    /// A lane lifted by a lane drag. No drag lifts one yet: the record stays empty.
+    struct lane_drag_t
+    {
+        bool copy = false;
+        int index = -1;
+        std::shared_ptr<track_node> lane;
+    };
+    lane_drag_t lane_drag_;
+
+    std::vector<track_node*> lanes_;
+    int caretLane_ = 0;
+    double caretBeat_ = 0.0;
+    int hoverLane_ = 0;
+    EditMode editMode_ = select;
+};
+
+} // namespace event_surface
