@@ -172,36 +172,21 @@ void surface_node::trackDragEnd(track_node* lane, int index)
 {
     if (lane != nullptr)
     {
-        const bool foreign = lane->track.document() != &document;
-        if (lane_drag_.copy || foreign)
+        // A lane from another song comes as a copy; the dropped one stays in its own.
+        if (lane->track.document() != &document)
         {
             auto& copy = copy_track_node(lane->track);
             move_track_node(copy.track, index);
         }
         else
-        {
-            // A lifted lane goes back first; no lane drag lifts one yet, and an
-            // empty record attaches nothing.
-            if (lane_drag_.lane != nullptr && lane_drag_.lane->parent == nullptr)
-                insert_child_node(std::min(index + 3, int(children.size())), std::shared_ptr<kiv::node>(lane_drag_.lane));
             move_track_node(lane->track, index);
-        }
     }
-    lane_drag_ = {};
     document.autosave();
 }
 
-void surface_node::trackDragCancel(bool remove_lane)
+void surface_node::trackDragCancel(bool)
 {
-    if (lane_drag_.lane != nullptr && !lane_drag_.copy)
-    {
-        auto lifted = lane_drag_.lane;
-        if (lifted->parent == nullptr)
-            insert_child_node(std::min(lane_drag_.index + 3, int(children.size())), std::shared_ptr<kiv::node>(lifted));
-        if (remove_lane)
-            delete_track(*lifted);
-    }
-    lane_drag_ = {};
+    // A lane drag lifts no lane off the surface, so there is none to put back or delete.
     stage_ptr->impl->drop_target = nullptr;
     document.autosave();
 }

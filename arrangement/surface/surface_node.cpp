@@ -60,7 +60,7 @@ surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Do
     const auto red = image_cursor(stage, "redcursor", { 2, 21 });
     const auto green = image_cursor(stage, "greencursor", { 2, 21 });
     const auto zoom_cursor = image_cursor(stage, "zoom-cursor", { 12, 12 });
-    cursors = { red, green, zoom_cursor, kiv::mouse_cursor(), red, green, zoom_cursor };
+    cursors = { red, green, zoom_cursor, kiv::mouse_cursor() };
 
     auto& marker = add_child<kiv::node>();
     marker.visible = false;
@@ -236,16 +236,6 @@ void surface_node::edit_mode(EditMode mode)
         stage_ptr->mouse_cursor(cursors[static_cast<std::size_t>(mode)]);
     if ((mode == zoom || mode == select) && drawing_ghost)
         park(*drawing_ghost);
-    // The strip's buttons stand in the order select, record pen, play pen, zoom.
-    const std::size_t on = (static_cast<std::size_t>(mode) + 1) % 4;
-    for (std::size_t i = 0; i < edit_mode_panel.size(); ++i)
-        if (auto* button = edit_mode_panel[i]; button && button->active() != (i == on))
-        {
-            // The strip's handlers choose modes; showing the mode must not run them.
-            auto handler = std::move(button->on_toggle);
-            button->active(i == on);
-            button->on_toggle = std::move(handler);
-        }
     // The tool strip lights the button of the mode, in the order select, red pen, green pen, zoom.
     if (tool_strip != nullptr)
         for (std::size_t i = 0; i < tool_strip->children.size(); ++i)

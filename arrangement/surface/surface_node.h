@@ -13,6 +13,7 @@
 #include <boost/any.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,7 +117,9 @@ public:
     void delete_track(const track_node& lane);
     /// A lane dragged from a header was dropped at lane `index` (0 to the lanes).
     void trackDragEnd(track_node* lane, int index);
-    /// A lane drag was cancelled; with `remove_lane` its lifted lane is deleted.
+    /// A lane drag was cancelled: the stage's drop target is cleared. No lane
+    /// drag lifts its lane off the surface, so with `remove_lane` (the lane
+    /// went to another window) there is none to delete either.
     void trackDragCancel(bool remove_lane);
     /// The lane showing the track with this id, or null.
     track_node* lane_of(const boost::uuids::uuid& track) const;
@@ -179,9 +182,6 @@ public:
     /// The edit-mode panel's four tool buttons (select, red pen, green pen, zoom).
     kiv::flow_layout* tool_strip = nullptr;
     kiv::text_toggle_button* snap_button = nullptr;
-    kiv::text_toggle_button* link_button = nullptr;
-    kiv::text_node* numerator_field = nullptr;
-    kiv::text_node* denominator_field = nullptr;
 
     kiv::scrollbar_node* horizontal_scroller = nullptr;
     kiv::scrollbar_node* vertical_scroller = nullptr;
@@ -218,9 +218,7 @@ public:
     Score::TimeSignature time_signature() const;
 
     /// The cursor of each edit mode, by mode.
-    std::vector<kiv::mouse_cursor> cursors;
-    /// The strip of four mode buttons (select, record pen, play pen, zoom), set by the view.
-    std::vector<kiv::image_toggle_button*> edit_mode_panel;
+    std::array<kiv::mouse_cursor, 4> cursors;
 
     kiv::node* global_loop_marker = nullptr;
     kiv::node* drawing_ghost = nullptr;
@@ -275,15 +273,6 @@ private:
     void keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode pen);
     /// The transport's state in the previous frame; -1 before the first.
     int previous_transport_state = -1;
-
-    /// A lane lifted by a lane drag. No drag lifts one yet: the record stays empty.
-    struct lane_drag_t
-    {
-        bool copy = false;
-        int index = -1;
-        std::shared_ptr<track_node> lane;
-    };
-    lane_drag_t lane_drag_;
 
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;

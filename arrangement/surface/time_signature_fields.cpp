@@ -118,12 +118,9 @@ void surface_node::createTransportUIs(kiv::node& panel)
     link.on_toggle = [&link](bool on) { recolour_toggle(link, on); };
     link.visible = false;
     link.interactive_flag = false;
-    link_button = &link;
 
     auto& numerator = add_signature_field(panel, document.numerator.load());
     auto& denominator = add_signature_field(panel, document.denominator.load());
-    numerator_field = &numerator;
-    denominator_field = &denominator;
 
     auto& bar = panel.add_child<kiv::node>();
     bar.fill_color = base;
