@@ -1,5 +1,7 @@
 #include "arrangement/surface/surface_camera.h"
 
+#include "audio/transport.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,12 +66,13 @@ kiv::affine_transform surface_transform(const CamParams& camera, kiv::tsize<doub
     return transform;
 }
 
-void ease_camera(CamParams& camera, CamParams& target, int transport_state, int& previous_state,
-                 double play_position, double song_beats, bool fps_limited) noexcept
+void ease_camera(CamParams& camera, CamParams& target, Audio::TransportState transport_state,
+                 Audio::TransportState& previous_state, double play_position, double song_beats,
+                 bool fps_limited) noexcept
 {
-    if (transport_state != 0)
+    if (transport_state != Audio::TransportState::Stopped)
     {
-        if (previous_state == 0)
+        if (previous_state == Audio::TransportState::Stopped)
         {
             target.log_zoom_x = camera.log_zoom_x;
             target.log_zoom_y = camera.log_zoom_y;

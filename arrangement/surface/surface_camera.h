@@ -10,6 +10,10 @@
 #include "ui_toolkit/affine_transform.h"
 #include "ui_toolkit/geometry.h"
 
+#include <cstdint>
+
+namespace Audio { enum class TransportState : std::int32_t; }
+
 namespace event_surface {
 
 /// Where the camera looks: the zoom as the natural logarithm of content size
@@ -65,13 +69,14 @@ inline constexpr double easing_done_weight = 0.01;
 inline constexpr double play_head_anchor = 0.3333;
 
 /// One frame of the camera's easing. While the transport runs
-/// (`transport_state` not 0) the target follows `play_position` (in beats
+/// (`transport_state` not stopped) the target follows `play_position` (in beats
 /// from the song start); when it has just started the target first takes the
 /// zoom and vertical framing shown. While stopped the animation ends once its
 /// weight is down to `easing_done_weight`, the camera then taking the target
 /// exactly. `previous_state` is the state of the frame before, updated here.
-void ease_camera(CamParams& camera, CamParams& target, int transport_state, int& previous_state,
-                 double play_position, double song_beats, bool fps_limited) noexcept;
+void ease_camera(CamParams& camera, CamParams& target, Audio::TransportState transport_state,
+                 Audio::TransportState& previous_state, double play_position, double song_beats,
+                 bool fps_limited) noexcept;
 
 /// Moves the viewport origin by (dx, dy) points, kept within the content, as
 /// the auto-scroll of a drag does: at once, without animation. While the

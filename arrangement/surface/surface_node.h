@@ -16,12 +16,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace Application { class Document; }
-namespace Audio { class Track; }
+namespace Audio {
+class Track;
+enum class TransportState : std::int32_t;
+} // namespace Audio
 namespace Score { class Region; }
 namespace kiv {
 class flow_layout;
@@ -271,8 +275,8 @@ private:
     };
     void show_key_ghost(const key_draw_start_t& start);
     void keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode pen);
-    /// The transport's state in the previous frame; -1 before the first.
-    int previous_transport_state = -1;
+    /// The transport's state in the previous frame; none before the first.
+    std::optional<Audio::TransportState> previous_transport_state;
 
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;

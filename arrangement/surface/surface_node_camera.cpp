@@ -69,12 +69,12 @@ void surface_node::pan(double dx, double dy)
 void surface_node::animateCamera()
 {
     auto& transport = *document.transport;
-    const int state = static_cast<int>(transport.state.load());
-    if (previous_transport_state < 0)
+    const auto state = transport.state.load();
+    if (!previous_transport_state)
         previous_transport_state = state;
     const double rate = Audio::Transport::defSampleRate;
     const double beats_played = static_cast<double>(transport.position.load()) * transport.bpm.load() / (60.0 * rate);
-    ease_camera(camera, camera_target, state, previous_transport_state, beats_played, song_extent().beats,
+    ease_camera(camera, camera_target, state, *previous_transport_state, beats_played, song_extent().beats,
                 settings::fps_limited);
 }
 

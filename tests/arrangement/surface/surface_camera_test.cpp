@@ -1,6 +1,7 @@
 // The surface's view geometry: lane area, transform, easing, grid level,
 // zoom limits, the zoom about the caret and the pen preview's snapping.
 #include "arrangement/surface/surface_camera.h"
+#include "audio/transport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,15 +65,15 @@ TEST(SurfaceCamera, EasingBlendsTowardsTheTargetAndEndsOnItExactly)
         const double f = limited ? 0.24 : 0.12;
         CamParams camera;
         CamParams target { 1, 2, 1, 0.5, 0.25, 0.1, 0.9 };
-        int previous = 0;
-        ease_camera(camera, target, 0, previous, 0, 64, limited);
+        auto previous = Audio::TransportState::Stopped;
+        ease_camera(camera, target, Audio::TransportState::Stopped, previous, 0, 64, limited);
         EXPECT_DOUBLE_EQ(camera.log_zoom_x, 2 * f);
         EXPECT_DOUBLE_EQ(camera.anchor_y, 0.9 * f);
         EXPECT_DOUBLE_EQ(target.weight, 1 - f);
         int frames = 1;
         while (target.weight > 0 && frames < 1000)
         {
-            ease_camera(camera, target, 0, previous, 0, 64, limited);
+            ease_camera(camera, target, Audio::TransportState::Stopped, previous, 0, 64, limited);
             ++frames;
         }
         // The weight falls by (1 - f) a frame; the frame after it is at most 0.01 snaps.
@@ -88,9 +89,9 @@ TEST(SurfaceCamera, WhileTheTransportRunsThePlayHeadIsFollowedAtOneThird)
 {
     CamParams camera { 0, 1.5, 0.5, 0.2, 0.3, 0.4, 0.6 };
     CamParams target { 0, 3, 3, 0, 0, 0, 0 };
-    int previous = 0;
-    ease_camera(camera, target, 1, previous, 16, 64, true);
-    EXPECT_EQ(previous, 1);
+    auto previous = Audio::TransportState::Stopped;
+    ease_camera(camera, target, Audio::TransportState::Playing, previous, 16, 64, true);
+    EXPECT_EQ(previous, Audio::TransportState::Playing);
     EXPECT_EQ(target.weight, 1 - 0.24) << "renewed to 1, then one blend";
     EXPECT_EQ(target.focus_x, 0.25);
     EXPECT_EQ(target.anchor_x, 0.3333);
@@ -98,7 +99,7 @@ TEST(SurfaceCamera, WhileTheTransportRunsThePlayHeadIsFollowedAtOneThird)
     EXPECT_EQ(target.focus_y, 0.3);
 
     target.log_zoom_x = 2;
-    ease_camera(camera, target, 1, previous, 32, 64, true);
+    ease_camera(camera, target, Audio::TransportState::Playing, previous, 32, 64, true);
     EXPECT_EQ(target.log_zoom_x, 2) << "the framing is taken only as playback starts";
     EXPECT_EQ(target.focus_x, 0.5);
 }
