@@ -27,7 +27,7 @@ void stop_song_playback(event_surface::arrangement_view& view)
 {
     // As the user's click on Play does: its handler stops the transport, puts
     // Record out and gives the widgets locked while recording back.
-    auto* play = view.surface().transport_ui.play;
+    auto* play = view.surface().transport_ui().play;
     if (play != nullptr && play->active())
     {
         play->active(false);

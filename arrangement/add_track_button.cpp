@@ -117,7 +117,7 @@ void create_add_track_button(kiv::node& view, surface_node& surface)
         if (auto* view = surface.view())
             on_add_track(corner, *view);
     };
-    surface.add_track_button = &button;
+    surface.add_track_button(button);
 }
 
 } // namespace event_surface

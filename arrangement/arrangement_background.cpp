@@ -196,7 +196,7 @@ grid_view_t read_grid_view(arrangement_view& view)
     const auto origin = surface.viewportOrigin();
     g.ox = origin.first;
     g.oy = origin.second;
-    g.level = surface.grid_level;
+    g.level = surface.grid_level();
     const auto content = view.stage_ptr->impl->window_content_size();
     g.width = content.w;
     g.height = content.h;

@@ -45,14 +45,14 @@ template <class Take>
 void copy_or_cut(arrangement_view& view, Take take, bool focus_after)
 {
     auto& surface = view.surface();
-    auto& area = *surface.selection;
-    surface.pointer_drag = 0;
+    auto& area = *surface.selection();
+    surface.end_pointer_drag();
     const auto r = area.selected_rect();
     if (has_area(r))
     {
         region_clipboard() = take(area);
         surface.caret(top_lane(r), std::max(r.x, r.x + r.w));
-        surface.pointer_drag = 0;
+        surface.end_pointer_drag();
         area.forget();
         if (focus_after && surface.visible && surface.interactive_flag)
             give_focus(surface);
@@ -68,8 +68,8 @@ void copy_or_cut(arrangement_view& view, Take take, bool focus_after)
 void delete_towards(arrangement_view& view, bool forward)
 {
     auto& surface = view.surface();
-    auto& area = *surface.selection;
-    surface.pointer_drag = 0;
+    auto& area = *surface.selection();
+    surface.end_pointer_drag();
     const auto r = area.selected_rect();
     if (has_area(r))
     {
@@ -90,7 +90,7 @@ void delete_towards(arrangement_view& view, bool forward)
         surface.caret(std::get<0>(to), std::get<1>(to));
     }
     area.forget();
-    surface.pointer_drag = 0;
+    surface.end_pointer_drag();
     if (forward)
         surface.select_region_under_caret(0, 0.01);
     else
@@ -153,16 +153,16 @@ void paste(arrangement_view& view, int arg)
     if (paste_insert_onto_lane(view, arg))
         return;
     auto& surface = view.surface();
-    surface.pointer_drag = 0;
-    surface.selection->paste(false);
+    surface.end_pointer_drag();
+    surface.selection()->paste(false);
     surface.edit_mode(surface_node::select);
 }
 
 void paste_special(arrangement_view& view)
 {
     auto& surface = view.surface();
-    surface.pointer_drag = 0;
-    surface.selection->paste(true);
+    surface.end_pointer_drag();
+    surface.selection()->paste(true);
     surface.edit_mode(surface_node::select);
 }
 
@@ -172,7 +172,7 @@ void delete_forward(arrangement_view& view) { delete_towards(view, true); }
 void select_all(arrangement_view& view, int arg)
 {
     auto& surface = view.surface();
-    auto& area = *surface.selection;
+    auto& area = *surface.selection();
     // From a menu everything at once; from the keyboard: the lane, everything, nothing.
     if (arg < 0)
         area.select_all_step = 1;
@@ -202,7 +202,7 @@ void select_all(arrangement_view& view, int arg)
 void clear_selection_or_loop(arrangement_view& view)
 {
     auto& surface = view.surface();
-    auto& area = *surface.selection;
+    auto& area = *surface.selection();
     give_focus(surface);
     // Rectangle mode goes first, drawn or not (Copy and Cut leave it with
     // nothing drawn); the nodes it selected stay.

@@ -36,10 +36,10 @@ int edit_mode_of_tool(int position)
 
 void tool_clicked(surface_node& surface, int position)
 {
-    const int mode = edit_mode_of_tool(position);
-    surface.edit_mode_lock = mode;
-    surface.edit_mode(static_cast<surface_node::EditMode>(mode));
-    auto* strip = surface.tool_strip;
+    const auto mode = static_cast<surface_node::EditMode>(edit_mode_of_tool(position));
+    surface.pin_edit_mode(mode);
+    surface.edit_mode(mode);
+    auto* strip = surface.tool_strip();
     if (strip == nullptr)
         return;
     for (int i = 0; i < static_cast<int>(strip->children.size()); ++i)
@@ -59,9 +59,9 @@ void create_edit_mode_panel(kiv::node& view, surface_node& surface)
     strip.padding = 10;
     strip.bounds([](kiv::node& n) { return tool_strip_bounds(n.stage_ptr->impl->window_content_size()); });
     static_cast<kiv::node&>(strip).update = [&surface](kiv::node& n) {
-        n.visible = surface.document.transport->state.load() != Audio::TransportState::Recording;
+        n.visible = surface.document().transport->state.load() != Audio::TransportState::Recording;
     };
-    surface.tool_strip = &strip;
+    surface.tool_strip(strip);
 
     auto& impl = *view.stage_ptr->impl;
     for (int i = 0; i < 4; ++i)

@@ -42,7 +42,7 @@ void change_selected_record_loops(arrangement_view& view, const std::string& lab
                                   const std::function<void(Score::Loop&, RegionNode&)>& change)
 {
     auto& surface = view.surface();
-    auto& area = *surface.selection;
+    auto& area = *surface.selection();
     std::vector<track_node*> lanes;
     for (auto lane : area.item_tracks())
         if (!is_automation_lane(lane.get()))
@@ -133,7 +133,7 @@ state select_range(arrangement_view& view, state s)
     if (dragging(view))
         return s;
     auto& surface = view.surface();
-    auto& area = *surface.selection;
+    auto& area = *surface.selection();
     if (s.kind == 2 && s.value == -2)
     {
         surface.edit_mode(surface_node::select);
@@ -181,7 +181,7 @@ state smart_move(arrangement_view& view, state s)
     if (dragging(view))
         return s;
     auto& surface = view.surface();
-    const kiv::tpoint<double> zoom { surface.camera.log_zoom_x, surface.camera.log_zoom_y };
+    const kiv::tpoint<double> zoom { surface.camera().log_zoom_x, surface.camera().log_zoom_y };
     if (s.kind == 2)
     {
         surface.edit_mode(surface_node::select);

@@ -59,7 +59,7 @@ kiv::render::pass_list gpu_render_play_head(arrangement_view& view, kiv::dyn_are
     const auto transform = surface.global_transform();
     const auto& m = transform.matrix();
     const double a = m[0][0], b = m[0][1], d = m[1][1], e = m[2][0];
-    if (surface.play_head_visible)
+    if (surface.play_head_visible())
     {
         const auto& transport = *view.document().transport;
         const double beats = double(transport.position.load()) * transport.bpm.load() / 60
@@ -70,7 +70,7 @@ kiv::render::pass_list gpu_render_play_head(arrangement_view& view, kiv::dyn_are
     const int lane = surface.caret_lane();
     const auto type = lanes[std::size_t(lane)]->track.trackType();
     const bool automation = type == Audio::Track::command || type == Audio::Track::control;
-    const auto elapsed = static_cast<std::uint64_t>(wall_clock_ms() - surface.creation_time_ms);
+    const auto elapsed = static_cast<std::uint64_t>(wall_clock_ms() - surface.caret_blink_epoch());
     const auto color = blinking(caret_color(surface.edit_mode(), automation), elapsed);
     const auto at = surface.global_transform().map(kiv::tpoint<double> { surface.caret_beat(), double(lane) });
     rects.push_back({ static_cast<float>(at.x - 0.5), static_cast<float>(at.y), 1, static_cast<float>(d + b), color });

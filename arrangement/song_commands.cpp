@@ -61,13 +61,13 @@ void fill_time(arrangement_view& view, int arg)
         return;
     const int current = caret_or_pointer_lane(view, arg);
     double beat = surface.caret_beat();
-    if (arg != -2 && !surface.keyboard_navigation)
+    if (arg != -2 && !surface.keyboard_navigation())
         beat = surface.global_transform().map_inverse(view.stage_ptr->impl->last_pointer_position).x;
 
     // Where to fill is read first: filling a lane rebuilds its nodes and
     // leaves nothing selected.
     std::vector<std::pair<int, double>> after_selected;
-    for (const auto& node : surface.selection->items)
+    for (const auto& node : surface.selection()->items)
         if (const int lane = lane_index(surface, node->lane); lane >= 0)
             after_selected.emplace_back(lane, node->region()->time().end);
     std::vector<int> touched;
@@ -84,7 +84,7 @@ void fill_time(arrangement_view& view, int arg)
     for (const auto& [lane, end] : after_selected)
         fill_lane_after(view, *surface.lanes()[std::size_t(lane)], end);
     fill_lane_after(view, *surface.lanes()[std::size_t(current)], beat);
-    surface.selection->forget();
+    surface.selection()->forget();
     // The step is recorded even when nothing was filled.
     surface.undoable_action("Fill time", std::move(before), surface.snap_tracks(lanes));
 }
@@ -94,7 +94,7 @@ void lock_regions(arrangement_view& view, int arg)
     auto& surface = view.surface();
     if (surface.lanes().empty())
         return;
-    const auto& selected = surface.selection->items;
+    const auto& selected = surface.selection()->items;
     if (selected.empty())
     {
         surface.lanes()[std::size_t(caret_or_pointer_lane(view, arg))]->toggle_lock();
@@ -112,7 +112,7 @@ void toggle_global_loop(arrangement_view& view, int)
     const auto& transport = *view.document().transport;
     const qv::interval<double> current { transport.cycleStart.load(), transport.cycleEnd.load() };
     const bool on = global_loop_shown(surface);
-    const auto r = surface.selection->selected_rect();
+    const auto r = surface.selection()->selected_rect();
     qv::interval<double> span { view.document().startBeats.load(), view.document().endBeats.load() };
     if (r.w * r.h == 0)
     {
@@ -132,7 +132,7 @@ void toggle_global_loop(arrangement_view& view, int)
         }
     }
     show_global_loop(surface, span);
-    surface.selection->forget();
+    surface.selection()->forget();
 }
 
 } // namespace commands

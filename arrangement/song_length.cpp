@@ -23,7 +23,7 @@ std::string song_length_text(double beats, double bpm, double sampleRate)
 
 std::string calc_displayed_song_length(const surface_node& surface)
 {
-    const auto& song = surface.document;
+    const auto& song = surface.document();
     return song_length_text(song.endBeats.load() - song.startBeats.load(), song.transport->bpm.load(),
                             Audio::Transport::defSampleRate.load());
 }
@@ -45,10 +45,10 @@ std::optional<double> typed_song_beats(const std::string& text, double bpm, doub
 
 void song_length_done(surface_node& surface)
 {
-    auto* field = surface.transport_ui.song_length;
+    auto* field = surface.transport_ui().song_length;
     if (field == nullptr)
         return;
-    auto& song = surface.document;
+    auto& song = surface.document();
     const auto beats = typed_song_beats(field->text_value, song.transport->bpm.load(),
                                         Audio::Transport::defSampleRate.load());
     if (!beats)

@@ -93,10 +93,7 @@ void arrangement_view::install_bounds_()
             surface.update_grid();
             surface.adjustSurfaceHeightToFitAllTracksIfNecessary();
             const auto bars = scroller_bounds(content_size(n));
-            if (surface.horizontal_scroller != nullptr)
-                surface.horizontal_scroller->set_bounds(bars.horizontal);
-            if (surface.vertical_scroller != nullptr)
-                surface.vertical_scroller->set_bounds(bars.vertical);
+            surface.place_scrollers(bars.horizontal, bars.vertical);
         }
         return kiv::trect<double> { 0, 0, size.w, size.h };
     });

@@ -33,7 +33,7 @@ int clamp_lane(const arrangement_view& view, int lane)
 int caret_or_pointer_lane(const arrangement_view& view, int arg)
 {
     auto& surface = view.surface();
-    if (arg == -2 || surface.keyboard_navigation)
+    if (arg == -2 || surface.keyboard_navigation())
         return clamp_lane(view, surface.caret_lane());
     const auto p = surface.global_transform().map_inverse(view.stage_ptr->impl->last_pointer_position);
     return clamp_lane(view, static_cast<int>(p.y));
@@ -78,17 +78,17 @@ void flip(kiv::image_toggle_button* toggle)
 
 void play_stop(arrangement_view& view)
 {
-    flip(view.surface().transport_ui.play);
+    flip(view.surface().transport_ui().play);
 }
 
 void record(arrangement_view& view)
 {
-    flip(view.surface().transport_ui.record);
+    flip(view.surface().transport_ui().record);
 }
 
 void toggle_visual_metronome(arrangement_view& view)
 {
-    flip(view.surface().transport_ui.metronome);
+    flip(view.surface().transport_ui().metronome);
 }
 
 void rewind(arrangement_view& view)
@@ -99,11 +99,11 @@ void rewind(arrangement_view& view)
 void toggle_snap(arrangement_view& view)
 {
     auto& surface = view.surface();
-    auto* snap = surface.snap_button;
-    const bool on = !surface.snap_to_grid;
+    auto* snap = surface.snap_button();
+    const bool on = !surface.snap_to_grid();
     if (snap == nullptr)
     {
-        surface.snap_to_grid = on;
+        surface.snap_to_grid(on);
         return;
     }
     snap->set_active_silently(on);
@@ -119,7 +119,7 @@ void set_tempo(arrangement_view& view, int arg)
     auto& transport = *view.document().transport;
     if (transport.state.load() == Audio::TransportState::Recording)
         return;
-    auto& ui = surface.transport_ui;
+    const auto& ui = surface.transport_ui();
     if (arg < 0)
     {
         if (ui.tempo_field != nullptr)
@@ -146,7 +146,7 @@ void set_tempo(arrangement_view& view, int arg)
 
 void edit_song_length(arrangement_view& view)
 {
-    if (auto* field = view.surface().transport_ui.song_length)
+    if (auto* field = view.surface().transport_ui().song_length)
         field->edit();
 }
 

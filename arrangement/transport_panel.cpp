@@ -31,7 +31,7 @@ constexpr double max_tempo = 230;
 
 Audio::Transport& transport_of(surface_node& surface)
 {
-    return *surface.document.transport;
+    return *surface.document().transport;
 }
 
 void post(surface_node& surface, Audio::TransportCommand kind)
@@ -116,7 +116,7 @@ int typed_tempo(const std::string& text, int current)
 
 void set_recording_locks(surface_node& surface, bool recording)
 {
-    auto& ui = surface.transport_ui;
+    const auto& ui = surface.transport_ui();
     for (kiv::node* widget : std::initializer_list<kiv::node*> { ui.rewind, ui.song_length, ui.tempo_control,
                                                                  ui.tempo_field })
         if (widget != nullptr)
@@ -128,7 +128,7 @@ namespace {
 /// What ending a recording gives back: the add-track button and the locked widgets.
 void release_recording_ui(surface_node& surface)
 {
-    if (auto* add = surface.add_track_button)
+    if (auto* add = surface.add_track_button())
     {
         add->visible = true;
         add->interactive_flag = true;
@@ -143,7 +143,7 @@ void play_changed(surface_node& surface, bool on)
     auto& transport = transport_of(surface);
     if (on)
     {
-        surface.play_head_visible = true;
+        surface.show_play_head(true);
         (void)transport.positionBeats(surface.caret_beat());
         surface.scroll_to_follow_caret(surface_node::both);
         if (transport.state.load() != Audio::TransportState::Playing)
@@ -152,12 +152,12 @@ void play_changed(surface_node& surface, bool on)
     }
     if (transport.state.load() == Audio::TransportState::Recording)
     {
-        if (auto* record = surface.transport_ui.record)
+        if (auto* record = surface.transport_ui().record)
             panel_look::set_quietly(*record, false);
         release_recording_ui(surface);
     }
     post(surface, Audio::TransportCommand::Stop);
-    surface.play_head_visible = false;
+    surface.show_play_head(false);
 }
 
 void record_changed(surface_node& surface, bool on)
@@ -169,12 +169,12 @@ void record_changed(surface_node& surface, bool on)
     {
         if (state == Audio::TransportState::Stopped)
         {
-            surface.play_head_visible = true;
+            surface.show_play_head(true);
             surface.scroll_to_follow_caret(surface_node::both);
             // 256 samples of pre-roll, so that the first note at the caret is caught whole.
             const double preRoll = 256 * transport.bpm.load() / (60 * Audio::Transport::defSampleRate.load());
             (void)transport.positionBeats(surface.caret_beat() - preRoll);
-            if (auto* play = surface.transport_ui.play)
+            if (auto* play = surface.transport_ui().play)
                 panel_look::set_quietly(*play, true);
         }
         if (state != Audio::TransportState::Recording)
@@ -183,7 +183,7 @@ void record_changed(surface_node& surface, bool on)
             post(surface, Audio::TransportCommand::Record);
             surface.stage_ptr->perform_undo_action("Record", [] {}, [] {}, true);
         }
-        surface.play_head_visible = true;
+        surface.show_play_head(true);
     }
     else if (state != Audio::TransportState::Playing)
         post(surface, Audio::TransportCommand::Play);
@@ -198,15 +198,15 @@ void kill(surface_node& surface)
     const auto state = transport_of(surface).state.load();
     if (state == Audio::TransportState::Playing || state == Audio::TransportState::Recording)
     {
-        if (auto* record = surface.transport_ui.record)
+        if (auto* record = surface.transport_ui().record)
             panel_look::set_quietly(*record, false);
-        if (auto* play = surface.transport_ui.play)
+        if (auto* play = surface.transport_ui().play)
             panel_look::set_quietly(*play, false);
         release_recording_ui(surface);
     }
     post(surface, Audio::TransportCommand::Stop);
     flash(surface, "Silenced all MIDI notes");
-    surface.play_head_visible = false;
+    surface.show_play_head(false);
 }
 
 void metronome_changed(surface_node& surface, bool on)
@@ -220,7 +220,7 @@ void tempo_from_control(surface_node& surface, double value)
     const int tempo = static_cast<int>(value);
     (void)transport_of(surface).postCommand(Audio::TransportCommand::SetTempo,
                                             std::clamp(double(tempo), min_tempo, max_tempo));
-    if (auto* field = surface.transport_ui.tempo_field)
+    if (auto* field = surface.transport_ui().tempo_field)
         field->text(std::to_string(tempo), true);
     char text[64];
     std::snprintf(text, sizeof text, "Tempo: %3.0f bpm", value);
@@ -229,7 +229,7 @@ void tempo_from_control(surface_node& surface, double value)
 
 void tempo_field_done(surface_node& surface)
 {
-    auto* field = surface.transport_ui.tempo_field;
+    auto* field = surface.transport_ui().tempo_field;
     if (field == nullptr)
         return;
     auto& transport = transport_of(surface);
@@ -250,8 +250,8 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
 {
     auto& panel = parent.add_child<kiv::node>();
     panel_look::make_panel(panel);
-    auto& transport = *surface.document.transport;
-    auto& ui = surface.transport_ui;
+    auto& transport = *surface.document().transport;
+    surface_node::transport_widgets ui;
 
     auto& length = add_field(panel, "0123456789:");
     place(length, { 139, 37, 55, 20 });
@@ -325,10 +325,11 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
 
     ui.play->on_toggle = [&surface](bool on) { transport::play_changed(surface, on); };
     ui.record->on_toggle = [&surface](bool on) { transport::record_changed(surface, on); };
+    surface.transport_ui(ui);
 
     // The song's end stops playback as the Play toggle does.
     transport.signal.connect([&surface] {
-        auto* play = surface.transport_ui.play;
+        auto* play = surface.transport_ui().play;
         if (play != nullptr && play->active())
         {
             transport::play_changed(surface, false);
@@ -339,12 +340,12 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
     panel.update = [&surface, lastTempo = static_cast<int>(transport.bpm.load())](kiv::node& p) mutable {
         const auto content = p.stage_ptr->impl->window_content_size();
         p.set_bounds(transport_panel_bounds(content));
-        const int tempo = static_cast<int>(surface.document.transport->bpm.load());
+        const int tempo = static_cast<int>(surface.document().transport->bpm.load());
         if (tempo != lastTempo)
         {
-            if (auto* field = surface.transport_ui.tempo_field)
+            if (auto* field = surface.transport_ui().tempo_field)
                 field->text(std::to_string(tempo), false);
-            if (auto* field = surface.transport_ui.song_length)
+            if (auto* field = surface.transport_ui().song_length)
                 field->text(calc_displayed_song_length(surface), false);
             lastTempo = tempo;
         }
@@ -363,7 +364,7 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
         passes.emplace_back(std::move(rects));
         passes.emplace_back(std::move(corners));
 
-        const double usage = std::clamp(surface.document.engine.deviceManager.getCpuUsage(), 0.0, 1.0);
+        const double usage = std::clamp(surface.document().engine.deviceManager.getCpuUsage(), 0.0, 1.0);
         load = std::min(0.99, 0.85 * load + 0.15 * usage);
         const auto* font = panel.stage_ptr->font_library.find_font("Ubuntu Regular");
         if (font == nullptr)

@@ -18,7 +18,7 @@ void zoom_by(arrangement_view& view, int arg, double dx, double dy)
 {
     auto& surface = view.surface();
     const double sign = arg != 0 ? 1.0 : -1.0;
-    surface.zoomCaret({ surface.camera.log_zoom_x + sign * dx, surface.camera.log_zoom_y + sign * dy });
+    surface.zoomCaret({ surface.camera().log_zoom_x + sign * dx, surface.camera().log_zoom_y + sign * dy });
 }
 
 } // namespace

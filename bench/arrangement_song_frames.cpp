@@ -87,7 +87,7 @@ struct song_screen
             loop->setName("Loop " + std::to_string(i + 1));
             lane.insert(loop);
         }
-        view->surface().play_head_visible = true;
+        view->surface().show_play_head(true);
     }
 
     ~song_screen()

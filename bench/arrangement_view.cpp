@@ -146,11 +146,11 @@ struct screen
     {
         auto& surface = view->surface();
         frame();
-        auto camera = surface.camera;
+        auto camera = surface.camera();
         camera.weight = 0;
         camera.log_zoom_x = std::log(10.0);
         camera.focus_x = camera.anchor_x = 0.5;
-        surface.camera = surface.camera_target = camera;
+        surface.jump_camera(camera);
         frame();
     }
 

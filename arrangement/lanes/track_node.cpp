@@ -71,7 +71,7 @@ void track_node::on_update()
     auto* surface_ptr = dynamic_cast<surface_node*>(parent);
     if (surface_ptr == nullptr)
         return;
-    const auto& song = surface_ptr->document;
+    const auto& song = surface_ptr->document();
     const double start = song.startBeats.load();
     set_bounds({ start, 0, song.endBeats.load() - start, 1 });
     if (resize_state != nullptr)

@@ -101,7 +101,7 @@ void track_node::restore_regions(const region_list_t& list)
 {
     // Nodes of the regions that go may still be selected: a rebuild the
     // selection did not ask for leaves nothing selected that is not shown.
-    if (auto* selection = surface().selection; selection && !selection->editing)
+    if (auto* selection = surface().selection(); selection && !selection->editing)
         selection->forget();
     const std::vector<std::shared_ptr<kiv::node>> old(first_region(), children.end());
     for (const auto& child : old)
@@ -122,7 +122,7 @@ RegionNode& track_node::add_region_node(const std::shared_ptr<Score::Region>& re
 
 RegionNode* track_node::insert(std::shared_ptr<Score::Region> region)
 {
-    auto& song = surface().document;
+    auto& song = surface().document();
     if (region->time().end > song.endBeats.load())
         surface().document_end_beats(region->time().end);
     const auto placed = place_region(region_list(), region, track.trackType(),

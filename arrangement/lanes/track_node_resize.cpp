@@ -94,12 +94,12 @@ void track_node::region_resize_update(const kiv::tpoint<double>& position)
     if (state.index < 0 || state.index >= static_cast<int>(state.before.size()))
         return;
     auto& owner = surface();
-    const auto& song = owner.document;
+    const auto& song = owner.document();
     const double x = global_to_local(kiv::tpoint<double> { position.x, 0 }).x;
     // The fine grid step is both the snap step and the least length.
-    const double g = fine_grid_step(owner.time_signature(), { 1, 8 }, owner.grid_level);
+    const double g = fine_grid_step(owner.time_signature(), { 1, 8 }, owner.grid_level());
     const auto span = resized_span(state.before[std::size_t(state.index)]->time(), state.right_edge == 1, x, g,
-                                   owner.snap_to_grid, song.startBeats.load(), song.endBeats.load());
+                                   owner.snap_to_grid(), song.startBeats.load(), song.endBeats.load());
     restore_regions(resized_regions(state.before, state.index, span));
 }
 
@@ -112,7 +112,7 @@ void track_node::region_resize_follow_()
     const double z = owner.global_to_local(kiv::tpoint<double> { area.x + area.w, area.y }).x;
     const double left = std::min(a, z), right = std::max(a, z);
     const double m = owner.global_to_local(kiv::tpoint<double> { p.x, 1 }).x;
-    const double end = owner.document.endBeats.load();
+    const double end = owner.document().endBeats.load();
     if (m > end)
         owner.document_end_beats(end + follow_share * (m - end));
     if (m > right)

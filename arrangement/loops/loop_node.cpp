@@ -245,7 +245,7 @@ void AudioLoopNode::append_waveform_(const LoopNode& source, kiv::render::pass_l
         return;
     const Score::Loop& played = loop();
     waveform::playback_inputs in;
-    in.song_tempo = surface().document.transport->bpm.load();
+    in.song_tempo = surface().document().transport->bpm.load();
     in.device_rate = Audio::Transport::defSampleRate.load();
     in.take_tempo = take->tempo;
     in.take_rate = take->sample_rate;
@@ -266,7 +266,7 @@ void AudioLoopNode::append_waveform_(const LoopNode& source, kiv::render::pass_l
     const double frames = std::max(static_cast<double>(take->frames()),
                                    static_cast<double>(thumbnail.levels[0].size()) * waveform_rows::frames_per_entry(0));
     const int level = waveform_rows::level_for(frames_per_pixel, frames);
-    const auto rows = surface().waveforms.rows_for(drawn_clip, thumbnail, level, passes, arena);
+    const auto rows = surface().waveforms().rows_for(drawn_clip, thumbnail, level, passes, arena);
     if (!rows)
         return;
     const double per_entry = waveform_rows::frames_per_entry(level);

@@ -70,7 +70,7 @@ void import_midi_loop(surface_node& surface, const std::string& path, kiv::progr
         return;
     }
     const auto tracks = Midi::read_midi_file_whole_tracks(path);
-    Application::Document& song = surface.document;
+    Application::Document& song = surface.document();
     song.autosave();
     if (!tracks || tracks->empty())
     {
@@ -129,7 +129,7 @@ void import_midi_loop(surface_node& surface, const std::string& path, kiv::progr
             s->update_grid();
             if (auto* v = s->view())
                 v->recompute_colors();
-            const auto& transport = *s->document.transport;
+            const auto& transport = *s->document().transport;
             double beat = s->caret_beat();
             if (transport.state.load() != Audio::TransportState::Stopped)
                 beat = transport.positionInBeats();

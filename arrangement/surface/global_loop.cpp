@@ -17,32 +17,29 @@ constexpr double marker_height = 10;
 
 bool global_loop_shown(const surface_node& surface)
 {
-    return surface.global_loop_marker != nullptr && surface.global_loop_marker->visible;
+    return surface.global_loop_marker().visible;
 }
 
 void show_global_loop(surface_node& surface, const qv::interval<double>& span)
 {
-    auto& transport = *surface.document.transport;
+    auto& transport = *surface.document().transport;
     // Off while both ends change: a block that finds the loop off ignores the range.
     transport.cycleEnabled.store(false);
     transport.cycleStart.store(span.begin);
     transport.cycleEnd.store(span.end);
     transport.cycleEnabled.store(true);
 
-    if (surface.global_loop_marker == nullptr)
-        return;
     const double start_x = surface.local_to_global(kiv::tpoint<double> { span.begin, 0 }).x;
     const double end_x = surface.local_to_global(kiv::tpoint<double> { span.end, 0 }).x;
-    surface.global_loop_marker->set_bounds(
+    surface.global_loop_marker().set_bounds(
         surface.global_to_local(kiv::trect<double> { start_x, marker_top, end_x - start_x, marker_height }));
-    surface.global_loop_marker->visible = true;
+    surface.global_loop_marker().visible = true;
 }
 
 void hide_global_loop(surface_node& surface)
 {
-    if (surface.global_loop_marker != nullptr)
-        surface.global_loop_marker->visible = false;
-    surface.document.transport->cycleEnabled.store(false);
+    surface.global_loop_marker().visible = false;
+    surface.document().transport->cycleEnabled.store(false);
 }
 
 } // namespace event_surface

@@ -82,7 +82,7 @@ void RegionNode::on_track_color_changed()
 
 void RegionNode::adjustDocumentLength()
 {
-    auto& song = surface().document;
+    auto& song = surface().document();
     surface().document_end_beats(std::max(region_->time().end, song.endBeats.load()));
 }
 
@@ -187,7 +187,7 @@ void RegionNode::on_mouse_down(const kiv::event& e)
 void RegionNode::on_mouse_click(const kiv::event& e)
 {
     e.handled = true;
-    auto& selection = *surface().selection;
+    auto& selection = *surface().selection();
     if (selection.mode != SelectionArea::item_mode)
         selection.leave_rectangle_mode(SelectionArea::item_mode);
     auto self = std::static_pointer_cast<RegionNode>(shared_from_this());

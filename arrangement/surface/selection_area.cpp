@@ -197,7 +197,7 @@ void SelectionArea::on_update()
     auto& surface_ref = surface();
     const auto content = stage_ptr->impl->window_content_size();
     const auto area = lane_area(content);
-    auto& song = surface_ref.document;
+    auto& song = surface_ref.document();
     const double start = song.startBeats.load(), end = song.endBeats.load();
     const int lanes = static_cast<int>(surface_ref.lanes().size());
     if (drag_state == rubber_band && moved)

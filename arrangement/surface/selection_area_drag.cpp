@@ -58,7 +58,7 @@ void SelectionArea::drag_selection_area_begin(const kiv::event& e)
     drag_updated = false;
     drag_group = kiv::undo_group_t(*stage_ptr->impl, "Drag" + label_suffix(mode));
     caret_before = { surface_ref.caret_lane(), surface_ref.caret_beat() };
-    song_end_before = surface_ref.document.endBeats.load();
+    song_end_before = surface_ref.document().endBeats.load();
     before = snap_tracks(surface_ref.lanes());
     drag_copies = event_surface::drag_copies(e.modifiers);
     const bool was_editing = editing;
@@ -73,16 +73,16 @@ void SelectionArea::drag_selection_area_update(const kiv::event& e)
     if (drag_state != dragging)
         return;
     auto& surface_ref = surface();
-    auto& song = surface_ref.document;
+    auto& song = surface_ref.document();
     const auto [x0, y0, w, h] = drag_source;
     drag_pointer = e.position;
-    const double s = fine_grid_step(surface_ref.time_signature(), { 1, 8 }, surface_ref.grid_level);
+    const double s = fine_grid_step(surface_ref.time_signature(), { 1, 8 }, surface_ref.grid_level());
     const auto p = surface_ref.global_to_local(e.position);
     const double d = p.x - drag_origin.x;
     const double lane_offset = std::floor(p.y) - std::floor(drag_origin.y);
     const double lanes = static_cast<double>(surface_ref.lanes().size());
     const double y = std::clamp(y0 + lane_offset, 0.0, std::max(0.0, lanes - h));
-    const double x = std::max(dragged_left_edge(x0, d, s, surface_ref.snap_to_grid), song.startBeats.load());
+    const double x = std::max(dragged_left_edge(x0, d, s, surface_ref.snap_to_grid()), song.startBeats.load());
     const kiv::trect<double> target { x, y, w, h };
     if (drag_updated && target == drag_target)
         return;
@@ -99,7 +99,7 @@ void SelectionArea::lay_down(const kiv::trect<double>& target)
     restore_snapshot(lifted, surface_ref.lanes());
     set_bounds(target);
     paste_(dragged_regions, false, { static_cast<int>(std::round(target.y)), target.x });
-    const double start = surface_ref.document.startBeats.load();
+    const double start = surface_ref.document().startBeats.load();
     for (auto* lane : surface_ref.lanes())
         unassign_free_standing_play_loops(*lane, start);
     for (auto* lane : surface_ref.lanes())
@@ -123,7 +123,7 @@ void SelectionArea::drag_selection_area_end(const kiv::event&)
     const std::string label = label_suffix(mode);
     auto after = snap_tracks(surface_ref.lanes());
     const lane_beat_t caret_after { surface_ref.caret_lane(), surface_ref.caret_beat() };
-    const double end_after = surface_ref.document.endBeats.load();
+    const double end_after = surface_ref.document().endBeats.load();
     stage_ptr->perform_undo_action(label, apply_state(caret_after, std::move(after), end_after),
                                    apply_state(caret_before, std::move(before), song_end_before), false);
     before = {};

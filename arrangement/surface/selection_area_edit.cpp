@@ -99,7 +99,7 @@ region_rows_t SelectionArea::cut_(bool silent)
 void SelectionArea::del_(bool silent)
 {
     auto& surface_ref = surface();
-    const double song_start = surface_ref.document.startBeats.load();
+    const double song_start = surface_ref.document().startBeats.load();
     const bool was_editing = editing;
     editing = true;
     if (mode != item_mode)
@@ -203,7 +203,7 @@ void SelectionArea::paste(bool special)
     if (rows.empty())
         return;
     auto& surface_ref = surface();
-    auto& song = surface_ref.document;
+    auto& song = surface_ref.document();
     const int lane0 = surface_ref.caret_lane();
     const double beat0 = surface_ref.caret_beat();
     const int first = std::max(lane0, 0);
@@ -223,7 +223,7 @@ void SelectionArea::paste(bool special)
                                    apply_state({ lane0, beat0 }, std::move(before_snapshot), end_before), false);
     hide();
     clear_();
-    surface_ref.pointer_drag = 0;
+    surface_ref.end_pointer_drag();
     surface_ref.select_region_under_caret(0, 0.01);
     surface_ref.scroll_to_follow_caret(surface_node::both);
 }

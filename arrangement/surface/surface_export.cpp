@@ -101,8 +101,8 @@ void surface_node::export_loops(std::vector<std::shared_ptr<Score::Region>> regi
 void surface_node::onExportSelectedLoops()
 {
     std::vector<std::shared_ptr<Score::Region>> regions;
-    if (selection != nullptr)
-        for (const auto& item : selection->items)
+    if (selection_ != nullptr)
+        for (const auto& item : selection_->items)
             regions.push_back(item->region());
     export_loops(std::move(regions));
 }

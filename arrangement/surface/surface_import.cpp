@@ -158,8 +158,8 @@ kiv::progress_bar* surface_node::importLoops(std::vector<std::string> paths, boo
         // registry, which stays while the import runs: whatever replaces or
         // closes the song stops the import and waits for it first.
         const std::weak_ptr<kiv::node> self = weak_from_this();
-        const Score::ClipRegistry* registry = &document.clipRegistry;
-        const double bar_beats = beats_per_bar(document);
+        const Score::ClipRegistry* registry = &document_.clipRegistry;
+        const double bar_beats = beats_per_bar(document_);
         const int count = int(sorted.audio.size());
         std::vector<audio_target> targets;
         if (one_track)

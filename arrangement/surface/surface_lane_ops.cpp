@@ -58,7 +58,7 @@ void surface_node::move_track_node(const Audio::Track& track, int index)
 {
     const int n = int(lanes_.size());
     const int before = std::clamp(index, 0, n);
-    const int from = index_in_song(document, track);
+    const int from = index_in_song(document_, track);
     if (before == from)
         return;
     const auto found = std::find_if(lanes_.begin(), lanes_.end(), [&](track_node* l) { return l->track.id() == track.id(); });
@@ -82,7 +82,7 @@ void surface_node::move_track_node(const Audio::Track& track, int index)
     move_before(lanes_, laneFrom, before);
 
     caret(lane_after_move(caretLane_, laneFrom, before), caretBeat_);
-    document.moveTrack(track, std::size_t(before));
+    document_.moveTrack(track, std::size_t(before));
     if (auto* owner = view())
     {
         owner->drop_all_track_panels();
@@ -91,14 +91,14 @@ void surface_node::move_track_node(const Audio::Track& track, int index)
         owner->recompute_colors();
     }
     take_focus_();
-    document.autosave();
+    document_.autosave();
 }
 
 track_node& surface_node::copy_track_node(const Audio::Track& track)
 {
-    document.autosave();
-    auto& copy = document.add_track(std::make_unique<Audio::Track>(document, track));
-    document.autosave();
+    document_.autosave();
+    auto& copy = document_.add_track(std::make_unique<Audio::Track>(document_, track));
+    document_.autosave();
     auto& lane = add_child<track_node>(copy);
     if (auto* owner = view())
     {
@@ -106,16 +106,16 @@ track_node& surface_node::copy_track_node(const Audio::Track& track)
         owner->recompute_colors();
     }
     adjustSurfaceHeightToFitAllTracksIfNecessary();
-    document.autosave();
+    document_.autosave();
     return lane;
 }
 
 void surface_node::delete_track(const track_node& lane)
 {
-    document.autosave();
+    document_.autosave();
     const Audio::Track& gone = lane.track;
-    if (selection != nullptr)
-        selection->forget();
+    if (selection_ != nullptr)
+        selection_->forget();
     if (auto* owner = view())
         owner->solo.forget(gone);
 
@@ -147,9 +147,9 @@ void surface_node::delete_track(const track_node& lane)
         // Out of the track list first, so that no block takes it up again; then
         // its channel and cables leave the graph, and the track waits for the
         // block boundary as it goes.
-        auto removed = document.removeTrack(gone);
-        if (removed != nullptr && document.mixer != nullptr)
-            document.mixer->removeChannel(removed->channel());
+        auto removed = document_.removeTrack(gone);
+        if (removed != nullptr && document_.mixer != nullptr)
+            document_.mixer->removeChannel(removed->channel());
         removed.reset();
     }
     keep.reset();
@@ -164,7 +164,7 @@ void surface_node::delete_track(const track_node& lane)
     caret(std::max(0, std::min(caretLane_, last)), caretBeat_);
     for (track_node* l : lanes_)
         l->header().visible = true;
-    document.autosave();
+    document_.autosave();
     take_focus_();
 }
 
@@ -173,7 +173,7 @@ void surface_node::trackDragEnd(track_node* lane, int index)
     if (lane != nullptr)
     {
         // A lane from another song comes as a copy; the dropped one stays in its own.
-        if (lane->track.document() != &document)
+        if (lane->track.document() != &document_)
         {
             auto& copy = copy_track_node(lane->track);
             move_track_node(copy.track, index);
@@ -181,14 +181,14 @@ void surface_node::trackDragEnd(track_node* lane, int index)
         else
             move_track_node(lane->track, index);
     }
-    document.autosave();
+    document_.autosave();
 }
 
 void surface_node::trackDragCancel(bool)
 {
     // A lane drag lifts no lane off the surface, so there is none to put back or delete.
     stage_ptr->impl->drop_target = nullptr;
-    document.autosave();
+    document_.autosave();
 }
 
 } // namespace event_surface

@@ -51,16 +51,14 @@ void park(kiv::node& ghost)
 } // namespace
 
 surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Document& song)
-    : kiv::node(stage, parent), document(song),
-      creation_time_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count())
+    : kiv::node(stage, parent), document_(song)
 {
+    restart_caret_blink();
     transform_mode = kiv::transform_mode::matrix;
     const auto red = image_cursor(stage, "redcursor", { 2, 21 });
     const auto green = image_cursor(stage, "greencursor", { 2, 21 });
     const auto zoom_cursor = image_cursor(stage, "zoom-cursor", { 12, 12 });
-    cursors = { red, green, zoom_cursor, kiv::mouse_cursor() };
+    cursors_ = { red, green, zoom_cursor, kiv::mouse_cursor() };
 
     auto& marker = add_child<kiv::node>();
     marker.visible = false;
@@ -71,20 +69,20 @@ surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Do
     marker.corner_radius = 5;
     marker.mouse_click = [this](const kiv::event& e) {
         e.handled = true;
-        auto* transport = document.transport.get();
+        auto* transport = document_.transport.get();
         stage_ptr->perform_undo_action(
             "Disable Global Loop",
             [this, transport] {
-                global_loop_marker->visible = false;
+                global_loop_marker_->visible = false;
                 transport->cycleEnabled = false;
             },
             [this, transport] {
-                global_loop_marker->visible = true;
+                global_loop_marker_->visible = true;
                 transport->cycleEnabled = true;
             },
             true);
     };
-    global_loop_marker = &marker;
+    global_loop_marker_ = &marker;
 
     auto& ghost = add_child<kiv::node>();
     ghost.visible = false;
@@ -96,12 +94,19 @@ surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Do
         n.corner_radius = region_look::corner_radius(n.local_to_global(kiv::tsize<double> { n.stored_bounds.w, 0 }).w);
     };
     park(ghost);
-    drawing_ghost = &ghost;
+    drawing_ghost_ = &ghost;
 
-    selection = &add_child<SelectionArea>();
+    selection_ = &add_child<SelectionArea>();
 }
 
 surface_node::~surface_node() = default;
+
+void surface_node::restart_caret_blink()
+{
+    caret_blink_epoch_ =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+}
 
 kiv::node& surface_node::add_child_node(std::shared_ptr<kiv::node>&& child)
 {
@@ -169,16 +174,16 @@ void surface_node::caret(int lane, double beat)
 {
     lane = std::min(lane, static_cast<int>(lanes_.size()) - 1);
     lane = std::max(lane, 0);
-    beat = std::clamp(beat, document.startBeats.load(), std::max(document.startBeats.load(), document.endBeats.load()));
+    beat = std::clamp(beat, document_.startBeats.load(), std::max(document_.startBeats.load(), document_.endBeats.load()));
     caretLane_ = lane;
     caretBeat_ = beat;
     const auto* owner = view();
     if (owner == nullptr || owner->open_panel_index < 0)
         hover_lane(lane);
-    auto& transport = *document.transport;
+    auto& transport = *document_.transport;
     if (transport.state.load() == Audio::TransportState::Stopped)
     {
-        play_head_visible = false;
+        play_head_visible_ = false;
         // A full command ring drops the move; the caret is still placed.
         (void)transport.positionBeats(beat);
     }
@@ -203,8 +208,8 @@ void surface_node::hover_lane(int lane)
     };
     raise(hoverLane_, header_z);
     hoverLane_ = lane;
-    if (selection)
-        selection->select_all_step = 0;
+    if (selection_)
+        selection_->select_all_step = 0;
     raise(lane, hovered_header_z);
 }
 
@@ -212,11 +217,11 @@ void surface_node::audition_hovered(int lane)
 {
     bool any_solo = false;
     {
-        std::lock_guard lock(document.tracks.mutex);
-        for (std::size_t i = 0; i < document.tracks.size(); ++i)
-            any_solo = any_solo || document.tracks[i].solo.load();
+        std::lock_guard lock(document_.tracks.mutex);
+        for (std::size_t i = 0; i < document_.tracks.size(); ++i)
+            any_solo = any_solo || document_.tracks[i].solo.load();
     }
-    const bool recording = document.transport->state.load() == Audio::TransportState::Recording;
+    const bool recording = document_.transport->state.load() == Audio::TransportState::Recording;
     for (std::size_t i = 0; i < lanes_.size(); ++i)
     {
         auto& track = lanes_[i]->track;
@@ -229,17 +234,17 @@ void surface_node::audition_hovered(int lane)
 
 void surface_node::edit_mode(EditMode mode)
 {
-    if ((edit_mode_lock != 3 && edit_mode_lock != mode) || mode == editMode_)
+    if ((edit_mode_lock_ != select && edit_mode_lock_ != mode) || mode == editMode_)
         return;
     editMode_ = mode;
-    if (stage_ptr && static_cast<std::size_t>(mode) < cursors.size())
-        stage_ptr->mouse_cursor(cursors[static_cast<std::size_t>(mode)]);
-    if ((mode == zoom || mode == select) && drawing_ghost)
-        park(*drawing_ghost);
+    if (stage_ptr && static_cast<std::size_t>(mode) < cursors_.size())
+        stage_ptr->mouse_cursor(cursors_[static_cast<std::size_t>(mode)]);
+    if ((mode == zoom || mode == select) && drawing_ghost_)
+        park(*drawing_ghost_);
     // The tool strip lights the button of the mode, in the order select, red pen, green pen, zoom.
-    if (tool_strip != nullptr)
-        for (std::size_t i = 0; i < tool_strip->children.size(); ++i)
-            if (auto* button = dynamic_cast<kiv::image_toggle_button*>(tool_strip->children[i].get()))
+    if (tool_strip_ != nullptr)
+        for (std::size_t i = 0; i < tool_strip_->children.size(); ++i)
+            if (auto* button = dynamic_cast<kiv::image_toggle_button*>(tool_strip_->children[i].get()))
                 panel_look::set_quietly(*button, static_cast<int>(i) == (mode + 1) % 4);
 }
 
@@ -249,13 +254,13 @@ void surface_node::adjustSurfaceHeightToFitAllTracksIfNecessary()
     const int lanes = static_cast<int>(lanes_.size());
     if (area.w <= 0 || area.h <= 0 || lanes == 0)
         return;
-    min_log_zoom.y = least_log_zoom_y(lanes, area.h);
-    if (min_log_zoom.y <= camera.log_zoom_y)
+    min_log_zoom_.y = least_log_zoom_y(lanes, area.h);
+    if (min_log_zoom_.y <= camera_.log_zoom_y)
         return;
     // Zoomed in to the least height at once, showing the last lanes.
-    camera.log_zoom_y = min_log_zoom.y;
-    const double content_h = std::exp(camera.log_zoom_y) * area.h;
-    const auto origin = viewport_origin(camera, { area.w, area.h });
+    camera_.log_zoom_y = min_log_zoom_.y;
+    const double content_h = std::exp(camera_.log_zoom_y) * area.h;
+    const auto origin = viewport_origin(camera_, { area.w, area.h });
     pan(0, (content_h - area.h) - origin.y);
 }
 

@@ -154,20 +154,30 @@ public:
     /// of them is a loop whose record loop has a take.
     void export_loops(std::vector<std::shared_ptr<Score::Region>> regions);
 
-    Application::Document& document;
+    /// The song this surface shows.
+    Application::Document& document() const noexcept { return document_; }
 
     /// Set by the keyboard's caret moves and zoomCaret, cleared when the mouse moves over the surface.
-    bool keyboard_navigation = false;
-    /// 0 idle, 1 a surface drag under way.
-    int pointer_drag = 0;
-    bool snap_to_grid = true;
-    /// The play head is drawn while this is set.
-    bool play_head_visible = false;
-    /// 3 leaves the surface free to switch modes; another value pins it to that mode.
-    int edit_mode_lock = 3;
-    int grid_level = 0;
-    /// Wall-clock milliseconds since 1970 when the surface was made.
-    std::int64_t creation_time_ms = 0;
+    bool keyboard_navigation() const noexcept { return keyboard_navigation_; }
+    /// Forgets a surface drag under way, as releasing the mouse does: its pen
+    /// preview stops following the pointer.
+    void end_pointer_drag() noexcept { pointer_drag_ = pointer_drag_t::idle; }
+    /// Whether drawing, dragging and resizing snap to the grid (the Snap toggle).
+    bool snap_to_grid() const noexcept { return snap_to_grid_; }
+    void snap_to_grid(bool on) noexcept { snap_to_grid_ = on; }
+    /// The play head is drawn while it is shown.
+    bool play_head_visible() const noexcept { return play_head_visible_; }
+    void show_play_head(bool shown) noexcept { play_head_visible_ = shown; }
+    /// Pins the surface to `mode`, as the edit-mode strip chooses it: with
+    /// select the keyboard and the mouse may take the other modes for a while;
+    /// another mode holds until the strip chooses again.
+    void pin_edit_mode(EditMode mode) noexcept { edit_mode_lock_ = mode; }
+    /// The grid's scale level, chosen by updateGridScale.
+    int grid_level() const noexcept { return grid_level_; }
+    /// Wall-clock milliseconds since 1970 from which the caret blinks: when the surface was made.
+    std::int64_t caret_blink_epoch() const noexcept { return caret_blink_epoch_; }
+    /// The caret's blinking starts over now: it stays lit for the first half second.
+    void restart_caret_blink();
 
     /// The transport panel's widgets, which the transport commands flip as a click does.
     struct transport_widgets
@@ -181,16 +191,22 @@ public:
         kiv::text_node* tempo_field = nullptr;
         kiv::rotary_slider* tempo_control = nullptr;
     };
-    transport_widgets transport_ui;
-    kiv::image_button* add_track_button = nullptr;
-    /// The edit-mode panel's four tool buttons (select, red pen, green pen, zoom).
-    kiv::flow_layout* tool_strip = nullptr;
-    kiv::text_toggle_button* snap_button = nullptr;
-
-    kiv::scrollbar_node* horizontal_scroller = nullptr;
-    kiv::scrollbar_node* vertical_scroller = nullptr;
+    const transport_widgets& transport_ui() const noexcept { return transport_ui_; }
+    /// Keeps the widgets of the transport panel just built.
+    void transport_ui(const transport_widgets& widgets) noexcept { transport_ui_ = widgets; }
+    /// The add-track button, which ending a recording gives back; null until the view adds it.
+    kiv::image_button* add_track_button() const noexcept { return add_track_button_; }
+    void add_track_button(kiv::image_button& button) noexcept { add_track_button_ = &button; }
+    /// The edit-mode panel's four tool buttons (select, red pen, green pen, zoom),
+    /// whose button of the current mode is lit; null until the view adds it.
+    kiv::flow_layout* tool_strip() const noexcept { return tool_strip_; }
+    void tool_strip(kiv::flow_layout& strip) noexcept { tool_strip_ = &strip; }
+    /// The Snap toggle of the transport panel; null until createTransportUIs.
+    kiv::text_toggle_button* snap_button() const noexcept { return snap_button_; }
+    /// Lays the two scroll bars bound by scrollers (horizontal first) out at these bounds.
+    void place_scrollers(const kiv::trect<double>& horizontal, const kiv::trect<double>& vertical);
     /// The waveform texture's rows, shared by the audio loops of the lanes.
-    waveform_rows waveforms;
+    waveform_rows& waveforms() noexcept { return waveforms_; }
 
     // -- view, input and drawing -------------------------------------------------
 
@@ -221,25 +237,22 @@ public:
     /// The song's time signature.
     Score::TimeSignature time_signature() const;
 
-    /// The cursor of each edit mode, by mode.
-    std::array<kiv::mouse_cursor, 4> cursors;
+    /// The bar in the ruler that shows the transport's global loop (child 0).
+    kiv::node& global_loop_marker() const noexcept { return *global_loop_marker_; }
+    /// The preview of a region being drawn with a pen (child 1).
+    const kiv::node& drawing_ghost() const noexcept { return *drawing_ghost_; }
+    /// The selection area (child 2).
+    SelectionArea* selection() const noexcept { return selection_; }
 
-    kiv::node* global_loop_marker = nullptr;
-    kiv::node* drawing_ghost = nullptr;
-    SelectionArea* selection = nullptr;
-
-    CamParams camera;
-    CamParams camera_target;
-    kiv::tpoint<double> min_log_zoom { 0, 0 };
-    kiv::tpoint<double> max_log_zoom { 8, 6 };
-    kiv::tpoint<double> magnify_factor { 1.8, 0.28 };
-    kiv::tpoint<double> drag_zoom_factor { 0.01125, 0.007 };
-    bool scroll_gesture = false;
-    kiv::tpoint<double> last_drag_point;
-    kiv::tpoint<double> last_drag_zoom;
-    double ghost_start_beat = 0;
+    /// The camera as shown, and where it is going.
+    const CamParams& camera() const noexcept { return camera_; }
+    const CamParams& camera_target() const noexcept { return camera_target_; }
+    /// Puts the camera at `to` at once, without easing: the target with it.
+    void jump_camera(const CamParams& to) noexcept { camera_ = camera_target_ = to; }
+    /// The lower zoom limits (x, y); the vertical one keeps every lane at least 40 points high.
+    kiv::tpoint<double> min_log_zoom() const noexcept { return min_log_zoom_; }
     /// The number of passes the last render_passes_deep returned, to size the next.
-    mutable int last_pass_count = 0;
+    int last_pass_count() const noexcept { return last_pass_count_; }
 
 private:
     void forget_lane_(kiv::node* child);
@@ -275,8 +288,50 @@ private:
     };
     void show_key_ghost(const key_draw_start_t& start);
     void keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode pen);
+
+    /// Whether a mouse drag on the surface is under way.
+    enum class pointer_drag_t { idle, dragging };
+
+    Application::Document& document_;
+    bool keyboard_navigation_ = false;
+    pointer_drag_t pointer_drag_ = pointer_drag_t::idle;
+    bool snap_to_grid_ = true;
+    bool play_head_visible_ = false;
+    /// Select leaves the surface free to switch modes; another mode pins it to that one.
+    EditMode edit_mode_lock_ = select;
+    int grid_level_ = 0;
+    std::int64_t caret_blink_epoch_ = 0;
+
+    transport_widgets transport_ui_;
+    kiv::image_button* add_track_button_ = nullptr;
+    kiv::flow_layout* tool_strip_ = nullptr;
+    kiv::text_toggle_button* snap_button_ = nullptr;
+    kiv::scrollbar_node* horizontal_scroller_ = nullptr;
+    kiv::scrollbar_node* vertical_scroller_ = nullptr;
+    waveform_rows waveforms_;
+
+    /// The mouse cursor of each edit mode, by mode.
+    std::array<kiv::mouse_cursor, 4> cursors_;
+    kiv::node* global_loop_marker_ = nullptr;
+    kiv::node* drawing_ghost_ = nullptr;
+    SelectionArea* selection_ = nullptr;
+
+    CamParams camera_;
+    CamParams camera_target_;
+    kiv::tpoint<double> min_log_zoom_ { 0, 0 };
+    kiv::tpoint<double> max_log_zoom_ { 8, 6 };
+    kiv::tpoint<double> magnify_factor_ { 1.8, 0.28 };
+    kiv::tpoint<double> drag_zoom_factor_ { 0.01125, 0.007 };
+    /// A scroll gesture (or a zoom-tool drag) is under way.
+    bool scroll_gesture_ = false;
+    /// The window position of the latest drag event, and the zoom then.
+    kiv::tpoint<double> last_drag_point_;
+    kiv::tpoint<double> last_drag_zoom_;
+    /// The unsnapped beat where a pen drag began.
+    double ghost_start_beat_ = 0;
+    mutable int last_pass_count_ = 0;
     /// The transport's state in the previous frame; none before the first.
-    std::optional<Audio::TransportState> previous_transport_state;
+    std::optional<Audio::TransportState> previous_transport_state_;
 
     std::vector<track_node*> lanes_;
     int caretLane_ = 0;

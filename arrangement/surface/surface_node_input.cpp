@@ -61,7 +61,7 @@ double surface_node::lane_grid_step(int lane) const
     Score::MetricValue value { 1, 8 };
     if (lane >= 0 && lane < static_cast<int>(lanes_.size()))
         value = lanes_[static_cast<std::size_t>(lane)]->grid_note_value();
-    return fine_grid_step(time_signature(), value, grid_level);
+    return fine_grid_step(time_signature(), value, grid_level_);
 }
 
 void surface_node::on_mouse_down(const kiv::event& e)
@@ -77,9 +77,9 @@ void surface_node::on_mouse_down(const kiv::event& e)
         return;
     }
     e.handled = true;
-    pointer_drag = 0;
+    pointer_drag_ = pointer_drag_t::idle;
     const auto p = global_to_local(e.position);
-    if (inside(selection->stored_bounds, p))
+    if (inside(selection_->stored_bounds, p))
         return;
     if (e.position.x <= lane_area_left || lanes_.empty())
         return;
@@ -88,12 +88,12 @@ void surface_node::on_mouse_down(const kiv::event& e)
     caret(lane, std::round(p.x / step) * step);
     if (!(e.modifiers & (kiv::modifier::shift | kiv::modifier::command)))
     {
-        if (selection->mode == SelectionArea::rectangle_mode)
-            selection->leave_rectangle_mode(SelectionArea::item_mode);
+        if (selection_->mode == SelectionArea::rectangle_mode)
+            selection_->leave_rectangle_mode(SelectionArea::item_mode);
         else
         {
-            selection->hide();
-            selection->clear_();
+            selection_->hide();
+            selection_->clear_();
         }
     }
     if (visible && interactive() && stage_ptr->impl->focus_node != this)
@@ -102,17 +102,17 @@ void surface_node::on_mouse_down(const kiv::event& e)
 
 void surface_node::on_mouse_up(const kiv::event&)
 {
-    pointer_drag = 0;
+    pointer_drag_ = pointer_drag_t::idle;
 }
 
 void surface_node::on_mouse_move(const kiv::event&)
 {
-    keyboard_navigation = false;
+    keyboard_navigation_ = false;
 }
 
 void surface_node::on_mouse_drag(const kiv::event& e)
 {
-    if (pointer_drag == 0)
+    if (pointer_drag_ == pointer_drag_t::idle)
     {
         if (e.phase != kiv::event_phase::began)
             return;
@@ -131,9 +131,9 @@ void surface_node::on_mouse_drag(const kiv::event& e)
 
 void surface_node::start_drag(const kiv::event& e)
 {
-    pointer_drag = 1;
-    last_drag_zoom = { camera.log_zoom_x, camera.log_zoom_y };
-    last_drag_point = e.position;
+    pointer_drag_ = pointer_drag_t::dragging;
+    last_drag_zoom_ = { camera_.log_zoom_x, camera_.log_zoom_y };
+    last_drag_point_ = e.position;
     if (editMode_ == zoom)
         return;
     // Without lanes there is nothing to select or draw on.
@@ -154,51 +154,51 @@ void surface_node::start_drag(const kiv::event& e)
             if (inside(r, e.position) && clear_of_edges)
             {
                 auto node = std::static_pointer_cast<RegionNode>(hit->shared_from_this());
-                if (std::find(selection->items.begin(), selection->items.end(), node) == selection->items.end())
+                if (std::find(selection_->items.begin(), selection_->items.end(), node) == selection_->items.end())
                 {
-                    selection->clear_();
-                    selection->select(node, SelectionArea::select_, SelectionArea::add);
+                    selection_->clear_();
+                    selection_->select(node, SelectionArea::select_, SelectionArea::add);
                 }
-                if (selection->mode == SelectionArea::rectangle_mode)
-                    selection->leave_rectangle_mode(SelectionArea::item_mode);
-                selection->drag_selection_area_begin(e);
+                if (selection_->mode == SelectionArea::rectangle_mode)
+                    selection_->leave_rectangle_mode(SelectionArea::item_mode);
+                selection_->drag_selection_area_begin(e);
                 return;
             }
         }
         const bool shift = e.modifiers & kiv::modifier::shift;
         const int wanted = shift ? SelectionArea::item_mode : SelectionArea::rectangle_mode;
-        if (selection->mode != wanted)
-            selection->leave_rectangle_mode(wanted);
+        if (selection_->mode != wanted)
+            selection_->leave_rectangle_mode(wanted);
         if (!shift)
-            selection->clear_();
+            selection_->clear_();
         else
-            selection->kept_items = selection->items;
-        selection->drag_state = SelectionArea::rubber_band;
-        selection->moved = false;
-        const double s = fine_grid_step(time_signature(), { 1, 8 }, grid_level);
-        const double start = document.startBeats.load();
-        const double beat = std::clamp(std::floor(p.x / s) * s, start, std::max(start, document.endBeats.load()));
-        selection->anchor = { beat, static_cast<double>(lane) };
-        selection->corner = selection->anchor;
-        selection->visible = false;
-        selection->interactive_flag = false;
-        selection->set_bounds({ beat, static_cast<double>(lane), 0, 0 });
+            selection_->kept_items = selection_->items;
+        selection_->drag_state = SelectionArea::rubber_band;
+        selection_->moved = false;
+        const double s = fine_grid_step(time_signature(), { 1, 8 }, grid_level_);
+        const double start = document_.startBeats.load();
+        const double beat = std::clamp(std::floor(p.x / s) * s, start, std::max(start, document_.endBeats.load()));
+        selection_->anchor = { beat, static_cast<double>(lane) };
+        selection_->corner = selection_->anchor;
+        selection_->visible = false;
+        selection_->interactive_flag = false;
+        selection_->set_bounds({ beat, static_cast<double>(lane), 0, 0 });
         return;
     }
     // A pen.
-    selection->hide();
-    selection->clear_();
+    selection_->hide();
+    selection_->clear_();
     const double step = lane_grid_step(lane);
-    const double x0 = snap_to_grid ? std::floor(p.x / step) * step : p.x;
-    ghost_start_beat = p.x;
-    drawing_ghost->visible = false;
-    drawing_ghost->set_bounds({ x0, static_cast<double>(lane), 0, 0.75 });
+    const double x0 = snap_to_grid_ ? std::floor(p.x / step) * step : p.x;
+    ghost_start_beat_ = p.x;
+    drawing_ghost_->visible = false;
+    drawing_ghost_->set_bounds({ x0, static_cast<double>(lane), 0, 0.75 });
     const kiv::color track_color(lane_node.track.color.load());
     const bool automation = automation_lane(lane_node.track.trackType());
-    drawing_ghost->fill_color = ghost_fill(track_color);
-    drawing_ghost->border_color = editMode_ == red_pen ? (automation ? region_look::yellow : region_look::red)
+    drawing_ghost_->fill_color = ghost_fill(track_color);
+    drawing_ghost_->border_color = editMode_ == red_pen ? (automation ? region_look::yellow : region_look::red)
                                                        : (automation ? region_look::blue : region_look::green);
-    drawing_ghost->glow_color = drawing_ghost->border_color;
+    drawing_ghost_->glow_color = drawing_ghost_->border_color;
 }
 
 void surface_node::continue_drag(const kiv::event& e)
@@ -206,13 +206,13 @@ void surface_node::continue_drag(const kiv::event& e)
     switch (editMode_)
     {
     case select:
-        last_drag_point = e.position;
-        if (selection->drag_state == SelectionArea::dragging)
+        last_drag_point_ = e.position;
+        if (selection_->drag_state == SelectionArea::dragging)
         {
-            selection->drag_selection_area_update(e);
+            selection_->drag_selection_area_update(e);
             return;
         }
-        if (selection->drag_state == SelectionArea::rubber_band && !lanes_.empty())
+        if (selection_->drag_state == SelectionArea::rubber_band && !lanes_.empty())
             rubber_band_step(e);
         return;
     case zoom:
@@ -220,7 +220,7 @@ void surface_node::continue_drag(const kiv::event& e)
         e.handled = true;
         return;
     default:
-        last_drag_point = e.position;
+        last_drag_point_ = e.position;
         return;
     }
 }
@@ -231,14 +231,14 @@ void surface_node::rubber_band_step(const kiv::event& e)
     const int lane = lane_under(p.y);
     const double step = lane_grid_step(lane);
     const kiv::tpoint<double> corner { std::round(p.x / step) * step, static_cast<double>(lane) };
-    auto& area = *selection;
+    auto& area = *selection_;
     if (corner != area.corner)
     {
         area.corner = corner;
         const double a = area.anchor.y;
         const double top = corner.y >= a ? a : corner.y;
         const double bottom = corner.y >= a ? corner.y + 1 : a + 1;
-        const double start = document.startBeats.load(), end = std::max(start, document.endBeats.load());
+        const double start = document_.startBeats.load(), end = std::max(start, document_.endBeats.load());
         const double lo = std::clamp(std::min(area.anchor.x, corner.x), start, end);
         const double hi = std::clamp(std::max(area.anchor.x, corner.x), start, end);
         auto found = area.items_in_area({ lo, top, hi - lo, bottom - top });
@@ -263,64 +263,64 @@ void surface_node::rubber_band_step(const kiv::event& e)
 
 void surface_node::zoom_tool_step(const kiv::event& e)
 {
-    scroll_gesture = true;
+    scroll_gesture_ = true;
     const auto [ox, oy] = viewportOrigin();
     const auto area = lane_area(content_size());
     const auto [px, py] = e.position;
-    const auto [lx, ly] = last_drag_point;
+    const auto [lx, ly] = last_drag_point_;
     const auto song = song_extent();
     if ((e.modifiers & kiv::modifier::control) && (e.modifiers & kiv::modifier::option))
     {
         if (area.h > 0)
         {
-            camera.focus_y = (oy - lane_area_top + ly) / (area.h * std::exp(camera.log_zoom_y));
-            camera.anchor_y = (py - lane_area_top) / area.h;
+            camera_.focus_y = (oy - lane_area_top + ly) / (area.h * std::exp(camera_.log_zoom_y));
+            camera_.anchor_y = (py - lane_area_top) / area.h;
         }
-        max_log_zoom.y = max_log_zoom_for(song).y;
-        camera.log_zoom_y = std::clamp((lx - px) * drag_zoom_factor.y + last_drag_zoom.y, min_log_zoom.y,
-                                       std::max(min_log_zoom.y, max_log_zoom.y));
+        max_log_zoom_.y = max_log_zoom_for(song).y;
+        camera_.log_zoom_y = std::clamp((lx - px) * drag_zoom_factor_.y + last_drag_zoom_.y, min_log_zoom_.y,
+                                       std::max(min_log_zoom_.y, max_log_zoom_.y));
     }
     else
     {
         if (area.w > 0)
         {
-            camera.focus_x = (ox - lane_area_left + lx) / (area.w * std::exp(camera.log_zoom_x));
-            camera.anchor_x = (px - lane_area_left) / area.w;
+            camera_.focus_x = (ox - lane_area_left + lx) / (area.w * std::exp(camera_.log_zoom_x));
+            camera_.anchor_x = (px - lane_area_left) / area.w;
         }
-        max_log_zoom.x = max_log_zoom_for(song).x;
-        camera.log_zoom_x = std::clamp((py - ly) * drag_zoom_factor.x + last_drag_zoom.x, min_log_zoom.x,
-                                       std::max(min_log_zoom.x, max_log_zoom.x));
+        max_log_zoom_.x = max_log_zoom_for(song).x;
+        camera_.log_zoom_x = std::clamp((py - ly) * drag_zoom_factor_.x + last_drag_zoom_.x, min_log_zoom_.x,
+                                       std::max(min_log_zoom_.x, max_log_zoom_.x));
     }
-    last_drag_zoom = { camera.log_zoom_x, camera.log_zoom_y };
-    last_drag_point = e.position;
-    const double weight = camera_target.weight;
-    camera_target = camera;
-    camera_target.weight = weight;
-    updateGridScale(camera);
+    last_drag_zoom_ = { camera_.log_zoom_x, camera_.log_zoom_y };
+    last_drag_point_ = e.position;
+    const double weight = camera_target_.weight;
+    camera_target_ = camera_;
+    camera_target_.weight = weight;
+    updateGridScale(camera_);
 }
 
 void surface_node::end_drag(const kiv::event& e)
 {
-    pointer_drag = 0;
+    pointer_drag_ = pointer_drag_t::idle;
     switch (editMode_)
     {
     case select:
-        if (selection->drag_state == SelectionArea::dragging)
-            selection->drag_selection_area_end(e);
-        else if (selection->drag_state == SelectionArea::rubber_band)
+        if (selection_->drag_state == SelectionArea::dragging)
+            selection_->drag_selection_area_end(e);
+        else if (selection_->drag_state == SelectionArea::rubber_band)
         {
-            const auto r = selection->selected_rect();
+            const auto r = selection_->selected_rect();
             if (r.w * r.h != 0)
             {
-                selection->set_bounds(r);
-                selection->visible = true;
-                selection->interactive_flag = true;
-                selection->drag_state = SelectionArea::rectangle_shown;
+                selection_->set_bounds(r);
+                selection_->visible = true;
+                selection_->interactive_flag = true;
+                selection_->drag_state = SelectionArea::rectangle_shown;
             }
             else
             {
-                selection->hide();
-                selection->clear_();
+                selection_->hide();
+                selection_->clear_();
             }
         }
         return;
@@ -330,9 +330,9 @@ void surface_node::end_drag(const kiv::event& e)
     default:
         // The region ends where the pointer is released, also when the drag's
         // last moves came faster than the frame that follows them.
-        if (drawing_ghost->visible)
+        if (drawing_ghost_->visible)
         {
-            last_drag_point = e.position;
+            last_drag_point_ = e.position;
             stretch_drawing_ghost(global_to_local(e.position));
         }
         finish_drawing(e);
@@ -341,12 +341,12 @@ void surface_node::end_drag(const kiv::event& e)
 
 void surface_node::finish_drawing(const kiv::event& e)
 {
-    const auto b = drawing_ghost->stored_bounds;
+    const auto b = drawing_ghost_->stored_bounds;
     const auto park = [this] {
-        drawing_ghost->set_bounds({ -10000, -10000, 1, 1 });
-        drawing_ghost->visible = false;
+        drawing_ghost_->set_bounds({ -10000, -10000, 1, 1 });
+        drawing_ghost_->visible = false;
     };
-    if (!drawing_ghost->visible || b.w == 0 || lanes_.empty())
+    if (!drawing_ghost_->visible || b.w == 0 || lanes_.empty())
     {
         park();
         return;
@@ -356,7 +356,7 @@ void surface_node::finish_drawing(const kiv::event& e)
     const auto track_type = lane.track.trackType();
     const int pen = editMode_ == red_pen ? 0 : 1;
     const auto type = static_cast<Score::Region::Type>(pen + (automation_lane(track_type) ? 2 : 0));
-    const double end = document.endBeats.load();
+    const double end = document_.endBeats.load();
     const qv::interval<double> span { std::min(b.x, b.x + b.w), std::min(std::max(b.x, b.x + b.w), end) };
     park();
     if (!(span.end > span.begin))
@@ -399,10 +399,10 @@ void surface_node::on_mouse_magnify(const kiv::event& e)
 {
     if (e.phase == kiv::event_phase::ended)
         return;
-    pointer_drag = 0;
-    scroll_gesture = false;
+    pointer_drag_ = pointer_drag_t::idle;
+    scroll_gesture_ = false;
     const double m = e.value;
-    double dx = magnify_factor.x * m, dy = magnify_factor.y * m;
+    double dx = magnify_factor_.x * m, dy = magnify_factor_.y * m;
     const bool option = e.modifiers & kiv::modifier::option, command = e.modifiers & kiv::modifier::command;
     if (option && !command)
         dx = 0;
@@ -413,17 +413,17 @@ void surface_node::on_mouse_magnify(const kiv::event& e)
     const kiv::tpoint<double> p { e.position.x - lane_area_left, e.position.y - lane_area_top };
     if (area.w > 0 && area.h > 0)
     {
-        camera.focus_x = (ox + p.x) / (area.w * std::exp(camera.log_zoom_x));
-        camera.focus_y = (oy + p.y) / (area.h * std::exp(camera.log_zoom_y));
-        camera.anchor_x = p.x / area.w;
-        camera.anchor_y = p.y / area.h;
+        camera_.focus_x = (ox + p.x) / (area.w * std::exp(camera_.log_zoom_x));
+        camera_.focus_y = (oy + p.y) / (area.h * std::exp(camera_.log_zoom_y));
+        camera_.anchor_x = p.x / area.w;
+        camera_.anchor_y = p.y / area.h;
     }
-    max_log_zoom = max_log_zoom_for(song_extent());
-    camera.log_zoom_x = std::clamp(camera.log_zoom_x + dx, min_log_zoom.x, std::max(min_log_zoom.x, max_log_zoom.x));
-    camera.log_zoom_y = std::clamp(camera.log_zoom_y + dy, min_log_zoom.y, std::max(min_log_zoom.y, max_log_zoom.y));
-    camera_target = camera;
-    camera_target.weight = 0;
-    updateGridScale(camera_target);
+    max_log_zoom_ = max_log_zoom_for(song_extent());
+    camera_.log_zoom_x = std::clamp(camera_.log_zoom_x + dx, min_log_zoom_.x, std::max(min_log_zoom_.x, max_log_zoom_.x));
+    camera_.log_zoom_y = std::clamp(camera_.log_zoom_y + dy, min_log_zoom_.y, std::max(min_log_zoom_.y, max_log_zoom_.y));
+    camera_target_ = camera_;
+    camera_target_.weight = 0;
+    updateGridScale(camera_target_);
     e.handled = true;
 }
 
@@ -431,16 +431,16 @@ void surface_node::on_mouse_scroll(const kiv::event& e)
 {
     if (e.phase == kiv::event_phase::began)
     {
-        scroll_gesture = true;
-        pointer_drag = 0;
+        scroll_gesture_ = true;
+        pointer_drag_ = pointer_drag_t::idle;
         return;
     }
     if (e.phase == kiv::event_phase::ended)
     {
-        scroll_gesture = false;
+        scroll_gesture_ = false;
         return;
     }
-    if (!scroll_gesture)
+    if (!scroll_gesture_)
         return;
     double dx = e.delta.x, dy = e.delta.y;
     if (std::abs(dx) <= std::abs(dy))
@@ -457,16 +457,16 @@ void surface_node::on_mouse_scroll(const kiv::event& e)
         const bool moving = e.phase == kiv::event_phase::momentum || e.phase == kiv::event_phase::changed;
         if (moving && dx > 0)
         {
-            scroll_gesture = false;
+            scroll_gesture_ = false;
             if (auto* owner = view())
                 owner->toggle_track_panel(hoverLane_);
         }
         return;
     }
     const auto area = lane_area(content_size());
-    const double ew = std::exp(camera.log_zoom_x) * area.w, eh = std::exp(camera.log_zoom_y) * area.h;
-    double ox = camera.focus_x * ew - camera.anchor_x * area.w - dx;
-    double oy = camera.focus_y * eh - camera.anchor_y * area.h - dy;
+    const double ew = std::exp(camera_.log_zoom_x) * area.w, eh = std::exp(camera_.log_zoom_y) * area.h;
+    double ox = camera_.focus_x * ew - camera_.anchor_x * area.w - dx;
+    double oy = camera_.focus_y * eh - camera_.anchor_y * area.h - dy;
     bool x_clamped = true;
     if (ox <= 0)
         ox = 0;
@@ -483,18 +483,18 @@ void surface_node::on_mouse_scroll(const kiv::event& e)
         e.handled = true;
     if (running)
     {
-        camera.focus_y = eh > 0 ? oy / eh : 0;
-        camera.anchor_y = 0;
-        camera_target.focus_y = camera.focus_y;
-        camera_target.anchor_y = 0;
-        camera_target.log_zoom_x = camera.log_zoom_x;
-        camera_target.log_zoom_y = camera.log_zoom_y;
+        camera_.focus_y = eh > 0 ? oy / eh : 0;
+        camera_.anchor_y = 0;
+        camera_target_.focus_y = camera_.focus_y;
+        camera_target_.anchor_y = 0;
+        camera_target_.log_zoom_x = camera_.log_zoom_x;
+        camera_target_.log_zoom_y = camera_.log_zoom_y;
         return;
     }
-    camera.focus_x = ew > 0 ? ox / ew : 0;
-    camera.focus_y = eh > 0 ? oy / eh : 0;
-    camera.anchor_x = 0;
-    camera.anchor_y = 0;
+    camera_.focus_x = ew > 0 ? ox / ew : 0;
+    camera_.focus_y = eh > 0 ? oy / eh : 0;
+    camera_.anchor_x = 0;
+    camera_.anchor_y = 0;
 }
 
 } // namespace event_surface

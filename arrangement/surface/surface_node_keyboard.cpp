@@ -47,22 +47,22 @@ double surface_node::lane_coarse_step(int lane) const
     Score::MetricValue value { 1, 8 };
     if (lane >= 0 && lane < static_cast<int>(lanes_.size()))
         value = lanes_[static_cast<std::size_t>(lane)]->grid_note_value();
-    return coarse_grid_step(time_signature(), value, grid_level);
+    return coarse_grid_step(time_signature(), value, grid_level_);
 }
 
 void surface_node::move_caret_right(std::uint32_t modifiers)
 {
-    keyboard_navigation = true;
-    selection->hide();
-    selection->clear_();
+    keyboard_navigation_ = true;
+    selection_->hide();
+    selection_->clear_();
     if (lanes_.empty())
         return;
     const double c = caretBeat_;
-    const double end = document.endBeats.load();
+    const double end = document_.endBeats.load();
     const auto extend_to = [&](double t) {
         if (editMode_ != select && t > end)
             document_end_beats(t);
-        caret(caretLane_, std::min(t, document.endBeats.load()));
+        caret(caretLane_, std::min(t, document_.endBeats.load()));
     };
     if (!(modifiers & kiv::modifier::control))
     {
@@ -97,16 +97,16 @@ void surface_node::move_caret_right(std::uint32_t modifiers)
 
 void surface_node::move_caret_left(std::uint32_t modifiers)
 {
-    keyboard_navigation = true;
-    selection->hide();
-    selection->clear_();
+    keyboard_navigation_ = true;
+    selection_->hide();
+    selection_->clear_();
     if (lanes_.empty())
         return;
     const double c = caretBeat_;
     if (!(modifiers & kiv::modifier::control))
     {
         const double fine = lane_grid_step(caretLane_);
-        caret(caretLane_, std::max((std::ceil(c / fine) - 1) * fine, document.startBeats.load()));
+        caret(caretLane_, std::max((std::ceil(c / fine) - 1) * fine, document_.startBeats.load()));
     }
     else
     {
@@ -141,9 +141,9 @@ void surface_node::move_caret_down(std::uint32_t modifiers)
 
 void surface_node::move_caret_vertically(std::uint32_t modifiers, bool up)
 {
-    keyboard_navigation = true;
-    selection->hide();
-    selection->clear_();
+    keyboard_navigation_ = true;
+    selection_->hide();
+    selection_->clear_();
     const int count = static_cast<int>(lanes_.size());
     if (count == 0)
         return;
@@ -161,10 +161,10 @@ void surface_node::move_caret_vertically(std::uint32_t modifiers, bool up)
 
 void surface_node::rewind()
 {
-    selection->hide();
-    selection->clear_();
-    auto& transport = *document.transport;
-    const double start = document.startBeats.load();
+    selection_->hide();
+    selection_->clear_();
+    auto& transport = *document_.transport;
+    const double start = document_.startBeats.load();
     const bool running = transport.state.load() != Audio::TransportState::Stopped;
     const double current = running ? transport.positionInBeats() : caretBeat_;
     double target = start;
@@ -180,7 +180,7 @@ void surface_node::rewind()
 void surface_node::select_region_under_caret(double a, double b)
 {
     // During a mouse drag the caret follows the pointer: nothing new is selected.
-    if (pointer_drag != 0 || lanes_.empty())
+    if (pointer_drag_ != pointer_drag_t::idle || lanes_.empty())
         return;
     auto& lane = *lanes_[static_cast<std::size_t>(caretLane_)];
     auto [first, last] = lane.regions_during(caretBeat_ + a, caretBeat_ + b);
@@ -190,11 +190,11 @@ void surface_node::select_region_under_caret(double a, double b)
         return;
     }
     auto node = std::static_pointer_cast<RegionNode>(*(last - 1));
-    selection->clear_();
+    selection_->clear_();
     // One node is selected, not a rectangle: in rectangle mode a later Copy
     // or Delete would look for a rectangle and miss it.
-    selection->mode = SelectionArea::item_mode;
-    selection->select(node, SelectionArea::select_, SelectionArea::add);
+    selection_->mode = SelectionArea::item_mode;
+    selection_->select(node, SelectionArea::select_, SelectionArea::add);
     if (stage_ptr->impl->focus_node != node.get())
         stage_ptr->impl->focus(*node);
 }
@@ -213,9 +213,9 @@ void surface_node::scroll_to_follow_caret(Direction direction)
         return;
     if (!(area.w > 0) || !(area.h > 0))
         return;
-    const double ew = std::exp(camera.log_zoom_x) * area.w, eh = std::exp(camera.log_zoom_y) * area.h;
-    const auto origin = viewport_origin(camera, { area.w, area.h });
-    CamParams target = camera;
+    const double ew = std::exp(camera_.log_zoom_x) * area.w, eh = std::exp(camera_.log_zoom_y) * area.h;
+    const auto origin = viewport_origin(camera_, { area.w, area.h });
+    CamParams target = camera_;
     target.weight = 1.5;
     target.focus_x = (x - area.x + origin.x) / ew;
     if (direction == both)
@@ -244,7 +244,7 @@ void surface_node::scroll_to_follow_caret(Direction direction)
         target.focus_y = (origin.y + top - area.y) / eh;
         target.anchor_y = 0;
     }
-    camera_target = target;
+    camera_target_ = target;
 }
 
 kiv::handler::state surface_node::handle_key_draw_step(EditMode pen, kiv::handler::state state)
@@ -255,7 +255,7 @@ kiv::handler::state surface_node::handle_key_draw_step(EditMode pen, kiv::handle
         if (editMode_ == select)
         {
             edit_mode(pen);
-            pointer_drag = 0;
+            pointer_drag_ = pointer_drag_t::idle;
         }
         break;
     case 2:
@@ -286,7 +286,7 @@ kiv::handler::state surface_node::handle_key_draw_step(EditMode pen, kiv::handle
             keyboardDrawPlayRecLoopEnd(start->point, start->pen);
             state.payload = boost::any {};
         }
-        if (pointer_drag != 1)
+        if (pointer_drag_ != pointer_drag_t::dragging)
             edit_mode(select);
         break;
     default:
@@ -302,12 +302,12 @@ void surface_node::show_key_ghost(const key_draw_start_t& start)
     const auto& track = lanes_[static_cast<std::size_t>(lane)]->track;
     const kiv::color color(track.color.load());
     const bool automation = automation_lane(track.trackType());
-    drawing_ghost->visible = true;
-    drawing_ghost->set_bounds({ beat, static_cast<double>(lane_index), caretBeat_ - beat, 0.75 });
-    drawing_ghost->fill_color = kiv::hsva(color.hue(), color.saturation(), color.value() * 0.2, 179.0 / 255.0);
-    drawing_ghost->border_color = start.pen == red_pen ? (automation ? region_look::yellow : region_look::red)
+    drawing_ghost_->visible = true;
+    drawing_ghost_->set_bounds({ beat, static_cast<double>(lane_index), caretBeat_ - beat, 0.75 });
+    drawing_ghost_->fill_color = kiv::hsva(color.hue(), color.saturation(), color.value() * 0.2, 179.0 / 255.0);
+    drawing_ghost_->border_color = start.pen == red_pen ? (automation ? region_look::yellow : region_look::red)
                                                        : (automation ? region_look::blue : region_look::green);
-    drawing_ghost->glow_color = drawing_ghost->border_color;
+    drawing_ghost_->glow_color = drawing_ghost_->border_color;
 }
 
 void surface_node::keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode pen)
@@ -330,8 +330,8 @@ void surface_node::keyboardDrawPlayRecLoopEnd(const lane_beat_t& start, EditMode
         auto after = lane.snap_regions();
         record_lane_edit(label.str(), lane, lane_index, std::move(before), std::move(after), start_beat, hi);
     }
-    drawing_ghost->set_bounds({ -10000, -10000, 1, 1 });
-    drawing_ghost->visible = false;
+    drawing_ghost_->set_bounds({ -10000, -10000, 1, 1 });
+    drawing_ghost_->visible = false;
     edit_mode(select);
 }
 

@@ -112,8 +112,8 @@ kiv::render::pass_list surface_node::render_passes_deep(kiv::dyn_arena& arena, d
     // Everything the surface draws itself belongs to its own layer.
     if (!visible || z != z_self || stage_ptr == nullptr)
         return result;
-    if (last_pass_count > static_cast<int>(result.capacity()))
-        result.reserve(static_cast<std::size_t>(last_pass_count));
+    if (last_pass_count_ > static_cast<int>(result.capacity()))
+        result.reserve(static_cast<std::size_t>(last_pass_count_));
 
     const auto window = content_size();
     const auto left = global_to_local(kiv::tpoint<double> { 0, 0 });
@@ -169,7 +169,7 @@ kiv::render::pass_list surface_node::render_passes_deep(kiv::dyn_arena& arena, d
         }
     });
 
-    last_pass_count = static_cast<int>(result.size());
+    last_pass_count_ = static_cast<int>(result.size());
     return result;
 }
 

@@ -96,9 +96,9 @@ std::optional<int> typed_denominator(const std::string& text, int denominator)
 
 void snap_changed(surface_node& surface, bool on)
 {
-    surface.snap_to_grid = on;
-    if (surface.snap_button != nullptr)
-        recolour_toggle(*surface.snap_button, on);
+    surface.snap_to_grid(on);
+    if (auto* button = surface.snap_button())
+        recolour_toggle(*button, on);
 }
 
 void surface_node::createTransportUIs(kiv::node& panel)
@@ -107,11 +107,11 @@ void surface_node::createTransportUIs(kiv::node& panel)
 
     auto& snap = panel.add_child<kiv::text_toggle_button>();
     style_toggle(snap, "Snap", pixel);
-    snap_button = &snap;
+    snap_button_ = &snap;
     snap.on_toggle = [this](bool on) { snap_changed(*this, on); };
-    snap.set_active_silently(snap_to_grid);
-    snap_changed(*this, snap_to_grid);
-    snap.switch_to(snap_to_grid ? 3 : 0);
+    snap.set_active_silently(snap_to_grid_);
+    snap_changed(*this, snap_to_grid_);
+    snap.switch_to(snap_to_grid_ ? 3 : 0);
 
     auto& link = panel.add_child<kiv::text_toggle_button>();
     style_toggle(link, "Link", pixel);
@@ -119,18 +119,18 @@ void surface_node::createTransportUIs(kiv::node& panel)
     link.visible = false;
     link.interactive_flag = false;
 
-    auto& numerator = add_signature_field(panel, document.numerator.load());
-    auto& denominator = add_signature_field(panel, document.denominator.load());
+    auto& numerator = add_signature_field(panel, document_.numerator.load());
+    auto& denominator = add_signature_field(panel, document_.denominator.load());
 
     auto& bar = panel.add_child<kiv::node>();
     bar.fill_color = base;
     bar.interactive_flag = false;
 
     numerator.on_text_changed = [this, &numerator, &denominator] {
-        const int n = document.numerator.load();
+        const int n = document_.numerator.load();
         if (const auto b = typed_numerator(numerator.text_value, n))
         {
-            document.numerator.store(*b);
+            document_.numerator.store(*b);
             denominator.color = highlight();
             denominator.edit();
             update_grid();
@@ -141,10 +141,10 @@ void surface_node::createTransportUIs(kiv::node& panel)
         numerator.color = base;
     };
     denominator.on_text_changed = [this, &denominator] {
-        const int d = document.denominator.load();
+        const int d = document_.denominator.load();
         if (const auto b = typed_denominator(denominator.text_value, d))
         {
-            document.denominator.store(*b);
+            document_.denominator.store(*b);
             update_grid();
             denominator.text(std::to_string(*b), false);
         }

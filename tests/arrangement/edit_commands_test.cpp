@@ -33,7 +33,7 @@ event_surface::arrangement_view& view_of(surface_harness& h) { return *h.surface
 std::vector<std::string> selected_names(surface_harness& h)
 {
     std::vector<std::string> names;
-    for (const auto& node : h.surface().selection->items)
+    for (const auto& node : h.surface().selection()->items)
         names.push_back(std::string(node->region()->name()));
     std::sort(names.begin(), names.end());
     return names;
@@ -62,16 +62,16 @@ TEST_F(EditCommands, CopyAndCutOfARectangleLeaveTheCaretAtItsTopRightAndNothingS
     EXPECT_EQ(s.caret_beat(), 3);
     EXPECT_EQ(s.edit_mode(), surface_node::select);
 
-    s.selection->select_range({ 4, 16.0 }, { 2, 8.0 });
+    s.selection()->select_range({ 4, 16.0 }, { 2, 8.0 });
     commands::copy(view_of(h));
     EXPECT_EQ(event_surface::region_clipboard().size(), 3u) << "one row per lane of the rectangle";
     EXPECT_EQ(s.caret_lane(), 2);
     EXPECT_EQ(s.caret_beat(), 16);
-    EXPECT_TRUE(s.selection->items.empty());
-    EXPECT_EQ(s.selection->selected_rect(), (kiv::trect<double> {}));
+    EXPECT_TRUE(s.selection()->items.empty());
+    EXPECT_EQ(s.selection()->selected_rect(), (kiv::trect<double> {}));
     EXPECT_EQ(h.shown(2), (Shown { { "A", 8, 12 } })) << "copying removes nothing";
 
-    s.selection->select_range({ 2, 8.0 }, { 4, 16.0 });
+    s.selection()->select_range({ 2, 8.0 }, { 4, 16.0 });
     commands::cut(view_of(h));
     EXPECT_TRUE(h.shown(2).empty() && h.shown(4).empty());
     EXPECT_EQ(h.newest_undo(), "Delete selection area");
@@ -110,14 +110,14 @@ TEST_F(EditCommands, DeleteWithoutASelectionTakesTheTimeBackToTheRegionEdgeForwa
     EXPECT_EQ(h.shown(0), (Shown { { "Before", 4, 8 }, { "Across", 9, 12 } }));
 
     // Three beats after a region's end: back to that end, and the region ending there is selected.
-    s.selection->forget();
+    s.selection()->forget();
     s.caret(0, 15);
     commands::delete_backward(view_of(h));
     EXPECT_EQ(s.caret_beat(), 12);
     EXPECT_EQ(selected_names(h), (std::vector<std::string> { "Across" }));
 
     // Forward: the first press moves to the next edge and selects what starts there; the second deletes it.
-    s.selection->forget();
+    s.selection()->forget();
     s.caret(0, 2);
     const auto depth = h.stage().impl->undo.undo_stack.size();
     commands::delete_forward(view_of(h));
@@ -143,7 +143,7 @@ TEST_F(EditCommands, SelectAllCyclesLaneEverythingNothingFromTheKeysAndTakesAllF
     h.place(1, 0, 2, Region::RecordLoop, "C");
     auto& s = h.surface();
     s.caret(0, 1);
-    s.keyboard_navigation = true;
+    s.move_caret_up(0); // on lane 0: the keyboard has the caret, which stays
     const std::vector<std::vector<std::string>> cycle = { { "A", "B" }, { "A", "B", "C" }, {}, { "A", "B" } };
     for (std::size_t i = 0; i < cycle.size(); ++i)
     {
@@ -152,7 +152,7 @@ TEST_F(EditCommands, SelectAllCyclesLaneEverythingNothingFromTheKeysAndTakesAllF
     }
     commands::select_all(view_of(h), -2);
     EXPECT_EQ(selected_names(h), (std::vector<std::string> { "A", "B", "C" }));
-    for (const auto& node : s.selection->items)
+    for (const auto& node : s.selection()->items)
         EXPECT_TRUE(node->selected);
     // Any other clearing starts the cycle again with the lane.
     commands::copy(view_of(h));
@@ -168,19 +168,19 @@ TEST_F(EditCommands, EscapeTakesTheRectangleThenTheSelectedRegionsThenTheGlobalL
     auto& transport = *h.song().transport;
     commands::toggle_global_loop(view_of(h), -2);
     ASSERT_TRUE(transport.cycleEnabled.load());
-    s.selection->mode = SelectionArea::rectangle_mode;
-    s.selection->select_range({ 0, 0.0 }, { 1, 4.0 });
+    s.selection()->mode = SelectionArea::rectangle_mode;
+    s.selection()->select_range({ 0, 0.0 }, { 1, 4.0 });
     commands::clear_selection_or_loop(view_of(h));
-    EXPECT_FALSE(s.selection->visible);
+    EXPECT_FALSE(s.selection()->visible);
     EXPECT_EQ(selected_names(h), (std::vector<std::string> { "A" })) << "what the rectangle selected stays";
     EXPECT_TRUE(transport.cycleEnabled.load());
     EXPECT_EQ(h.stage().impl->focus_node, &s);
     commands::clear_selection_or_loop(view_of(h));
-    EXPECT_TRUE(s.selection->items.empty());
+    EXPECT_TRUE(s.selection()->items.empty());
     EXPECT_TRUE(transport.cycleEnabled.load());
     commands::clear_selection_or_loop(view_of(h));
     EXPECT_FALSE(transport.cycleEnabled.load());
-    EXPECT_FALSE(s.global_loop_marker->visible);
+    EXPECT_FALSE(s.global_loop_marker().visible);
 }
 
 TEST_F(EditCommands, PasteOfACopiedInsertReplacesTheFirstWhereItFitsAndIsRefusedWhereItDoesNot)

@@ -14,7 +14,7 @@ protected:
 
     kiv::image_toggle_button& tool(int position)
     {
-        return dynamic_cast<kiv::image_toggle_button&>(*surface().tool_strip->children.at(std::size_t(position)));
+        return dynamic_cast<kiv::image_toggle_button&>(*surface().tool_strip()->children.at(std::size_t(position)));
     }
 
     void click(int position)
@@ -41,8 +41,8 @@ protected:
 
 TEST_F(ToolStrip, TheClickedToolLightsAloneAndAClickOnTheLitToolPutsItOut)
 {
-    surface().tool_strip->set_bounds({ 0, 0, 55, 260 });
-    surface().tool_strip->on_update();
+    surface().tool_strip()->set_bounds({ 0, 0, 55, 260 });
+    surface().tool_strip()->on_update();
     EXPECT_EQ(lit(), (std::vector<bool> { true, false, false, false }));
 
     click(1);

@@ -126,8 +126,8 @@ TEST(LoopCommands, SelectRangeGrowsFromTheCaretWhereShiftWentDown)
 {
     surface_harness h({ Track::audio, Track::audio, Track::audio });
     auto& s = h.surface();
-    auto& area = *s.selection;
-    s.snap_to_grid = false;
+    auto& area = *s.selection();
+    s.snap_to_grid(false);
 
     // From the menu: eight caret steps to the right on the caret's lane.
     s.caret(1, 4);
@@ -181,6 +181,12 @@ TEST(ZoomCommands, StepsAboutTheCaretWithinTheLimitsAndSmartMoveJumpsEdges)
 {
     surface_harness h(std::vector<Track::Type>(6, Track::audio));
     auto& s = h.surface();
+    const auto zoom_to = [&s](double x, double y) {
+        auto camera = s.camera();
+        camera.log_zoom_x = x;
+        camera.log_zoom_y = y;
+        s.jump_camera(camera);
+    };
     struct Case { void (*zoom)(event_surface::arrangement_view&, int); int arg; double dx, dy; };
     const Case cases[] = {
         { commands::zoom_time, 1, 0.44999999999999996, 0 },
@@ -191,18 +197,15 @@ TEST(ZoomCommands, StepsAboutTheCaretWithinTheLimitsAndSmartMoveJumpsEdges)
     };
     for (const auto& c : cases)
     {
-        s.camera.log_zoom_x = 1;
-        s.camera.log_zoom_y = 0.5;
-        s.camera_target = s.camera;
+        zoom_to(1, 0.5);
         c.zoom(view_of(h), c.arg);
-        EXPECT_DOUBLE_EQ(s.camera_target.log_zoom_x, 1 + c.dx) << c.arg;
-        EXPECT_DOUBLE_EQ(s.camera_target.log_zoom_y, 0.5 + c.dy) << c.arg;
-        EXPECT_EQ(s.camera_target.weight, 1);
+        EXPECT_DOUBLE_EQ(s.camera_target().log_zoom_x, 1 + c.dx) << c.arg;
+        EXPECT_DOUBLE_EQ(s.camera_target().log_zoom_y, 0.5 + c.dy) << c.arg;
+        EXPECT_EQ(s.camera_target().weight, 1);
     }
-    s.camera.log_zoom_x = 0;
-    s.camera.log_zoom_y = 0;
+    zoom_to(0, 0);
     commands::zoom_time(view_of(h), 0);
-    EXPECT_EQ(s.camera_target.log_zoom_x, s.min_log_zoom.x) << "no further out than the whole song";
+    EXPECT_EQ(s.camera_target().log_zoom_x, s.min_log_zoom().x) << "no further out than the whole song";
 
     // "e" held shows the zoom tool; an arrow returns to the arrow and acts.
     h.place(0, 4, 8, Region::RecordLoop, "R");
@@ -214,12 +217,11 @@ TEST(ZoomCommands, StepsAboutTheCaretWithinTheLimitsAndSmartMoveJumpsEdges)
     st = commands::smart_move(view_of(h), st);
     EXPECT_EQ(s.edit_mode(), surface_node::select);
     EXPECT_EQ(s.caret_beat(), 8);
-    s.camera.log_zoom_x = 3;
-    s.camera.log_zoom_y = std::log(2.0);
+    zoom_to(3, std::log(2.0));
     st.value = 2;
     commands::smart_move(view_of(h), st);
-    EXPECT_DOUBLE_EQ(s.camera_target.log_zoom_x, 2.1);
-    EXPECT_NEAR(s.camera_target.log_zoom_y, std::log(2.0) - 0.3, 1e-12);
+    EXPECT_DOUBLE_EQ(s.camera_target().log_zoom_x, 2.1);
+    EXPECT_NEAR(s.camera_target().log_zoom_y, std::log(2.0) - 0.3, 1e-12);
     EXPECT_TRUE(commands::smart_move(view_of(h), gesture(0, 0, st.payload)).payload.empty());
 }
 

@@ -43,17 +43,17 @@ void band(surface_harness& h, kiv::tpoint<double> from, kiv::tpoint<double> to)
 /// The loop marker's extent in window x.
 std::pair<double, double> marker_span(surface_harness& h)
 {
-    const auto r = h.surface().local_to_global(h.surface().global_loop_marker->stored_bounds);
+    const auto r = h.surface().local_to_global(h.surface().global_loop_marker().stored_bounds);
     return { r.x, r.x + r.w };
 }
 
 /// Adds the region beginning at `beat` to the selection, as a click with Shift does.
 void select(surface_harness& h, int lane, double beat)
 {
-    h.surface().selection->mode = SelectionArea::item_mode;
+    h.surface().selection()->mode = SelectionArea::item_mode;
     for (const auto& n : h.lane(lane).region_nodes())
         if (n->region()->time().begin == beat)
-            h.surface().selection->select(n, SelectionArea::select_, SelectionArea::add);
+            h.surface().selection()->select(n, SelectionArea::select_, SelectionArea::add);
 }
 
 Score::Loop& loop_at(surface_harness& h, int lane, double beat)
@@ -73,19 +73,19 @@ TEST(SelectionCommands, TheGlobalLoopTakesTheBandsSpanAndTheSameBandTurnsItOff)
 
     // Drawn leftwards, from beat 16 to beat 8, over both lanes.
     band(h, { 16, 0.5 }, { 8, 1.5 });
-    ASSERT_EQ(s.selection->selected_rect(), (kiv::trect<double> { 8, 0, 8, 2 }));
+    ASSERT_EQ(s.selection()->selected_rect(), (kiv::trect<double> { 8, 0, 8, 2 }));
     commands::toggle_global_loop(view_of(h), 0);
     EXPECT_TRUE(transport.cycleEnabled.load());
     EXPECT_EQ(loop(), (std::pair { 8.0, 16.0 }));
-    EXPECT_TRUE(s.global_loop_marker->visible);
-    const auto placed = h.surface().local_to_global(s.global_loop_marker->stored_bounds);
+    EXPECT_TRUE(s.global_loop_marker().visible);
+    const auto placed = h.surface().local_to_global(s.global_loop_marker().stored_bounds);
     EXPECT_NEAR(placed.x, h.at(8, 0).x, 1e-9);
     EXPECT_NEAR(placed.w, h.at(16, 0).x - h.at(8, 0).x, 1e-9);
     EXPECT_NEAR(placed.y, 2, 1e-9);
     EXPECT_NEAR(placed.h, 10, 1e-9);
-    EXPECT_TRUE(s.selection->items.empty());
-    EXPECT_FALSE(s.selection->visible);
-    EXPECT_EQ(s.selection->selected_rect(), (kiv::trect<double> {}));
+    EXPECT_TRUE(s.selection()->items.empty());
+    EXPECT_FALSE(s.selection()->visible);
+    EXPECT_EQ(s.selection()->selected_rect(), (kiv::trect<double> {}));
     h.frame();
     EXPECT_NEAR(marker_span(h).first, h.at(8, 0).x, 1e-9) << "the ruler keeps the marker over the loop";
     EXPECT_NEAR(marker_span(h).second, h.at(16, 0).x, 1e-9);
@@ -94,7 +94,7 @@ TEST(SelectionCommands, TheGlobalLoopTakesTheBandsSpanAndTheSameBandTurnsItOff)
     band(h, { 8, 0.5 }, { 16, 0.5 });
     commands::toggle_global_loop(view_of(h), 0);
     EXPECT_FALSE(transport.cycleEnabled.load());
-    EXPECT_FALSE(s.global_loop_marker->visible);
+    EXPECT_FALSE(s.global_loop_marker().visible);
     band(h, { 8, 0.5 }, { 16, 0.5 });
     commands::toggle_global_loop(view_of(h), 0);
     band(h, { 4, 1.5 }, { 12, 1.5 });
@@ -108,14 +108,14 @@ TEST(SelectionCommands, TheGlobalLoopTakesTheBandsSpanAndTheSameBandTurnsItOff)
     select(h, 1, 20);
     commands::toggle_global_loop(view_of(h), 0);
     EXPECT_EQ(loop(), (std::pair { 20.0, 28.0 }));
-    EXPECT_TRUE(s.selection->items.empty());
+    EXPECT_TRUE(s.selection()->items.empty());
 
     // Nothing selected: off, then the whole song.
     commands::toggle_global_loop(view_of(h), 0);
     EXPECT_FALSE(transport.cycleEnabled.load());
     commands::toggle_global_loop(view_of(h), 0);
     EXPECT_EQ(loop(), (std::pair { h.song().startBeats.load(), h.song().endBeats.load() }));
-    EXPECT_TRUE(s.global_loop_marker->visible);
+    EXPECT_TRUE(s.global_loop_marker().visible);
 }
 
 TEST(SelectionCommands, AfterCopyOrCutTheFirstEscapeOnlyLeavesRectangleMode)
@@ -133,15 +133,15 @@ TEST(SelectionCommands, AfterCopyOrCutTheFirstEscapeOnlyLeavesRectangleMode)
         event_surface::show_global_loop(s, { 0, 32 });
         band(h, { 0, 0.5 }, { 8, 0.5 });
         command(view_of(h));
-        ASSERT_EQ(s.selection->mode, SelectionArea::rectangle_mode) << name;
+        ASSERT_EQ(s.selection()->mode, SelectionArea::rectangle_mode) << name;
 
         commands::clear_selection_or_loop(view_of(h));
-        EXPECT_EQ(s.selection->mode, SelectionArea::item_mode) << name;
+        EXPECT_EQ(s.selection()->mode, SelectionArea::item_mode) << name;
         EXPECT_TRUE(transport.cycleEnabled.load()) << name << ": the loop stays on";
-        EXPECT_TRUE(s.global_loop_marker->visible) << name;
+        EXPECT_TRUE(s.global_loop_marker().visible) << name;
         commands::clear_selection_or_loop(view_of(h));
         EXPECT_FALSE(transport.cycleEnabled.load()) << name;
-        EXPECT_FALSE(s.global_loop_marker->visible) << name;
+        EXPECT_FALSE(s.global_loop_marker().visible) << name;
         event_surface::region_clipboard().clear();
     }
 }
@@ -175,7 +175,7 @@ TEST(SelectionCommands, FillTimeFillsAfterEverySelectedRegionAndThePointersLaneA
     EXPECT_EQ(h.shown(1), (Shown { { "P", 0, 10 }, { "Q", 10, 14 } })) << "a play loop grows to the next region";
     ASSERT_EQ(h.shown(2).size(), 2u);
     EXPECT_EQ(loop_at(h, 2, 2).recordLoopName, "C");
-    EXPECT_TRUE(s.selection->items.empty());
+    EXPECT_TRUE(s.selection()->items.empty());
     EXPECT_EQ(h.newest_undo(), "Fill time");
 
     const Shown filled[] = { h.shown(0), h.shown(1), h.shown(2) };
@@ -205,14 +205,14 @@ TEST(SelectionCommands, LockSetsTheSelectedRecordLoopsTogetherAndLeavesTheRestAl
     EXPECT_TRUE(loop_at(h, 0, 0).locked.load());
     EXPECT_TRUE(loop_at(h, 0, 4).locked.load());
     EXPECT_FALSE(loop_at(h, 0, 8).locked.load()) << "an unselected loop of the lane is left alone";
-    EXPECT_EQ(s.selection->items.size(), 2u) << "the selection stays";
+    EXPECT_EQ(s.selection()->items.size(), 2u) << "the selection stays";
     EXPECT_EQ(undo_depth(h), depth) << "locking selected loops records no step";
     commands::lock_regions(view_of(h), -2);
     EXPECT_FALSE(loop_at(h, 0, 0).locked.load());
     EXPECT_FALSE(loop_at(h, 0, 4).locked.load());
 
     // Only a play loop selected: nothing changes, not even the lane's lock.
-    s.selection->forget();
+    s.selection()->forget();
     select(h, 0, 12);
     commands::lock_regions(view_of(h), -2);
     for (const double beat : { 0.0, 4.0, 8.0, 12.0 })

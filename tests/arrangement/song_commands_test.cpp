@@ -43,15 +43,15 @@ TEST_F(SongCommands, TempoStepsAreClampedAndShownAsSent)
         c::set_tempo(*view, k.arg);
         run();
         EXPECT_EQ(transport().bpm.load(), k.sent) << k.tempo << " " << k.arg;
-        EXPECT_EQ(surface().transport_ui.tempo_field->text_value, std::to_string(int(k.sent)));
-        EXPECT_EQ(surface().transport_ui.tempo_control->value, k.sent);
+        EXPECT_EQ(surface().transport_ui().tempo_field->text_value, std::to_string(int(k.sent)));
+        EXPECT_EQ(surface().transport_ui().tempo_control->value, k.sent);
         EXPECT_EQ(flashed(), "Tempo: " + std::to_string(int(k.sent)) + " bpm");
     }
 
     // From a menu it starts editing the field; while recording it does nothing.
     c::set_tempo(*view, -2);
-    EXPECT_TRUE(surface().transport_ui.tempo_field->editing);
-    surface().transport_ui.record->active(true);
+    EXPECT_TRUE(surface().transport_ui().tempo_field->editing);
+    surface().transport_ui().record->active(true);
     run();
     const double tempo = transport().bpm.load();
     c::set_tempo(*view, 1);
@@ -68,13 +68,13 @@ TEST_F(SongCommands, TheGlobalLoopCoversTheSongAndGoesOffAgain)
     c::toggle_global_loop(*view, -2);
     EXPECT_FALSE(transport().cycleEnabled.load());
     c::toggle_global_loop(*view, -2);
-    EXPECT_TRUE(surface().global_loop_marker->visible);
+    EXPECT_TRUE(surface().global_loop_marker().visible);
     // A new song's selection is in rectangle mode: the first Escape only leaves it.
     c::clear_selection_or_loop(*view);
     EXPECT_TRUE(transport().cycleEnabled.load());
     c::clear_selection_or_loop(*view);
     EXPECT_FALSE(transport().cycleEnabled.load()) << "Escape with nothing selected turns the loop off";
-    EXPECT_FALSE(surface().global_loop_marker->visible);
+    EXPECT_FALSE(surface().global_loop_marker().visible);
 }
 
 TEST_F(SongCommands, AddedTracksGoBelowTheHoverLaneOrLast)

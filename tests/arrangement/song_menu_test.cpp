@@ -129,10 +129,10 @@ TEST_F(SongMenu, WhileTheMouseIsDraggedOnlyZoomAndLoopDrawingAct)
     choose(tree, "Add audio track");
     choose(tree, "Play/Stop");
     EXPECT_EQ(surface().lanes().size(), lanes) << "no track added during a drag";
-    EXPECT_FALSE(surface().transport_ui.play->active()) << "no playback started during a drag";
+    EXPECT_FALSE(surface().transport_ui().play->active()) << "no playback started during a drag";
     stage().impl->mouse_dragging = false;
     choose(tree, "Play/Stop");
-    EXPECT_TRUE(surface().transport_ui.play->active());
+    EXPECT_TRUE(surface().transport_ui().play->active());
 }
 
 TEST_F(SongMenu, EveryCommandIsSafeInASongWithoutTracks)

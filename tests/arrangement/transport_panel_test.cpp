@@ -19,7 +19,7 @@ class TransportPanel : public vyr::test::song_view_test
 protected:
     TransportPanel() { show(new_song()); }
 
-    event_surface::surface_node::transport_widgets& ui() { return surface().transport_ui; }
+    const event_surface::surface_node::transport_widgets& ui() { return surface().transport_ui(); }
     /// One block: the audio thread takes what was posted.
     void run() { engine.blocks(1); }
 };
@@ -28,14 +28,14 @@ TEST_F(TransportPanel, PlayStartsAtTheCaretAndShowsThePlayHead)
 {
     surface().caret(0, 16);
     ui().play->active(true);
-    EXPECT_TRUE(surface().play_head_visible);
+    EXPECT_TRUE(surface().play_head_visible());
     run();
     EXPECT_EQ(transport().state.load(), TransportState::Playing);
     EXPECT_NEAR(transport().positionInBeats(), 16, 0.1);
     ui().play->active(false);
     run();
     EXPECT_EQ(transport().state.load(), TransportState::Stopped);
-    EXPECT_FALSE(surface().play_head_visible);
+    EXPECT_FALSE(surface().play_head_visible());
 }
 
 TEST_F(TransportPanel, RecordFromStoppedPrerollsLocksTheTempoAndRecordsAnEmptyUndoStep)
@@ -81,7 +81,7 @@ TEST_F(TransportPanel, TheFileMenusStopLeavesNoToggleLitAndNoWidgetLocked)
     Application::stop_song_playback(*view);
     EXPECT_FALSE(ui().play->active());
     EXPECT_FALSE(ui().record->active());
-    EXPECT_FALSE(surface().play_head_visible);
+    EXPECT_FALSE(surface().play_head_visible());
     for (kiv::node* freed : std::initializer_list<kiv::node*> { ui().rewind, ui().song_length, ui().tempo_control,
                                                                 ui().tempo_field })
         EXPECT_TRUE(freed->interactive_flag);

@@ -65,7 +65,7 @@ TEST(LaneResize, OnlyAPressInAnEdgeZoneOfTheUpperLaneStartsAResize)
 TEST(LaneResize, ANeighbourCutOnTheWayComesBackAndTheDragIsOneUndoStep)
 {
     surface_harness h({ Track::audio });
-    h.surface().snap_to_grid = false;
+    h.surface().snap_to_grid(false);
     h.place(0, 0, 4, Region::RecordLoop, "A");
     h.place(0, 4, 8, Region::RecordLoop, "B");
     h.frame();
@@ -91,7 +91,7 @@ TEST(LaneResize, ANeighbourCutOnTheWayComesBackAndTheDragIsOneUndoStep)
 TEST(LaneResize, ALeftEdgeStopsAtTheSongStartAndARightEdgeStaysAStepLong)
 {
     surface_harness h({ Track::audio });
-    h.surface().snap_to_grid = false;
+    h.surface().snap_to_grid(false);
     h.place(0, 2, 6, Region::RecordLoop, "A");
     h.frame();
     const double start = h.song().startBeats.load();
@@ -101,7 +101,7 @@ TEST(LaneResize, ALeftEdgeStopsAtTheSongStartAndARightEdgeStaysAStepLong)
     expect_shown(h, { { "A", start, 6 } });
 
     const auto& s = h.surface();
-    const double step = event_surface::fine_grid_step(s.time_signature(), { 1, 8 }, s.grid_level);
+    const double step = event_surface::fine_grid_step(s.time_signature(), { 1, 8 }, s.grid_level());
     ASSERT_TRUE(drag_lane(h, kiv::event_phase::began, { h.at(6, 0.5).x - 2, h.at(6, 0.5).y }));
     drag_lane(h, kiv::event_phase::changed, h.at(start - 1, 0.5));
     drag_lane(h, kiv::event_phase::ended, h.at(start - 1, 0.5));
@@ -111,7 +111,7 @@ TEST(LaneResize, ALeftEdgeStopsAtTheSongStartAndARightEdgeStaysAStepLong)
 TEST(LaneResize, APointerBeyondTheSongEndDrawsTheEndAndTheEdgeAlongEachFrame)
 {
     surface_harness h({ Track::audio });
-    h.surface().snap_to_grid = false;
+    h.surface().snap_to_grid(false);
     auto& song = h.song();
     const double end = song.endBeats.load();
     h.place(0, end - 4, end, Region::RecordLoop, "A");
@@ -135,22 +135,26 @@ TEST(LaneHeightFit, TenLanesInTwoHundredPointsZoomToTheLeastHeightAndShowTheLast
     // The lane area is 145 points less high than the window's content.
     surface_harness h(std::vector<Track::Type>(10, Track::audio), 1280, 345);
     auto& s = h.surface();
-    s.camera.log_zoom_y = 0;
-    s.camera.focus_y = 0;
+    auto camera = s.camera();
+    camera.log_zoom_y = 0;
+    camera.focus_y = 0;
+    s.jump_camera(camera);
     s.adjustSurfaceHeightToFitAllTracksIfNecessary();
-    EXPECT_FLOAT_EQ(static_cast<float>(s.min_log_zoom.y), std::log(2.0f));
-    EXPECT_FLOAT_EQ(static_cast<float>(s.camera.log_zoom_y), std::log(2.0f));
+    EXPECT_FLOAT_EQ(static_cast<float>(s.min_log_zoom().y), std::log(2.0f));
+    EXPECT_FLOAT_EQ(static_cast<float>(s.camera().log_zoom_y), std::log(2.0f));
     const auto area = event_surface::lane_area(s.content_size());
-    const auto origin = event_surface::viewport_origin(s.camera, { area.w, area.h });
-    EXPECT_NEAR(origin.y, std::exp(s.camera.log_zoom_y) * area.h - area.h, 1e-6) << "the last lane's bottom at the area's";
+    const auto origin = event_surface::viewport_origin(s.camera(), { area.w, area.h });
+    EXPECT_NEAR(origin.y, std::exp(s.camera().log_zoom_y) * area.h - area.h, 1e-6) << "the last lane's bottom at the area's";
 
     // A larger zoom stays; lanes that fit lift the limit.
-    s.camera.log_zoom_y = 1.5;
+    camera = s.camera();
+    camera.log_zoom_y = 1.5;
+    s.jump_camera(camera);
     s.adjustSurfaceHeightToFitAllTracksIfNecessary();
-    EXPECT_DOUBLE_EQ(s.camera.log_zoom_y, 1.5);
+    EXPECT_DOUBLE_EQ(s.camera().log_zoom_y, 1.5);
     while (s.lanes().size() > 4)
         s.delete_track(h.lane(0));
-    EXPECT_DOUBLE_EQ(s.min_log_zoom.y, 0);
+    EXPECT_DOUBLE_EQ(s.min_log_zoom().y, 0);
 }
 
 } // namespace

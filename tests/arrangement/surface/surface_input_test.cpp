@@ -55,7 +55,7 @@ TEST(SurfaceInput, APenDragDrawsARegionOfThePensKind)
         EXPECT_EQ(last_step(h), c.label);
         EXPECT_EQ(s.edit_mode(), surface_node::select) << "a plain release returns to select";
         EXPECT_DOUBLE_EQ(s.caret_beat(), regions[0]->time().end);
-        EXPECT_FALSE(s.drawing_ghost->visible);
+        EXPECT_FALSE(s.drawing_ghost().visible);
     }
     const auto span = h.lane(0).region_list()[0]->time();
     h.undo();
@@ -103,10 +103,10 @@ TEST(SurfaceInput, TheZoomToolZoomsByDragDistanceThenReturnsToSelect)
     const kiv::tpoint<double> start { 600, 300 };
     s.on_mouse_drag(surface_harness::drag(kiv::event_phase::began, start));
     s.on_mouse_drag(surface_harness::drag(kiv::event_phase::changed, { 600, 400 }));
-    EXPECT_NEAR(s.camera.log_zoom_x, 1.125, 1e-9);
+    EXPECT_NEAR(s.camera().log_zoom_x, 1.125, 1e-9);
     s.on_mouse_drag(surface_harness::drag(kiv::event_phase::changed, { 500, 400 },
                                           kiv::modifier::control | kiv::modifier::option));
-    EXPECT_NEAR(s.camera.log_zoom_y, 0.7, 1e-9);
+    EXPECT_NEAR(s.camera().log_zoom_y, 0.7, 1e-9);
     s.on_mouse_drag(surface_harness::drag(kiv::event_phase::ended, { 500, 400 }));
     EXPECT_EQ(s.edit_mode(), surface_node::select);
 }
@@ -115,7 +115,9 @@ TEST(SurfaceInput, AWheelScrollsThroughTheSynthesisedPhases)
 {
     surface_harness h({ Track::audio, Track::audio });
     auto& s = h.surface();
-    s.camera.log_zoom_x = std::log(4.0);
+    auto zoomed = s.camera();
+    zoomed.log_zoom_x = std::log(4.0);
+    s.jump_camera(zoomed);
     auto scroll = [&](kiv::event_phase phase, double dx, double dy) {
         auto e = surface_harness::pointer(kiv::event_type::mouse_scroll, { 600, 100 });
         e.phase = phase;
@@ -124,10 +126,10 @@ TEST(SurfaceInput, AWheelScrollsThroughTheSynthesisedPhases)
         return e.handled;
     };
     EXPECT_FALSE(scroll(kiv::event_phase::changed, -40, 0)) << "outside a gesture nothing scrolls";
-    EXPECT_EQ(s.camera.focus_x, 0);
+    EXPECT_EQ(s.camera().focus_x, 0);
     scroll(kiv::event_phase::began, 0, 0);
     EXPECT_TRUE(scroll(kiv::event_phase::changed, -40, 0));
-    EXPECT_GT(s.camera.focus_x, 0);
+    EXPECT_GT(s.camera().focus_x, 0);
     scroll(kiv::event_phase::ended, 0, 0);
 }
 
@@ -138,8 +140,10 @@ TEST(SurfaceInput, ASidewaysScrollOverTheHeadersTogglesTheHoveredLanesPanelOnce)
     surface_harness h({ Track::audio, Track::audio, Track::audio });
     auto& s = h.surface();
     auto& view = *s.view();
-    s.camera.log_zoom_x = std::log(4.0);
-    s.camera.log_zoom_y = std::log(2.0);
+    auto zoomed = s.camera();
+    zoomed.log_zoom_x = std::log(4.0);
+    zoomed.log_zoom_y = std::log(2.0);
+    s.jump_camera(zoomed);
     // GDK's scroll events at a window point, made into gestures as the window
     // does and given to the surface; each call is a gesture of its own.
     platform::scroll_phaser phaser;
@@ -175,11 +179,11 @@ TEST(SurfaceInput, ASidewaysScrollOverTheHeadersTogglesTheHoveredLanesPanelOnce)
     view.toggle_track_panel(2);
 
     // Up and down over the headers scrolls the lanes; sideways over the lanes scrolls time.
-    const auto camera = s.camera;
+    const auto camera = s.camera();
     scroll({ { .direction = direction::down } }, 100);
-    EXPECT_NE(s.camera.focus_y, camera.focus_y);
+    EXPECT_NE(s.camera().focus_y, camera.focus_y);
     scroll({ wheel_right }, 600);
-    EXPECT_NE(s.camera.focus_x, camera.focus_x);
+    EXPECT_NE(s.camera().focus_x, camera.focus_x);
     EXPECT_EQ(view.open_panel_index, -1);
 }
 
@@ -240,7 +244,7 @@ TEST(SurfaceInput, KeyboardDrawingTakesThePenOfItsGesture)
     EXPECT_EQ(last_step(h), "New command automScript");
 
     // The strip holds the play pen; the record gesture still draws a record loop.
-    s.edit_mode_lock = surface_node::green_pen;
+    s.pin_edit_mode(surface_node::green_pen);
     s.edit_mode(surface_node::green_pen);
     s.caret(0, 20);
     kiv::handler::state state;
@@ -251,7 +255,7 @@ TEST(SurfaceInput, KeyboardDrawingTakesThePenOfItsGesture)
     s.handle_key_draw_step(surface_node::red_pen, state);
     ASSERT_EQ(h.lane(0).region_list().size(), 2u);
     EXPECT_EQ(h.lane(0).region_list()[1]->regionType(), Region::RecordLoop);
-    s.edit_mode_lock = surface_node::select;
+    s.pin_edit_mode(surface_node::select);
 
     const auto depth = h.stage().impl->undo.undo_stack.size();
     run(surface_node::red_pen, 0, 0);

@@ -78,7 +78,7 @@ protected:
         // high as the lane area shows them all: lanes 0 and 1 on screen, 2 at
         // the window's bottom, 3 below it.
         event_surface::CamParams camera { 0, std::log(4.0), std::log(2.0), 0.5, 0, 0.5, 0 };
-        surface.camera = surface.camera_target = camera;
+        surface.jump_camera(camera);
         h_.frame();
         const auto left = surface.global_to_local(kiv::tpoint<double> { 0, 0 });
         const auto right = surface.global_to_local(kiv::tpoint<double> { W, H });
@@ -226,7 +226,7 @@ TEST_F(surface_passes, the_fills_of_a_lanes_regions_share_one_pass_and_other_lan
     ASSERT_NE(fill_pass_of(a), -1);
     EXPECT_EQ(fill_pass_of(a), fill_pass_of(b)) << "two regions of one lane";
     EXPECT_NE(fill_pass_of(a), fill_pass_of(c)) << "regions of two lanes";
-    EXPECT_EQ(surface.last_pass_count, int(passes.size())) << "the next frame is sized from this one";
+    EXPECT_EQ(surface.last_pass_count(), int(passes.size())) << "the next frame is sized from this one";
 }
 
 } // namespace

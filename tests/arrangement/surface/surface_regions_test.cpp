@@ -189,7 +189,7 @@ TEST(SurfaceRegions, ALoopsNameFollowsItsLoopOnTheScreen)
     h.surface().zoomCaret({ 1.5, 0.5 });
     h.frame(60);
     name_at_its_loop("after a zoom");
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.select_range({ 1, 0.0 }, { 1, 8.0 });
     area.del_(false);
     h.undo();
@@ -224,7 +224,7 @@ TEST(SurfaceRegions, UndoRedoUndoShowsTheSameObjects)
 {
     surface_harness h({ Track::audio, Track::audio });
     h.place(0, 0, 4, Region::RecordLoop, "Keep");
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.select_range({ 0, 0.0 }, { 0, 4.0 });
     area.del_(false);
     EXPECT_TRUE(h.shown(0).empty());
@@ -245,7 +245,7 @@ TEST(SurfaceRegions, ARebuildTheSelectionDidNotMakeClearsIt)
     auto before = s.snap_tracks(0, 1);
     h.place(0, 6, 8, Region::RecordLoop, "Second");
     s.undoable_action("Place", std::move(before), s.snap_tracks(0, 1));
-    auto& area = *s.selection;
+    auto& area = *s.selection();
     area.select_range({ 0, 0.0 }, { 0, 8.0 });
     ASSERT_EQ(area.items.size(), 2u);
     h.undo();

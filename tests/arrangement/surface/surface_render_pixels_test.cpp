@@ -19,7 +19,6 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -92,7 +91,7 @@ protected:
     void look(double log_zoom_x, double log_zoom_y, double focus_x, double focus_y)
     {
         event_surface::CamParams camera { 0, log_zoom_x, log_zoom_y, focus_x, focus_y, 0.5, 0.5 };
-        h_.surface().camera = h_.surface().camera_target = camera;
+        h_.surface().jump_camera(camera);
         h_.frame();
     }
 
@@ -100,9 +99,7 @@ protected:
     std::vector<std::uint8_t> draw()
     {
         // The caret blinks from its surface's creation on: steady for the first half second.
-        h_.surface().creation_time_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::system_clock::now().time_since_epoch())
-                                            .count();
+        h_.surface().restart_caret_blink();
         auto& impl = *h_.stage().impl;
         gl_.bind_framebuffer();
         impl.update();

@@ -36,7 +36,7 @@ TEST(SurfaceSelection, RangesCoverWholeLanesAndSkipEdgeTouches)
     h.place(1, 2, 3, Region::RecordLoop, "Inside");
     h.place(2, 4, 6, Region::RecordLoop, "Touches right");
     h.place(2, 0.5, 1.5, Region::RecordLoop, "Overlaps");
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.select_range({ 2, 4.0 }, { 0, 1.0 });
     EXPECT_EQ(area.stored_bounds, (kiv::trect<double> { 1, 0, 3, 3 }));
     std::vector<std::string> names;
@@ -59,7 +59,7 @@ TEST(SurfaceSelection, ItemRectanglesAndTracks)
     h.place(3, 2, 6);
     h.place(1, 5, 9);
     h.place(4, 0, 1);
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.mode = event_surface::SelectionArea::item_mode;
     area.select(node_at(h, 3, 3), event_surface::SelectionArea::select_, event_surface::SelectionArea::add);
     area.select(node_at(h, 1, 6), event_surface::SelectionArea::select_, event_surface::SelectionArea::add);
@@ -79,7 +79,7 @@ TEST(SurfaceSelection, CopyGivesOneRowPerLaneFromTheTopSelectedLane)
     surface_harness h(six_audio);
     h.place(2, 8, 10, Region::RecordLoop, "First");
     h.place(5, 12, 14, Region::RecordLoop, "Second");
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.mode = event_surface::SelectionArea::item_mode;
     area.select(node_at(h, 2, 9), event_surface::SelectionArea::select_, event_surface::SelectionArea::add);
     area.select(node_at(h, 5, 13), event_surface::SelectionArea::select_, event_surface::SelectionArea::add);
@@ -99,7 +99,7 @@ TEST(SurfaceSelection, DeletingARecordLoopUnassignsThePlayLoopsThatPlayedIt)
     h.place(0, 8, 12, Region::PlayLoop);
     h.place(1, 0, 4, Region::RecordLoop, "Rec");
     h.place(1, 8, 12, Region::PlayLoop);
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.select_range({ 0, 0.0 }, { 0, 4.0 });
     const double end = h.song().endBeats.load();
     area.del_(false);
@@ -131,7 +131,7 @@ TEST(SurfaceSelection, AClickOnAPlayLoopsLabelSelectsItWhenThereIsNoRecordLoopTo
     const auto label = play->record_loop_label->local_to_global(play->record_loop_label->bounds());
     click_at(h, { label.x + 5, label.y + label.h / 2 });
     EXPECT_TRUE(play->selected);
-    const auto& items = h.surface().selection->items;
+    const auto& items = h.surface().selection()->items;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.front().get(), play);
 }
@@ -141,7 +141,7 @@ TEST(SurfaceSelection, PasteLandsAtTheCaretAndOneUndoTakesItBack)
     surface_harness h(six_audio);
     h.place(0, 0, 4, Region::RecordLoop, "A");
     h.place(1, 2, 6, Region::RecordLoop, "B");
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.select_range({ 0, 0.0 }, { 1, 6.0 });
     event_surface::region_clipboard() = area.copy_();
     h.surface().caret(2, 16);
@@ -179,9 +179,9 @@ TEST(SurfaceSelection, DragSnapsInHalfStepsAndCopiesWithAnyModifier)
 TEST(SurfaceSelection, AMoveDragIsOneUndoStepAndADragWithoutUpdatesLosesNothing)
 {
     surface_harness h({ Track::audio, Track::audio });
-    h.surface().snap_to_grid = false;
+    h.surface().snap_to_grid(false);
     h.place(0, 2, 4, Region::RecordLoop, "Moved");
-    auto& area = *h.surface().selection;
+    auto& area = *h.surface().selection();
     area.mode = event_surface::SelectionArea::item_mode;
     area.select(node_at(h, 0, 3), event_surface::SelectionArea::select_, event_surface::SelectionArea::add);
     const auto undo_depth = h.stage().impl->undo.undo_stack.size();
