@@ -254,15 +254,16 @@ private:
     std::array<Upcoming, 2> upcoming_;
     Block upcomingFor_ {};
     std::uint64_t upcomingVersion_ = 0;
-    /// The next region's begin, the region list version, block size and
-    /// tempo of the search for the block that starts it, and that block's
-    /// first frame (-1 when none starts it).
+    /// The next region's begin, the region list version, block size, tempo
+    /// and the blocks' first frames modulo their size of the search for the
+    /// block that starts it, and that block's first frame (-1 when none starts it).
     struct NextStart
     {
         double regionBegin = 0.0;
         std::uint64_t version = 0;
         int n = 0;
         double tempo = 0.0;
+        std::int64_t phase = -1;
         std::int64_t frame = -1;
     };
     NextStart nextStart_;

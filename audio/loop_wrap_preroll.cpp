@@ -94,13 +94,19 @@ void AudioTrackProcessor::prerollNext_(const Block& block)
     if (!std::isfinite(next) || !(perFrame > 0.0) || next - block.end > prerollFrames(block.n) * perFrame)
         return;
     const std::uint64_t version = track_.regions.version();
+    const std::int64_t here = std::llround(block.begin / perFrame);
+    // Blocks fall on frames a whole number of blocks apart until the play
+    // head jumps or wraps: a song loop whose length is no whole number of
+    // blocks puts the next pass's blocks, and the one that starts the loop,
+    // on other frames.
+    const std::int64_t phase = (here % block.n + block.n) % block.n;
     if (next != nextStart_.regionBegin || version != nextStart_.version || block.n != nextStart_.n
-        || tempo_ != nextStart_.tempo)
+        || tempo_ != nextStart_.tempo || phase != nextStart_.phase)
     {
         // The first later block, with blocks of this size, that plays the loop beginning there.
-        nextStart_ = { next, version, block.n, tempo_, -1 };
+        nextStart_ = { next, version, block.n, tempo_, phase, -1 };
         std::array<Entry, 2> loops;
-        for (std::int64_t from = std::llround(block.begin / perFrame) + block.n;
+        for (std::int64_t from = here + block.n;
              static_cast<double>(from) * perFrame <= next + block.margin && nextStart_.frame < 0; from += block.n)
         {
             const auto p = static_cast<double>(from);
@@ -115,7 +121,7 @@ void AudioTrackProcessor::prerollNext_(const Block& block)
         return;
     const auto p = static_cast<double>(nextStart_.frame);
     const Block target { p * perFrame, (p + block.n) * perFrame, block.n, block.rate, tempo_, block.margin };
-    prerollStandby_(target, nullptr, startupBudget(block.n, nextStart_.frame - std::llround(block.begin / perFrame)), true);
+    prerollStandby_(target, nullptr, startupBudget(block.n, nextStart_.frame - here), true);
 }
 
 // audio thread

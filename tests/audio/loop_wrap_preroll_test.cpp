@@ -92,6 +92,7 @@ struct Layout
     const char* name;
     double playBegin, playEnd, cycleStart, cycleEnd;
     int semitones = 0;
+    double tempo = 120.0;
 };
 
 const Layout layouts[] = {
@@ -133,12 +134,13 @@ Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullp
     transport.cycleStart = layout.cycleStart;
     transport.cycleEnd = layout.cycleEnd;
     transport.cycleEnabled = songLoop;
+    transport.bpm = layout.tempo;
     transport.position = s.sample(layout.cycleStart);
     s.post(Audio::TransportCommand::Play);
 
     Passes passes;
     const double length = layout.cycleEnd - layout.cycleStart;
-    const int blocks = static_cast<int>(3 * length * 60.0 / 120.0 * rate / block);
+    const int blocks = static_cast<int>(3 * length * 60.0 / layout.tempo * rate / block);
     std::uint32_t afterFirstPass = 0;
     std::uint32_t afterEdit = 0;
     for (int b = 0; b < blocks; ++b)
@@ -190,6 +192,21 @@ TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
 {
     for (const Layout& layout : layouts)
         EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
+}
+
+TEST(LoopWrapPreroll, ALoopBegunInsideTheSongLoopIsReadyInEveryPass)
+{
+    // At 110 bpm the song loop of eight beats lasts 818.18 blocks: each pass
+    // plays its blocks on other frames than the pass before, and the one that
+    // starts the play loop at beat 4 with them. The passes sound as the jumps too.
+    const Layout layout { "the play loop begins inside a song loop of no whole number of blocks", 4.0, 1000.0, 0.0, 8.0,
+                          0, 110.0 };
+    const auto looped = threePasses(layout, true);
+    EXPECT_EQ(looped.unreadyStarts, 0u);
+    const auto jumped = threePasses(layout, false).heard;
+    ASSERT_EQ(looped.heard.size(), jumped.size());
+    const auto first = firstDifference(looped.heard, jumped);
+    EXPECT_EQ(first, jumped.size()) << "first differing sample " << first << " of " << jumped.size();
 }
 
 /// The groove's play loop gives way to one that plays the record loop from
