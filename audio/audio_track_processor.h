@@ -118,7 +118,10 @@ private:
         void forget();
         /// Whether the player plays this entry's take from its region and offset.
         bool plays(const Entry& entry, const Plan& plan) const;
-        /// Whether the player was set for exactly this plan and has not played since.
+        /// Whether the player was set for this plan and has not played since:
+        /// for exactly this plan, or for it at another speed where it is
+        /// stretched at both (a tempo changed after the player was set ahead;
+        /// its stretcher takes the new ratio as it runs, and is not started again).
         bool waitsFor(const Entry& entry, const Plan& plan) const;
         /// Whether the player was set ahead and has not played since.
         bool standsBy() const noexcept { return standingBy && player.fresh(); }

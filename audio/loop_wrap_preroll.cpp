@@ -166,7 +166,11 @@ void AudioTrackProcessor::prerollStandby_(const Block& after, const Block* then,
         plans[u] = plan_(upcoming_[u].target, upcoming_[u].entry);
         for (auto* player : idle)
             if (player != nullptr && (*player)->standsBy() && (*player)->waitsFor(upcoming_[u].entry, plans[u]))
+            {
+                // Set at an older tempo, it goes on at this one's ratio.
                 chosen[u] = player->get();
+                chosen[u]->aimed = plans[u];
+            }
     }
     for (std::size_t u = 0; u < upcoming_.size(); ++u)
     {
