@@ -60,8 +60,20 @@ bool AudioTrackProcessor::prerollWrap_(const Block& block)
     const double cycleEnd = transport_.cycleEnd.load();
     // Beats per frame, and beats to frames, as the play head counts them.
     const double perFrame = tempo_ / 60.0 / block.rate;
-    if (!(perFrame > 0.0) || !(cycleStart < cycleEnd) || cycleEnd <= block.end
-        || cycleEnd - block.end > prerollFrames(block.n) * perFrame)
+    if (!(perFrame > 0.0) || !(cycleStart < cycleEnd))
+        return false;
+    // A render that ends on the loop's end, to the nearest frame, may be the
+    // wrap's first one, of fewer frames than a block: taken for a block, it
+    // would put the wrap a frame on and the spare where the wrap does not
+    // play from. The blocks before it set the spare for what follows it; here
+    // it does what is left of its start-up.
+    if (mayBeWrapsFirstRender_(block))
+    {
+        if (upcomingFor_.n > 0)
+            prerollStandby_(upcomingFor_, nullptr, startupBudget(upcomingFor_.n, 0), false);
+        return true;
+    }
+    if (cycleEnd <= block.end || cycleEnd - block.end > prerollFrames(block.n) * perFrame)
         return false;
     const auto beatOf = [&](std::int64_t frame) { return tempo_ / 60.0 * static_cast<double>(frame) / block.rate; };
 

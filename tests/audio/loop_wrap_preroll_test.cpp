@@ -197,19 +197,27 @@ TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
         EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
 }
 
-TEST(LoopWrapPreroll, ALoopBegunInsideTheSongLoopIsReadyInEveryPass)
+TEST(LoopWrapPreroll, WhereTheSongLoopIsNoWholeNumberOfFramesEveryLoopIsReadyInEveryPass)
 {
-    // At 110 bpm the song loop of eight beats lasts 818.18 blocks: each pass
-    // plays its blocks on other frames than the pass before, and the one that
-    // starts the play loop at beat 4 with them. The passes sound as the jumps too.
-    const Layout layout { "the play loop begins inside a song loop of no whole number of blocks", 4.0, 1000.0, 0.0, 8.0,
-                          0, 110.0 };
-    const auto looped = threePasses(layout, true);
-    EXPECT_EQ(looped.unreadyStarts, 0u);
-    const auto jumped = threePasses(layout, false).heard;
-    ASSERT_EQ(looped.heard.size(), jumped.size());
-    const auto first = firstDifference(looped.heard, jumped);
-    EXPECT_EQ(first, jumped.size()) << "first differing sample " << first << " of " << jumped.size();
+    // At 110 bpm eight beats last 818.18 blocks: each pass plays its blocks
+    // on other frames than the pass before, and the one that starts the play
+    // loop at beat 4 with them. Sixteen beats last 418909.09 frames: the
+    // wrap's first render ends a tenth of a frame before the loop's end. The
+    // passes sound as the jumps too.
+    const Layout at110[] = {
+        { "a play loop begins inside the song loop", 4.0, 1000.0, 0.0, 8.0, 0, 110.0 },
+        { "the wrap's first render ends just before the loop's end", 4.0, 1000.0, 0.0, 16.0, 0, 110.0 },
+    };
+    for (const Layout& layout : at110)
+    {
+        SCOPED_TRACE(layout.name);
+        const auto looped = threePasses(layout, true);
+        EXPECT_EQ(looped.unreadyStarts, 0u);
+        const auto jumped = threePasses(layout, false).heard;
+        ASSERT_EQ(looped.heard.size(), jumped.size());
+        const auto first = firstDifference(looped.heard, jumped);
+        EXPECT_EQ(first, jumped.size()) << "first differing sample " << first << " of " << jumped.size();
+    }
 }
 
 /// The groove's play loop gives way to one that plays the record loop from
