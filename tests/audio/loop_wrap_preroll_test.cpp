@@ -267,9 +267,9 @@ TEST(LoopWrapPreroll, ATempoChangeJustBeforeTheWrapLeavesEveryLoopItStartsReady)
         const Layout& layout;
         std::vector<int> blocksBefore;
     };
-    const Change changes[] = { { layouts[0], { 1, 2, 5, 12, 300 } },
-                               { layouts[2], { 1, 2, 5, 12, 300 } },
-                               { songStart, { -1, 1, 2, 5, 300 } } };
+    const Change changes[] = { { layouts[0], { -1, 0, 1, 2, 5, 12, 300 } },
+                               { layouts[2], { -1, 0, 1, 2, 5, 12, 300 } },
+                               { songStart, { -1, 0, 1, 2, 5, 300 } } };
     for (const auto& [layout, blocksBefore] : changes)
         for (const double bpm : { 90.0, 150.0 })
             for (const int before : blocksBefore)
