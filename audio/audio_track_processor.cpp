@@ -598,6 +598,7 @@ void AudioTrackProcessor::play_(const Block& block, const Entry& entry, int s, j
         {
             // What the slot held goes to the spare's place; it may be set ahead for another loop.
             std::swap(slot, *ready);
+            slot->aimed = plan;
             if (ready == &standby_ && !standby_->standsBy())
             {
                 release_(standby_->clip);
@@ -700,7 +701,14 @@ bool AudioTrackProcessor::ReadState::plays(const Entry& entry, const Plan& plan)
 
 bool AudioTrackProcessor::ReadState::waitsFor(const Entry& entry, const Plan& plan) const
 {
-    return plays(entry, plan) && aimed == plan && player.fresh();
+    if (!plays(entry, plan) || !player.fresh())
+        return false;
+    if (aimed == plan)
+        return true;
+    Plan atThatSpeed = aimed;
+    atThatSpeed.speed = plan.speed;
+    return atThatSpeed == plan && plan.stretch && RubberbandLoopPlayer::stretchesAt(aimed.speed, aimed.semitones)
+        && RubberbandLoopPlayer::stretchesAt(plan.speed, plan.semitones);
 }
 
 // audio thread

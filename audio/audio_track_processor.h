@@ -118,7 +118,10 @@ private:
         void forget();
         /// Whether the player plays this entry's take from its region and offset.
         bool plays(const Entry& entry, const Plan& plan) const;
-        /// Whether the player was set for exactly this plan and has not played since.
+        /// Whether the player was set for this plan and has not played since:
+        /// for exactly this plan, or for it at another speed where it is
+        /// stretched at both (a tempo changed after the player was set ahead;
+        /// its stretcher takes the new ratio as it runs, and is not started again).
         bool waitsFor(const Entry& entry, const Plan& plan) const;
         /// Whether the player was set ahead and has not played since.
         bool standsBy() const noexcept { return standingBy && player.fresh(); }
@@ -254,15 +257,16 @@ private:
     std::array<Upcoming, 2> upcoming_;
     Block upcomingFor_ {};
     std::uint64_t upcomingVersion_ = 0;
-    /// The next region's begin, the region list version, block size and
-    /// tempo of the search for the block that starts it, and that block's
-    /// first frame (-1 when none starts it).
+    /// The next region's begin, the region list version, block size, tempo
+    /// and the blocks' first frames modulo their size of the search for the
+    /// block that starts it, and that block's first frame (-1 when none starts it).
     struct NextStart
     {
         double regionBegin = 0.0;
         std::uint64_t version = 0;
         int n = 0;
         double tempo = 0.0;
+        std::int64_t phase = -1;
         std::int64_t frame = -1;
     };
     NextStart nextStart_;

@@ -60,8 +60,20 @@ bool AudioTrackProcessor::prerollWrap_(const Block& block)
     const double cycleEnd = transport_.cycleEnd.load();
     // Beats per frame, and beats to frames, as the play head counts them.
     const double perFrame = tempo_ / 60.0 / block.rate;
-    if (!(perFrame > 0.0) || !(cycleStart < cycleEnd) || cycleEnd <= block.end
-        || cycleEnd - block.end > prerollFrames(block.n) * perFrame)
+    if (!(perFrame > 0.0) || !(cycleStart < cycleEnd))
+        return false;
+    // A render that ends on the loop's end, to the nearest frame, may be the
+    // wrap's first one, of fewer frames than a block: taken for a block, it
+    // would put the wrap a frame on and the spare where the wrap does not
+    // play from. The blocks before it set the spare for what follows it; here
+    // it does what is left of its start-up.
+    if (mayBeWrapsFirstRender_(block))
+    {
+        if (upcomingFor_.n > 0)
+            prerollStandby_(upcomingFor_, nullptr, startupBudget(upcomingFor_.n, 0), false);
+        return true;
+    }
+    if (cycleEnd <= block.end || cycleEnd - block.end > prerollFrames(block.n) * perFrame)
         return false;
     const auto beatOf = [&](std::int64_t frame) { return tempo_ / 60.0 * static_cast<double>(frame) / block.rate; };
 
@@ -94,13 +106,19 @@ void AudioTrackProcessor::prerollNext_(const Block& block)
     if (!std::isfinite(next) || !(perFrame > 0.0) || next - block.end > prerollFrames(block.n) * perFrame)
         return;
     const std::uint64_t version = track_.regions.version();
+    const std::int64_t here = std::llround(block.begin / perFrame);
+    // Blocks fall on frames a whole number of blocks apart until the play
+    // head jumps or wraps: a song loop whose length is no whole number of
+    // blocks puts the next pass's blocks, and the one that starts the loop,
+    // on other frames.
+    const std::int64_t phase = (here % block.n + block.n) % block.n;
     if (next != nextStart_.regionBegin || version != nextStart_.version || block.n != nextStart_.n
-        || tempo_ != nextStart_.tempo)
+        || tempo_ != nextStart_.tempo || phase != nextStart_.phase)
     {
         // The first later block, with blocks of this size, that plays the loop beginning there.
-        nextStart_ = { next, version, block.n, tempo_, -1 };
+        nextStart_ = { next, version, block.n, tempo_, phase, -1 };
         std::array<Entry, 2> loops;
-        for (std::int64_t from = std::llround(block.begin / perFrame) + block.n;
+        for (std::int64_t from = here + block.n;
              static_cast<double>(from) * perFrame <= next + block.margin && nextStart_.frame < 0; from += block.n)
         {
             const auto p = static_cast<double>(from);
@@ -115,7 +133,7 @@ void AudioTrackProcessor::prerollNext_(const Block& block)
         return;
     const auto p = static_cast<double>(nextStart_.frame);
     const Block target { p * perFrame, (p + block.n) * perFrame, block.n, block.rate, tempo_, block.margin };
-    prerollStandby_(target, nullptr, startupBudget(block.n, nextStart_.frame - std::llround(block.begin / perFrame)), true);
+    prerollStandby_(target, nullptr, startupBudget(block.n, nextStart_.frame - here), true);
 }
 
 // audio thread
@@ -160,7 +178,11 @@ void AudioTrackProcessor::prerollStandby_(const Block& after, const Block* then,
         plans[u] = plan_(upcoming_[u].target, upcoming_[u].entry);
         for (auto* player : idle)
             if (player != nullptr && (*player)->standsBy() && (*player)->waitsFor(upcoming_[u].entry, plans[u]))
+            {
+                // Set at an older tempo, it goes on at this one's ratio.
                 chosen[u] = player->get();
+                chosen[u]->aimed = plans[u];
+            }
     }
     for (std::size_t u = 0; u < upcoming_.size(); ++u)
     {

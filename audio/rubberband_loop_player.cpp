@@ -107,10 +107,14 @@ void RubberbandLoopPlayer::processBlock(int start, juce::AudioBuffer<float>& out
     lastBlock_ = false;
 }
 
+bool RubberbandLoopPlayer::stretchesAt(double speed, int semitones) noexcept
+{
+    return speed > 0.0 && std::isfinite(speed) && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
+}
+
 bool RubberbandLoopPlayer::stretches_(double speed, int semitones) const noexcept
 {
-    return stretch_ && stretcher_ != nullptr && speed > 0.0 && std::isfinite(speed)
-           && (semitones != 0 || std::abs(speed - 1.0) > unitSpeed);
+    return stretch_ && stretcher_ != nullptr && stretchesAt(speed, semitones);
 }
 
 // audio thread

@@ -73,6 +73,10 @@ public:
     /// Whether the stretcher's start-up is done: the next stretched block starts at once.
     bool ready() const noexcept;
 
+    /// Whether a take that follows the tempo goes through the stretcher at
+    /// this speed and transposition (when the player has stretchers).
+    static bool stretchesAt(double speed, int semitones) noexcept;
+
     /// Whether the last block ran the stretcher.
     bool stretched() const noexcept { return stretched_; }
     /// Whether the one-channel stretcher plays the take.

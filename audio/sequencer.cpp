@@ -248,7 +248,7 @@ void Sequencer::songBlock_(Transport& t, juce::AudioBuffer<float>& working, floa
     // tempo is seen at once. The tempo snapshot is taken after the drain: a
     // tempo change rescales the position, and the processors turn that
     // position into beats with the snapshot, so the two must match.
-    t.processCommands();
+    t.processCommands(numSamples);
     t.bpmSnapshot.store(t.bpm.load());
     handlePanic_(t);
 

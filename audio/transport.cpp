@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Audio {
 
@@ -150,9 +151,45 @@ bool Transport::positionBeats(double beats)
     return postCommand(TransportCommand::SetPositionBeats, beats);
 }
 
-void Transport::processCommands()
+void Transport::processCommands(int blockFrames)
 {
+    const double tempoBefore = bpm.load();
+    const std::int64_t positionBefore = position.load();
+    const std::int32_t moves = positionChangeCount.load();
+    if (heldTempo_ > 0.0)
+        setTempo_(std::exchange(heldTempo_, 0.0));
     commandRing_.drain([this](const TransportCommandSlot& command) { consume_(command); });
+    const double tempo = bpm.load();
+    // Only a change of tempo alone is held: a move of the play head goes with it.
+    const bool hold = blockFrames > 0 && tempo != tempoBefore && positionChangeCount.load() == moves
+        && heldBlocks_ < 2 && state.load() != TransportState::Stopped && cycleEnabled.load()
+        && (wraps_(tempoBefore, positionBefore, blockFrames) || wraps_(tempo, position.load(), blockFrames));
+    if (!hold)
+    {
+        heldBlocks_ = 0;
+        return;
+    }
+    heldTempo_ = tempo;
+    ++heldBlocks_;
+    bpm.store(tempoBefore);
+    position.store(positionBefore);
+}
+
+bool Transport::wraps_(double tempo, std::int64_t from, int frames) const
+{
+    // As the sequencer finds the wrap block.
+    const double rate = defSampleRate.load();
+    const double end = cycleEnd.load();
+    const double b0 = tempo / 60.0 * static_cast<double>(from) / rate;
+    const double b1 = tempo / 60.0 * static_cast<double>(from + frames) / rate;
+    return b0 < end && end <= b1;
+}
+
+void Transport::setTempo_(double tempo)
+{
+    // The beat position stays where it is.
+    position.store(static_cast<std::int64_t>(std::trunc(bpm.load() * static_cast<double>(position.load()) / tempo)));
+    bpm.store(tempo);
 }
 
 void Transport::consume_(const TransportCommandSlot& command)
@@ -173,10 +210,7 @@ void Transport::consume_(const TransportCommandSlot& command)
         return;
     case TransportCommand::SetTempo:
     {
-        const double tempo = Score::sanitize_tempo(command.payloadDouble());
-        // The beat position stays where it is.
-        position.store(static_cast<std::int64_t>(std::trunc(bpm.load() * static_cast<double>(position.load()) / tempo)));
-        bpm.store(tempo);
+        setTempo_(Score::sanitize_tempo(command.payloadDouble()));
         return;
     }
     case TransportCommand::SetPositionSamples:

@@ -98,8 +98,12 @@ public:
     [[nodiscard]] bool positionBeats(double beats);
 
     // audio thread: drains the command ring, once per block, after the
-    // block's state snapshot was taken and before its tempo snapshot.
-    void processCommands();
+    // block's state snapshot was taken and before its tempo snapshot. Given
+    // the block's frames, a tempo change that would fall in a block that
+    // wraps the song loop, at the old tempo or at the new one, waits for the
+    // next block (two at most): the loops the wrap starts were made ready
+    // ahead at the old tempo, for where it would have started them.
+    void processCommands(int blockFrames = 0);
 
     /// Audio thread, each block after processCommands: clears a panic request
     /// unless recording; when one is pending, calls `switchRecordLoopsAt(p)`
@@ -169,10 +173,17 @@ private:
     void attachToEngine_();
     void acquirePlayHead_();
     void consume_(const TransportCommandSlot& command);
+    void setTempo_(double tempo);
+    /// Whether a block of `frames` frames from `from` at `tempo` wraps the song loop.
+    bool wraps_(double tempo, std::int64_t from, int frames) const;
 
     TransportHost& host_;
     bool hasProcessorNode_ = false;
     Utility::MpscRing<TransportCommandSlot, ringSlots> commandRing_;
+    /// Audio thread: the tempo held back from the last block (0 when none)
+    /// and the blocks in a row it has been held for.
+    double heldTempo_ = 0.0;
+    int heldBlocks_ = 0;
 };
 
 } // namespace Audio

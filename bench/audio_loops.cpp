@@ -7,6 +7,9 @@
 // worst block against the median one and against the block's duration, the
 // worst wrap of the song loop against the median, and the processor time of
 // the callback's thread and of the stretch-ahead workers over the duration.
+// And the soak's song, in real time, with its tempo changed next to a wrap
+// and along the soak's route (120, lowered to 100, raised to 120): per wrap,
+// the worst block and the starts whose stretcher start-up ran in it.
 #include "audio/audio_track_processor.h"
 #include "base/main_loop.h"
 #include "tests/support/audio_track_song.h"
@@ -207,6 +210,205 @@ void SoakSongLoopWraps32(benchmark::State& state)
     state.counters["wraps"] = static_cast<double>(wraps);
 }
 BENCHMARK(SoakSongLoopWraps32)->Unit(benchmark::kMicrosecond)->Iterations(4000)->Arg(0)->Arg(1);
+
+/// The soak's song as it is laid out: 32 tracks whose four-beat takes (90 to
+/// 153 bpm, never 120) are stretched to the song's tempo, on even tracks by
+/// one record loop over the whole song, on odd ones by a record loop over
+/// the first four beats and a play loop after it repeating that take, under
+/// a song loop over the song's 16 beats.
+struct SoakLayoutSong
+{
+    SoakLayoutSong()
+    {
+        s.song->endBeats = 1.0e9;
+        const int pad = Audio::Clip::recordedPad;
+        for (int t = 0; t < 32; ++t)
+        {
+            const double tempo = 90.0 + 2.0 * t == 120.0 ? 121.0 : 90.0 + 2.0 * t;
+            auto& track = t == 0 ? s.track : s.song->create_track(Audio::Track::audio);
+            if (t > 0)
+                s.song->mixer->connect(track.channel()->audioOutputs.at(0), s.patchbay.master(), {}, {});
+            const bool split = t % 2 == 1;
+            auto record = Score::Region::make_region(&track.regions, { 0.0, split ? 4.0 : 16.0 },
+                                                     Score::Region::RecordLoop, {}, 0.0, true, false, true, 0);
+            record->setName("Groove");
+            {
+                Score::RegionSequence::Locker locker(track.regions);
+                locker.push_back(record);
+                if (split)
+                    locker.push_back(Score::Region::make_region(&track.regions, { 4.0, 16.0 }, Score::Region::PlayLoop,
+                                                                "Groove", 0.0, true, false, true, 0));
+            }
+            track.processor()->prepareForRegions();
+            const int frames = static_cast<int>(4.0 * 60.0 / tempo * rate) + 2 * pad;
+            std::mt19937 random(7);
+            std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+            static_cast<Score::Loop&>(*record).performance(s.take(rate, tempo, pad, frames, [&](int i) {
+                return 0.3f * std::sin(0.05f * static_cast<float>(i)) + noise(random);
+            }));
+            processors.push_back(static_cast<Audio::AudioTrackProcessor*>(track.processor()));
+        }
+        auto& transport = s.transport();
+        transport.cycleStart = 0.0;
+        transport.cycleEnd = 16.0;
+        transport.cycleEnabled = true;
+    }
+
+    std::uint32_t unready() const
+    {
+        std::uint32_t sum = 0;
+        for (auto* processor : processors)
+            sum += processor->unreadyStarts.load();
+        return sum;
+    }
+
+    vyr::test::audio_track_song s { rate, block };
+    std::vector<Audio::AudioTrackProcessor*> processors;
+};
+
+/// The soak's song played in real time from beat `from` (after standing
+/// there for 40 blocks) for `blocks` blocks, each block timed; `before(b)`
+/// runs before block b. Returns each block's time and whether it wrapped.
+struct TimedBlock
+{
+    double seconds;
+    bool wrapped;
+    std::uint32_t unready;
+};
+
+std::vector<TimedBlock> playSoakLayout(SoakLayoutSong& song, double bpm, double from, int blocks,
+                                       const std::function<void(int)>& before)
+{
+    auto& transport = song.s.transport();
+    transport.bpm = bpm;
+    transport.position = std::llround(from * 60.0 / bpm * rate);
+    song.s.blocks(40);
+    platform::main_loop::instance()->run_pending();
+    song.s.post(Audio::TransportCommand::Play);
+    std::vector<TimedBlock> timed;
+    const auto period = std::chrono::duration<double>(blockSeconds);
+    auto due = Clock::now();
+    for (int b = 0; b < blocks; ++b)
+    {
+        before(b);
+        std::this_thread::sleep_until(due);
+        const auto moves = transport.positionChangeCount.load();
+        const auto unready = song.unready();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(song.s.block(block).getReadPointer(0));
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        timed.push_back({ took, transport.positionChangeCount.load() != moves, song.unready() - unready });
+        due += std::chrono::duration_cast<Clock::duration>(period);
+        if (b % 16 == 0)
+            platform::main_loop::instance()->run_pending();
+    }
+    return timed;
+}
+
+/// The soak's song with the tempo changed `argument` blocks before the
+/// block that would wrap the song loop at 120 bpm (0: in it; -1: in the one
+/// after it), to 110 (lowered) or 130 bpm (raised, the second argument 1):
+/// the worst block from the change (or two blocks before the wrap) to two
+/// blocks after the wrap, against the budget, and the starts that were not ready.
+void SoakTempoChangeAtTheWrap(benchmark::State& state)
+{
+    const int before = static_cast<int>(state.range(0));
+    const double to = state.range(1) != 0 ? 130.0 : 110.0;
+    for (auto _ : state)
+    {
+        SoakLayoutSong song;
+        // From beat 14, the wrap at 120 bpm falls in block 188 (the one
+        // that plays starts on block 1, after the block that drains the Play).
+        const int wrapAt120 = 188;
+        const auto timed = playSoakLayout(song, 120.0, 14.0, wrapAt120 + 12, [&](int b) {
+            if (b == wrapAt120 - before)
+                (void)song.s.transport().postCommand(Audio::TransportCommand::SetTempo, to);
+        });
+        double worst = 0.0, total = 0.0;
+        std::uint32_t unready = 0;
+        std::size_t wrap = timed.size();
+        for (std::size_t b = 0; b < timed.size(); ++b)
+        {
+            total += timed[b].seconds;
+            if (timed[b].wrapped && wrap == timed.size())
+                wrap = b;
+        }
+        for (std::size_t b = static_cast<std::size_t>(std::min(wrapAt120 - before, wrapAt120 - 2));
+             b < std::min(timed.size(), wrap + 3); ++b)
+        {
+            worst = std::max(worst, timed[b].seconds);
+            unready += timed[b].unready;
+        }
+        state.SetIterationTime(total);
+        state.counters["worst near wrap/budget"] = worst / blockSeconds;
+        state.counters["unready starts"] = unready;
+        state.counters["wrap block"] = static_cast<double>(wrap);
+    }
+}
+BENCHMARK(SoakTempoChangeAtTheWrap)
+    ->ArgsProduct({ { -1, 0, 1, 2, 5, 40 }, { 0, 1 } })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// The soak's song as the soak plays it, in real time: two passes at 120
+/// bpm, the tempo lowered to 110 and 28 blocks later to 100 (as holding the
+/// key does), two passes, raised the same way to 120, two passes. Per wrap:
+/// the worst block of the wrap and the two after it, against the budget;
+/// the worst block elsewhere; and the starts that were not ready.
+void SoakTempoRoute(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        SoakLayoutSong song;
+        const int pass120 = 1500, pass100 = 1800;
+        const int down = 2 * pass120 + 333, up = down + 2 * pass100 + 77;
+        const int blocks = up + 2 * pass120 + 100;
+        const auto timed = playSoakLayout(song, 120.0, 0.0, blocks, [&](int b) {
+            auto& transport = song.s.transport();
+            if (b == down || b == up)
+                (void)transport.postCommand(Audio::TransportCommand::SetTempo, 110.0);
+            if (b == down + 28)
+                (void)transport.postCommand(Audio::TransportCommand::SetTempo, 100.0);
+            if (b == up + 28)
+                (void)transport.postCommand(Audio::TransportCommand::SetTempo, 120.0);
+        });
+        double total = 0.0, other = 0.0, worstWrap = 0.0;
+        std::uint32_t unready = 0;
+        int wraps = 0;
+        for (std::size_t b = 0; b < timed.size(); ++b)
+        {
+            total += timed[b].seconds;
+            if (b > 0)
+                unready += timed[b].unready; // the first block starts playing
+            if (!timed[b].wrapped)
+                continue;
+            double worst = 0.0;
+            std::uint32_t cold = 0;
+            for (std::size_t w = b; w < std::min(timed.size(), b + 3); ++w)
+            {
+                worst = std::max(worst, timed[w].seconds);
+                cold += timed[w].unready;
+            }
+            worstWrap = std::max(worstWrap, worst);
+            state.counters["wrap " + std::to_string(++wraps) + " worst/budget"] = worst / blockSeconds;
+            state.counters["wrap " + std::to_string(wraps) + " unready"] = cold;
+        }
+        for (std::size_t b = 1; b < timed.size(); ++b)
+        {
+            bool nearWrap = false;
+            for (std::size_t w = b >= 2 ? b - 2 : 0; w <= b; ++w)
+                nearWrap = nearWrap || timed[w].wrapped;
+            if (!nearWrap)
+                other = std::max(other, timed[b].seconds);
+        }
+        state.SetIterationTime(total);
+        state.counters["worst wrap/budget"] = worstWrap / blockSeconds;
+        state.counters["worst other/budget"] = other / blockSeconds;
+        state.counters["unready starts"] = unready;
+    }
+}
+BENCHMARK(SoakTempoRoute)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// 64 tracks whose loops need no stretching or conversion, against copying
 /// the same samples with the vector routines.

@@ -92,6 +92,7 @@ struct Layout
     const char* name;
     double playBegin, playEnd, cycleStart, cycleEnd;
     int semitones = 0;
+    double tempo = 120.0;
 };
 
 const Layout layouts[] = {
@@ -122,6 +123,9 @@ struct Edit
 {
     int block;
     void (*apply)(vyr::test::audio_track_song&);
+    /// Whether the unready starts after it count from its own block on (a
+    /// tempo change restarts no loop that plays on).
+    bool fromItsBlock = false;
 };
 
 Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullptr)
@@ -133,12 +137,13 @@ Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullp
     transport.cycleStart = layout.cycleStart;
     transport.cycleEnd = layout.cycleEnd;
     transport.cycleEnabled = songLoop;
+    transport.bpm = layout.tempo;
     transport.position = s.sample(layout.cycleStart);
     s.post(Audio::TransportCommand::Play);
 
     Passes passes;
     const double length = layout.cycleEnd - layout.cycleStart;
-    const int blocks = static_cast<int>(3 * length * 60.0 / 120.0 * rate / block);
+    const int blocks = static_cast<int>(3 * length * 60.0 / layout.tempo * rate / block);
     std::uint32_t afterFirstPass = 0;
     std::uint32_t afterEdit = 0;
     for (int b = 0; b < blocks; ++b)
@@ -152,7 +157,7 @@ Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullp
             afterFirstPass = processor.unreadyStarts.load();
         if (edit != nullptr && b == edit->block)
             edit->apply(s);
-        if (edit != nullptr && b == edit->block + 1)
+        if (edit != nullptr && b == edit->block + (edit->fromItsBlock ? 0 : 1))
             afterEdit = processor.unreadyStarts.load();
         const auto& out = s.block(block);
         passes.heard.insert(passes.heard.end(), out.getReadPointer(0), out.getReadPointer(0) + block);
@@ -192,6 +197,29 @@ TEST(LoopWrapPreroll, EveryLoopTheWrapStartsIsReadyBeforeIt)
         EXPECT_EQ(threePasses(layout, true).unreadyStarts, 0u) << layout.name;
 }
 
+TEST(LoopWrapPreroll, WhereTheSongLoopIsNoWholeNumberOfFramesEveryLoopIsReadyInEveryPass)
+{
+    // At 110 bpm eight beats last 818.18 blocks: each pass plays its blocks
+    // on other frames than the pass before, and the one that starts the play
+    // loop at beat 4 with them. Sixteen beats last 418909.09 frames: the
+    // wrap's first render ends a tenth of a frame before the loop's end. The
+    // passes sound as the jumps too.
+    const Layout at110[] = {
+        { "a play loop begins inside the song loop", 4.0, 1000.0, 0.0, 8.0, 0, 110.0 },
+        { "the wrap's first render ends just before the loop's end", 4.0, 1000.0, 0.0, 16.0, 0, 110.0 },
+    };
+    for (const Layout& layout : at110)
+    {
+        SCOPED_TRACE(layout.name);
+        const auto looped = threePasses(layout, true);
+        EXPECT_EQ(looped.unreadyStarts, 0u);
+        const auto jumped = threePasses(layout, false).heard;
+        ASSERT_EQ(looped.heard.size(), jumped.size());
+        const auto first = firstDifference(looped.heard, jumped);
+        EXPECT_EQ(first, jumped.size()) << "first differing sample " << first << " of " << jumped.size();
+    }
+}
+
 /// The groove's play loop gives way to one that plays the record loop from
 /// a beat later, as cutting it and drawing it again would leave it.
 void replacePlayLoop(vyr::test::audio_track_song& s)
@@ -226,19 +254,36 @@ TEST(LoopWrapPreroll, AnEditBetweenThePrerollAndTheWrapIsMadeReadyAgain)
 TEST(LoopWrapPreroll, ATempoChangeJustBeforeTheWrapLeavesEveryLoopItStartsReady)
 {
     // The spare, made ready at the old tempo, is set again for the new
-    // one's ratios with only a few blocks left before the wrap (at 90 bpm,
-    // as at 120, the song loop's start falls on a whole frame); a change
-    // long before the wrap is the case that was always ready.
-    for (const Layout& layout : { layouts[0], layouts[2] })
-        for (const int blocksBefore : { 1, 2, 5, 12, 300 })
-        {
-            SCOPED_TRACE(::testing::Message() << layout.name << ", the tempo lowered " << blocksBefore << " blocks before the wrap");
-            const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / 120.0 * rate / block);
-            const Edit edit { secondWrap - blocksBefore, [](vyr::test::audio_track_song& s) {
-                                 (void)s.transport().postCommand(Audio::TransportCommand::SetTempo, 90.0);
-                             } };
-            EXPECT_EQ(threePasses(layout, true, &edit).unreadyAfterEdit, 0u);
-        }
+    // one's ratios with only a few blocks left before the wrap (at 90 and
+    // 150 bpm, as at 120, the song loop's start falls on a whole frame); a
+    // change long before the wrap is the case that was always ready. Where
+    // the wrap's second render plays nothing, the spare is set for the block
+    // after it: a change there, after the spare was made ready, finds it
+    // ready to go on at the new tempo's ratio.
+    // Before the song's start nothing plays, not even a take's pre-roll.
+    const Layout songStart { "the song loop starts with the song", 4.0, 1000.0, 0.0, 8.0 };
+    struct Change
+    {
+        const Layout& layout;
+        std::vector<int> blocksBefore;
+    };
+    const Change changes[] = { { layouts[0], { -1, 0, 1, 2, 5, 12, 300 } },
+                               { layouts[2], { -1, 0, 1, 2, 5, 12, 300 } },
+                               { songStart, { -1, 0, 1, 2, 5, 300 } } };
+    for (const auto& [layout, blocksBefore] : changes)
+        for (const double bpm : { 90.0, 150.0 })
+            for (const int before : blocksBefore)
+            {
+                SCOPED_TRACE(::testing::Message() << layout.name << ", the tempo set to " << bpm << " " << before
+                                                  << " blocks before the wrap");
+                const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / 120.0 * rate / block);
+                static double to = 0.0;
+                to = bpm;
+                const Edit edit { secondWrap - before, [](vyr::test::audio_track_song& s) {
+                                     (void)s.transport().postCommand(Audio::TransportCommand::SetTempo, to);
+                                 }, true };
+                EXPECT_EQ(threePasses(layout, true, &edit).unreadyAfterEdit, 0u);
+            }
 }
 
 /// The groove's first two seconds when playing starts at song sample `from`

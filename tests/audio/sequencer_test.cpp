@@ -339,3 +339,43 @@ TEST(CallbackWithTracks, ATempoChangeKeepsTheBeatsATrackPlaysContinuous)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CallbackWithTracks, ATempoChangeForABlockThatWrapsTheSongLoopWaitsForTheNextBlock)
+{
+    // The song loop's end falls inside the fourth block played.
+    vyr::test::offline_song s(rate, n);
+    auto& audio = s.song->create_track(Audio::Track::audio);
+    auto& transport = s.transport();
+    const double perFrame = 120.0 / 60.0 / rate;
+    transport.cycleStart = 0.0;
+    transport.cycleEnd = 3.5 * n * perFrame;
+    transport.cycleEnabled = true;
+    s.post(TransportCommand::Play);
+    s.blocks(4); // the first drains the Play
+    ASSERT_EQ(transport.position.load(), 3 * n);
+    ASSERT_TRUE(transport.postCommand(TransportCommand::SetTempo, 150.0));
+    auto moves = transport.positionChangeCount.load();
+    s.blocks(1);
+    ASSERT_NE(transport.positionChangeCount.load(), moves) << "the block wrapped";
+    EXPECT_EQ(transport.bpm.load(), 120.0) << "the wrap plays at the tempo its loops were made ready for";
+    EXPECT_NEAR(audio.processor()->lastBlockEnd.load() - audio.processor()->lastBlockBegin.load(), n * perFrame, 1e-9);
+    s.blocks(1);
+    EXPECT_EQ(transport.bpm.load(), 150.0) << "the block after it plays at the new tempo";
+
+    // A song loop of 0.9 blocks wraps in some nine blocks in a row from its
+    // start: the tempo waits two blocks at most.
+    const double fast = 150.0 / 60.0 / rate;
+    transport.cycleEnd = 0.9 * n * fast;
+    transport.position = 0;
+    ASSERT_TRUE(transport.postCommand(TransportCommand::SetTempo, 90.0));
+    moves = transport.positionChangeCount.load();
+    s.blocks(2);
+    EXPECT_EQ(transport.positionChangeCount.load(), moves + 2) << "both blocks wrapped";
+    EXPECT_EQ(transport.bpm.load(), 150.0);
+    s.blocks(1);
+    EXPECT_EQ(transport.bpm.load(), 90.0) << "the third block, which would wrap at 150 bpm too, plays at the new tempo";
+}
+
+} // namespace
