@@ -322,7 +322,7 @@ std::shared_ptr<popup_background> stage_impl::make_popup()
     current_popup = backdrop;
     root_->add_child_node(backdrop);
     backdrop->bounds([](node& n) {
-        const auto size = n.stage_ptr->impl->window_content_size();
+        const auto size = n.stage_ptr->window_content_size();
         return trect<double> {0, 0, size.w, size.h};
     });
     last_modifier_flags = 0;
