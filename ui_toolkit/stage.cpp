@@ -1,5 +1,6 @@
 #include "ui_toolkit/stage.h"
 
+#include "base/thread_check.h"
 #include "ui_toolkit/mouse_cursor.h"
 #include "ui_toolkit/native_menu.h"
 #include "ui_toolkit/font_database.h"
@@ -92,6 +93,7 @@ void stage::show_alert(const std::string& title, const std::string& text, alert_
 
 bool stage::popup_menu(tpoint<double> point, const std::vector<menu_item_t>& items) const
 {
+    VYR_ASSERT_MAIN_THREAD();
     const event pointer = impl->last_pointer_event;
     const bool chosen = kiv::popup_menu(const_cast<stage&>(*this), point, items);
     impl->mouse_down_event = event::null;
@@ -138,6 +140,7 @@ bool stage::route(const event& e) { return impl->route(e); }
 
 void stage::reset_keyboard_state()
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (impl->reset_shortcut_state)
         impl->reset_shortcut_state();
     impl->last_modifier_flags = 0;
@@ -194,6 +197,7 @@ void stage::redo()
 
 void stage::clear_undo_history()
 {
+    VYR_ASSERT_MAIN_THREAD();
     impl->undo.clear();
 }
 
