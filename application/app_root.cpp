@@ -11,7 +11,7 @@
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/progress_bar.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_window.h"
 #include "views/about_view.h"
 #include "views/preferences_view.h"
 
@@ -31,7 +31,7 @@ kiv::menu_item_t item(std::string text, std::string gesture, kiv::plain_action a
 
 kiv::stage_window* window_of(kiv::stage& stage)
 {
-    return stage.impl->window.get();
+    return stage.window();
 }
 
 /// The About screen's background: the application's colour, three times at two thirds of its lightness.
@@ -90,8 +90,8 @@ app_root::~app_root()
     // workers that reads the song (an import) ends before it.
     kiv::stop_background_work(*this);
     // Pasted after the run, our content would name clips and inserts that are gone.
-    if (stage_ptr != nullptr && stage_ptr->impl != nullptr && stage_ptr->impl->clipboard != nullptr)
-        stage_ptr->impl->clipboard->clear_own();
+    if (stage_ptr != nullptr)
+        stage_ptr->clear_own_clipboard();
 }
 
 void app_root::content(std::shared_ptr<kiv::node>&& screen)
@@ -213,15 +213,13 @@ void app_root::critical_error(const std::exception& error)
 
 void app_root::reset_keyboard_state_()
 {
-    auto& impl = *stage_ptr->impl;
-    impl.last_modifier_flags = 0;
-    impl.recognizer.clear_state();
+    stage_ptr->reset_keyboard_state();
 }
 
 void app_root::about()
 {
     reset_keyboard_state_();
-    stage_ptr->impl->clear_color = about_color();
+    stage_ptr->clear_color(about_color());
     content(views::make_about_view(*stage_ptr, this, [this] { menu_screen({}); }));
     window_title("About...");
 }

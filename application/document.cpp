@@ -468,6 +468,7 @@ Document::~Document()
 
 Audio::Track& Document::create_track(Audio::Track::Type type)
 {
+    VYR_ASSERT_MAIN_THREAD();
     // The track and its channel are built before the list is locked: the
     // device callback waits for that lock at the start of every block.
     auto track = std::make_unique<Audio::Track>(type, &tracks, *transport);
@@ -476,6 +477,7 @@ Audio::Track& Document::create_track(Audio::Track::Type type)
 
 Audio::Track& Document::add_track(std::unique_ptr<Audio::Track> track)
 {
+    VYR_ASSERT_MAIN_THREAD();
     engine.sequencer.reserveTracks(tracks.size() + 1);
     // Named, and given room in the list, before the list's lock: the device
     // callback waits for it at the start of every block.
@@ -488,6 +490,7 @@ Audio::Track& Document::add_track(std::unique_ptr<Audio::Track> track)
 
 std::unique_ptr<Audio::Track> Document::removeTrack(const Audio::Track& track)
 {
+    VYR_ASSERT_MAIN_THREAD();
     std::lock_guard guard(tracks.mutex);
     for (const auto& held : tracks.items())
         if (held->id() == track.id())
@@ -497,6 +500,7 @@ std::unique_ptr<Audio::Track> Document::removeTrack(const Audio::Track& track)
 
 void Document::moveTrack(const Audio::Track& track, std::size_t index)
 {
+    VYR_ASSERT_MAIN_THREAD();
     std::lock_guard guard(tracks.mutex);
     const auto& items = tracks.items();
     const auto found = std::find_if(items.begin(), items.end(), [&](const auto& held) { return held->id() == track.id(); });

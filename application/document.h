@@ -8,6 +8,7 @@
 #include "application/project_source.h"
 #include "audio/graph_changes.h"
 #include "audio/track_vector.h"
+#include "base/thread_check.h"
 #include "model/clip_registry.h"
 #include "model/object.h"
 
@@ -76,7 +77,11 @@ public:
 
     /// The package folder.
     const boost::filesystem::path& folder() const noexcept { return folder_; }
-    void set_folder(boost::filesystem::path folder) { folder_ = std::move(folder); }
+    void set_folder(boost::filesystem::path folder)
+    {
+        VYR_ASSERT_MAIN_THREAD();
+        folder_ = std::move(folder);
+    }
     /// The package folder as a file; empty for an empty path.
     juce::File file() const;
     /// True while the song lies directly in the temporary directory: it was never saved.
@@ -130,7 +135,11 @@ public:
     /// no undo step count too. Autosave first to compare the song as it is now.
     bool differs_from_saved() const noexcept { return writtenFingerprint_ != savedFingerprint_; }
     /// Takes the song as last written for its saved state (a song just opened or made).
-    void mark_unchanged() noexcept { savedFingerprint_ = writtenFingerprint_; }
+    void mark_unchanged() noexcept
+    {
+        VYR_ASSERT_MAIN_THREAD();
+        savedFingerprint_ = writtenFingerprint_;
+    }
 
     /// The clips that saving writes: the current and panic takes of every
     /// loop of the song, each once, ordered by address. Takes the track-list

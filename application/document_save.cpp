@@ -2,6 +2,7 @@
 // rollback of the autosave into its backups.
 #include "application/application.h"
 #include "application/document.h"
+
 #include "application/media_sweep.h"
 #include "application/settings.h"
 #include "application/song_fingerprint.h"
@@ -62,6 +63,7 @@ void Document::recordRecent_()
 
 void Document::save()
 {
+    VYR_ASSERT_MAIN_THREAD();
     ClipIds used;
     for (const auto& clip : write_referenced_clips())
         used.insert(clip->id());
@@ -91,6 +93,7 @@ void Document::save()
 
 void Document::saveAs(const std::string& name, const fs::path& folder)
 {
+    VYR_ASSERT_MAIN_THREAD();
     boost::system::error_code error;
     if (!is_new() && fs::equivalent(folder, folder_, error))
     {
@@ -151,6 +154,7 @@ void Document::saveAs(const std::string& name, const fs::path& folder)
 
 bool Document::autosave() noexcept
 {
+    VYR_ASSERT_MAIN_THREAD();
     autosaveTimer_.autosaved();
     try
     {
@@ -180,6 +184,7 @@ void Document::roll_back_autosave_(const fs::path& folder)
 
 bool Document::roll_back_autosave() noexcept
 {
+    VYR_ASSERT_MAIN_THREAD();
     try
     {
         roll_back_autosave_(folder_);

@@ -10,7 +10,6 @@
 #include "arrangement/arrangement_view.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -28,7 +27,7 @@ kiv::menu_icon_t songIcon(kiv::stage& stage)
 {
     try
     {
-        return stage.impl->named_image("vantor-doc-icon_16x16");
+        return stage.named_image("vantor-doc-icon_16x16");
     }
     catch (const std::out_of_range&)
     {

@@ -3,7 +3,6 @@
 #include "base/dispatch.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <exception>
 #include <iostream>
@@ -24,8 +23,8 @@ void post_guarded(kiv::node& owner, std::function<void()> task)
         catch (const std::exception& error)
         {
             std::cerr << "A deferred command failed: " << error.what() << '\n';
-            if (alive->stage_ptr != nullptr && alive->stage_ptr->impl != nullptr)
-                alive->stage_ptr->impl->report_exception(error);
+            if (alive->stage_ptr != nullptr)
+                alive->stage_ptr->report_exception(error);
         }
     });
 }

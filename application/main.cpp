@@ -9,7 +9,6 @@
 #include "base/resident_memory.h"
 #include "platform/gtk_session.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -41,12 +40,12 @@ int main(int argc, char** argv)
     }
 
     auto& stage = *application.stage();
-    stage.impl->clear_color = kiv::color(0xff1e2023);
-    auto* root = static_cast<Application::app_root*>(stage.impl->root(std::make_shared<Application::app_root>(stage, nullptr)));
+    stage.clear_color(kiv::color(0xff1e2023));
+    auto* root = static_cast<Application::app_root*>(stage.root(std::make_shared<Application::app_root>(stage, nullptr)));
     root->terminate = [&loop] { loop.quit(); };
     // The window never closes on its own: Quit ends the run, which closes it,
     // so a question or save dialog that Quit opens can still be cancelled.
-    stage.impl->close_requested = [root] { return root->close_button(); };
+    stage.close_requested([root] { return root->close_button(); });
     stage.exception_handler([root](const std::exception& error) { root->critical_error(error); });
     // A song named on the command line is the first screen's song; any others open after it.
     if (argc > 1)

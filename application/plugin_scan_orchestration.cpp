@@ -9,7 +9,6 @@
 #include "model/xml_values.h"
 #include "ui_toolkit/color.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -59,7 +58,7 @@ void Application::PImpl::init_plugin_scanning()
             if (alive.expired())
                 return;
             if (kiv::stage* stage = owner_.stage())
-                stage->impl->flash_message(scan_progress_text(fraction, name), kiv::colors::vantor_blue);
+                stage->flash_message(scan_progress_text(fraction, name), kiv::colors::vantor_blue);
         },
         [] {});
 }

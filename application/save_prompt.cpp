@@ -7,7 +7,6 @@
 #include "arrangement/arrangement_view.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 namespace Application {
 
@@ -20,14 +19,14 @@ bool app_root::song_changed()
     // there are any; one that fails cannot tell, so the user is asked.
     const bool autosaved = song.autosave();
     return !autosaved || song.differs_from_saved()
-           || stage_ptr->impl->undo.changed_since(saved_undo_mark(*view_));
+           || stage_ptr->changed_since(saved_undo_mark(*view_));
 }
 
 void app_root::mark_saved_()
 {
     if (view_ == nullptr)
         return;
-    saved_undo_mark(*view_) = stage_ptr->impl->undo_position();
+    saved_undo_mark(*view_) = stage_ptr->undo_position();
     document_of(*view_).mark_unchanged();
 }
 

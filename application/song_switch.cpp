@@ -12,7 +12,6 @@
 #include "arrangement/arrangement_view.h"
 #include "ui_toolkit/progress_bar.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -68,7 +67,7 @@ bool app_root::switch_song_(const std::function<std::shared_ptr<event_surface::a
             alert_failure_(failure, error);
             return false;
         }
-        stage_ptr->impl->clear_color = background_color();
+        stage_ptr->clear_color(background_color());
         view_ = next;
         // Told after whatever autosaved: the prompt, the edit or the timer is done first.
         document_of(*next).on_autosave_failed = [this](const std::string& why) {
@@ -82,7 +81,7 @@ bool app_root::switch_song_(const std::function<std::shared_ptr<event_surface::a
         };
         content(std::shared_ptr<kiv::node>(next));
         // The steps recorded for the song that went refer to its lanes.
-        stage_ptr->impl->undo.clear();
+        stage_ptr->clear_undo_history();
         next->init_ui();
         (void)document_of(*next).transport->postCommand(Audio::TransportCommand::Stop);
     }

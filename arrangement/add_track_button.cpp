@@ -13,7 +13,6 @@
 #include "audio/insert.h"
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +77,7 @@ std::vector<kiv::menu_item_t> instrument_menu(arrangement_view& view)
     for (int i = 0; i < static_cast<int>(builtins.size()); ++i)
         if (isInstrument(builtins[std::size_t(i)]))
             items.emplace_back(builtins[std::size_t(i)].name.toStdString(), "",
-                               kiv::menu_icon_t(view.stage_ptr->impl->named_image("qv_icon")),
+                               kiv::menu_icon_t(view.stage_ptr->named_image("qv_icon")),
                                kiv::plain_action([pick, i] { pick(~i); }));
     return items;
 #endif
@@ -89,7 +88,7 @@ std::vector<kiv::menu_item_t> instrument_menu(arrangement_view& view)
 void on_add_track(const kiv::tpoint<double>& point, arrangement_view& view)
 {
     auto& stage = *view.stage_ptr;
-    const auto icon = [&stage](const char* name) { return kiv::menu_icon_t(stage.impl->named_image(name)); };
+    const auto icon = [&stage](const char* name) { return kiv::menu_icon_t(stage.named_image(name)); };
     const auto add = [&view](Audio::Track::Type type) {
         return [&view, type] { add_track_below_caret(view, type); };
     };
@@ -106,11 +105,11 @@ void on_add_track(const kiv::tpoint<double>& point, arrangement_view& view)
 
 void create_add_track_button(kiv::node& view, surface_node& surface)
 {
-    auto& impl = *view.stage_ptr->impl;
-    auto& button = view.add_child<kiv::image_button>(impl.named_image("add"), impl.named_image("add-hover"),
-                                                     impl.named_image("add-pressed"));
+    auto& stage = *view.stage_ptr;
+    auto& button = view.add_child<kiv::image_button>(stage.named_image("add"), stage.named_image("add-hover"),
+                                                     stage.named_image("add-pressed"));
     button.z_index(12000);
-    button.bounds([](kiv::node& n) { return add_track_button_bounds(n.stage_ptr->impl->window_content_size().h); });
+    button.bounds([](kiv::node& n) { return add_track_button_bounds(n.stage_ptr->window_content_size().h); });
     button.on_click = [&button, &surface] {
         const auto r = button.local_to_global(button.bounds());
         const kiv::tpoint<double> corner { std::min(r.x, r.x + r.w), std::max(r.y, r.y + r.h) };

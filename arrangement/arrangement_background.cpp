@@ -8,7 +8,6 @@
 #include "ui_toolkit/glyph_layout.h"
 #include "ui_toolkit/render_inplace.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <array>
@@ -197,13 +196,13 @@ grid_view_t read_grid_view(arrangement_view& view)
     g.ox = origin.first;
     g.oy = origin.second;
     g.level = surface.grid_level();
-    const auto content = view.stage_ptr->impl->window_content_size();
+    const auto content = view.stage_ptr->window_content_size();
     g.width = content.w;
     g.height = content.h;
     g.signature = { song.numerator.load(), song.denominator.load() };
     g.start_beats = song.startBeats.load();
     g.end_beats = song.endBeats.load();
-    const double scale = view.stage_ptr->impl->backing_scale_factor();
+    const double scale = view.stage_ptr->backing_scale_factor();
     g.device_pixel = scale > 0 ? 1 / scale : 1;
     return g;
 }

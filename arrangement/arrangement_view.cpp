@@ -15,7 +15,6 @@
 #include "audio/terminal.h"
 #include "audio/transport.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <stdexcept>
 
@@ -129,7 +128,7 @@ void arrangement_view::set_bounds(const kiv::trect<double>& r) noexcept
     kiv::node::set_bounds(r);
     if (static_cast<int>(children.size()) <= panel_column_child)
         return;
-    const double height = stage_ptr != nullptr ? stage_ptr->impl->window_content_size().h : 0.0;
+    const double height = stage_ptr != nullptr ? stage_ptr->window_content_size().h : 0.0;
     for (auto& panel : panel_column().children)
         panel->set_bounds({ 0, 0, 245, height });
 }
@@ -225,9 +224,8 @@ void arrangement_view::recompute_colors()
 
 void arrangement_view::focus_(kiv::node& n)
 {
-    auto& impl = *stage_ptr->impl;
-    if (n.visible && n.interactive() && impl.focus_node != &n)
-        impl.focus(n);
+    if (n.visible && n.interactive() && stage_ptr->focus_node() != &n)
+        stage_ptr->focus(n);
 }
 
 } // namespace event_surface

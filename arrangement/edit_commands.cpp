@@ -15,7 +15,6 @@
 #include "audio/track.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +33,8 @@ int top_lane(const kiv::trect<double>& r) noexcept
 
 void give_focus(surface_node& surface)
 {
-    auto& impl = *surface.stage_ptr->impl;
-    if (impl.focus_node != &surface)
-        impl.focus(surface);
+    if (surface.stage_ptr->focus_node() != &surface)
+        surface.stage_ptr->focus(surface);
 }
 
 /// Copy and Cut: `take` fills the clipboard from a selection with an area;

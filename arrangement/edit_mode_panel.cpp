@@ -7,7 +7,6 @@
 #include "ui_toolkit/flow_layout.h"
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <array>
 
@@ -52,24 +51,24 @@ void create_edit_mode_panel(kiv::node& view, surface_node& surface)
 {
     auto& panel = view.add_child<kiv::node>();
     panel_look::make_panel(panel);
-    panel.bounds([](kiv::node& n) { return edit_mode_panel_bounds(n.stage_ptr->impl->window_content_size()); });
+    panel.bounds([](kiv::node& n) { return edit_mode_panel_bounds(n.stage_ptr->window_content_size()); });
 
     auto& strip = panel.add_child<kiv::flow_layout>();
     strip.orientation = kiv::flow_layout::direction::vertical;
     strip.padding = 10;
-    strip.bounds([](kiv::node& n) { return tool_strip_bounds(n.stage_ptr->impl->window_content_size()); });
+    strip.bounds([](kiv::node& n) { return tool_strip_bounds(n.stage_ptr->window_content_size()); });
     static_cast<kiv::node&>(strip).update = [&surface](kiv::node& n) {
         n.visible = surface.document().transport->state.load() != Audio::TransportState::Recording;
     };
     surface.tool_strip(strip);
 
-    auto& impl = *view.stage_ptr->impl;
+    auto& stage = *view.stage_ptr;
     for (int i = 0; i < 4; ++i)
     {
         const std::string name = tool_images[std::size_t(i)];
         auto& button = strip.add_child<kiv::image_toggle_button>(
-            impl.named_image(name), impl.named_image(name + "-hover"), impl.named_image(name + "-pressed"),
-            impl.named_image(name + "-active"));
+            stage.named_image(name), stage.named_image(name + "-hover"), stage.named_image(name + "-pressed"),
+            stage.named_image(name + "-active"));
         button.min_size = button.max_size = button.preferred_size = kiv::tsize<double> { 55, 55 };
         if (i == 0)
             button.active(true);

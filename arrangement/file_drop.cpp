@@ -5,7 +5,6 @@
 #include "ui_toolkit/clipboard.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +40,7 @@ std::optional<std::vector<std::string>> dropped_paths(const nlohmann::json& valu
 void arrangement_view::install_drop_hook_()
 {
     drag_drop = [view = this](const kiv::event& e) {
-        const auto [type, value] = view->stage_ptr->impl->clipboard_contents(kiv::clipboard_type::drag);
+        const auto [type, value] = view->stage_ptr->clipboard_contents(kiv::clipboard_type::drag);
         if (type != "file")
             return;
         auto paths = dropped_paths(value);

@@ -5,8 +5,8 @@
 #include "audio/context.h"
 #include "audio/insert.h"
 #include "audio/state_blob.h"
+#include "ui_toolkit/clipboard.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <cmath>
 #include <cstdint>
@@ -134,7 +134,7 @@ payload_reading read_insert_payload(const std::string& type, const nlohmann::jso
 
 payload_reading read_insert_clipboard(const kiv::stage& stage, const Audio::Context& context)
 {
-    const auto [type, data] = stage.impl->clipboard_contents(kiv::clipboard_type::general);
+    const auto [type, data] = stage.clipboard_contents(kiv::clipboard_type::general);
     return read_insert_payload(type, data, context.knownPlugins.getTypes(), context.customPlugins.descriptions);
 }
 
@@ -154,17 +154,17 @@ std::string copy_insert_to_clipboard(const kiv::stage& stage, const Audio::Inser
                                              insert_slot);
     if (!payload)
         return {};
-    stage.impl->clipboard_contents(plugin_payload_type, *payload);
+    stage.clipboard_contents(plugin_payload_type, *payload);
     return plugin_display_name(insert.description);
 }
 
-bool paste_insert(const kiv::stage& stage, Audio::Channel& channel, int slot, const payload_reading& reading,
+bool paste_insert(kiv::stage& stage, Audio::Channel& channel, int slot, const payload_reading& reading,
                   const std::function<void(int slot, int plugin_id)>& insert_at)
 {
     if (reading.kind == payload_kind::other)
         return false;
     const auto refuse = [&] {
-        stage.impl->flash_message(wrong_plugin_type_message, wrong_plugin_type_color);
+        stage.flash_message(wrong_plugin_type_message, wrong_plugin_type_color);
         return false;
     };
     if (reading.kind == payload_kind::refused || slot < 0 || static_cast<std::size_t>(slot) > channel.inserts.size())
@@ -191,7 +191,7 @@ bool paste_insert(const kiv::stage& stage, Audio::Channel& channel, int slot, co
     if (reading.insert.state.getSize() > 0 && !made.isSubstitute() && made.nativeResource() != nullptr)
         made.nativeResource()->setStateInformation(reading.insert.state.getData(),
                                                     static_cast<int>(reading.insert.state.getSize()));
-    stage.impl->flash_message("Pasted " + reading.insert.name, kiv::colors::vantor_blue);
+    stage.flash_message("Pasted " + reading.insert.name, kiv::colors::vantor_blue);
     return true;
 }
 

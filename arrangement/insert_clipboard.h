@@ -96,7 +96,7 @@ std::string copy_insert_to_clipboard(const kiv::stage& stage, const Audio::Inser
 /// refused or the plug-in does not fit before the insert at `slot` (or at the
 /// end). Nothing for another payload. A slot outside 0 to the chain's length
 /// is refused. True when an insert was made.
-bool paste_insert(const kiv::stage& stage, Audio::Channel& channel, int slot, const payload_reading& reading,
+bool paste_insert(kiv::stage& stage, Audio::Channel& channel, int slot, const payload_reading& reading,
                   const std::function<void(int slot, int plugin_id)>& insert_at);
 
 /// The row whose rectangle holds the point (x <= px < x + w, y <= py < y + h), or -1.

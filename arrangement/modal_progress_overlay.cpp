@@ -3,7 +3,6 @@
 #include "arrangement/panel_look.h"
 #include "ui_toolkit/progress_bar.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 namespace event_surface {
@@ -48,7 +47,7 @@ kiv::progress_bar& create_modal_progress_bar(kiv::node& root, const std::string&
     text.text(label, false);
 
     const auto layout = [&overlay, &box, &bar, &text] {
-        const auto b = progress_overlay_bounds(overlay.stage_ptr->impl->window_content_size());
+        const auto b = progress_overlay_bounds(overlay.stage_ptr->window_content_size());
         overlay.set_bounds(b.overlay);
         box.set_bounds(b.box);
         bar.set_bounds(b.bar);

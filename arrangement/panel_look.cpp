@@ -3,7 +3,6 @@
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,7 +28,7 @@ kiv::color highlight() { return derived(0.8, 1.3, 0xb3 / 255.0); }
 
 double device_pixel(const kiv::stage& stage)
 {
-    const double scale = stage.impl->backing_scale_factor();
+    const double scale = stage.backing_scale_factor();
     return scale > 0 ? 1.0 / scale : 1.0;
 }
 

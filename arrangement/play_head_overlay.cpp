@@ -7,7 +7,6 @@
 #include "audio/track.h"
 #include "audio/transport.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <cmath>
 
@@ -64,7 +63,7 @@ kiv::render::pass_list gpu_render_play_head(arrangement_view& view, kiv::dyn_are
         const auto& transport = *view.document().transport;
         const double beats = double(transport.position.load()) * transport.bpm.load() / 60
                              / Audio::Transport::defSampleRate.load();
-        const float height = static_cast<float>(view.stage_ptr->impl->window_content_size().h);
+        const float height = static_cast<float>(view.stage_ptr->window_content_size().h);
         rects.push_back({ play_head_x(e, a, beats), 0, 2, height, kiv::color(0xffb6d5ffu) });
     }
     const int lane = surface.caret_lane();

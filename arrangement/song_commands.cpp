@@ -14,7 +14,6 @@
 #include "audio/transport.h"
 #include "model/region.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <utility>
@@ -62,7 +61,7 @@ void fill_time(arrangement_view& view, int arg)
     const int current = caret_or_pointer_lane(view, arg);
     double beat = surface.caret_beat();
     if (arg != -2 && !surface.keyboard_navigation())
-        beat = surface.global_transform().map_inverse(view.stage_ptr->impl->last_pointer_position).x;
+        beat = surface.global_transform().map_inverse(view.stage_ptr->last_pointer_position()).x;
 
     // Where to fill is read first: filling a lane rebuilds its nodes and
     // leaves nothing selected.

@@ -12,7 +12,6 @@
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/scrollbar_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 
@@ -30,7 +29,7 @@ kiv::node& add_layer(kiv::node& view)
 
 kiv::tsize<double> content_size(const kiv::node& n)
 {
-    return n.stage_ptr != nullptr ? n.stage_ptr->impl->window_content_size() : kiv::tsize<double> {};
+    return n.stage_ptr != nullptr ? n.stage_ptr->window_content_size() : kiv::tsize<double> {};
 }
 
 } // namespace
@@ -54,7 +53,7 @@ void arrangement_view::compose_screen_()
         return background::gpu_render_background(*this, arena);
     });
 
-    auto& logo = add_child<kiv::image_node>(stage_ptr->impl->named_image("vyr2logo"));
+    auto& logo = add_child<kiv::image_node>(stage_ptr->named_image("vyr2logo"));
     logo.scale_mode = kiv::image_node::stretch;
     logo.bounds([](kiv::node& n) {
         // The sprite's size in the atlas, drawn at half of it.

@@ -10,7 +10,6 @@
 #include "audio/channel_strip_processor.h"
 #include "audio/track_processor.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <boost/any.hpp>
@@ -167,7 +166,7 @@ state volume_step(arrangement_view& view, state s)
     const double db = 70.0 * (double(next) - double(start));
     char change[32];
     std::snprintf(change, sizeof change, db > 0 ? "+%.1f" : "%.1f", db);
-    view.stage_ptr->impl->flash_message(lane->track.name() + ": " + change + "dB", kiv::colors::vantor_blue);
+    view.stage_ptr->flash_message(lane->track.name() + ": " + change + "dB", kiv::colors::vantor_blue);
     return s;
 }
 
@@ -185,9 +184,8 @@ void delete_track(arrangement_view& view, int arg)
     else
         lane = clamp_lane(view, arg == -2 ? surface.caret_lane() : surface.hover_lane());
     surface.delete_track(*surface.lanes()[std::size_t(lane)]);
-    auto& impl = *view.stage_ptr->impl;
-    if (surface.visible && surface.interactive() && impl.focus_node != &surface)
-        impl.focus(surface);
+    if (surface.visible && surface.interactive() && view.stage_ptr->focus_node() != &surface)
+        view.stage_ptr->focus(surface);
 }
 
 } // namespace commands

@@ -11,7 +11,6 @@
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/rotary_slider.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/text_toggle_button.h"
 
@@ -21,7 +20,7 @@ namespace event_surface::commands {
 
 bool dragging(const arrangement_view& view)
 {
-    return view.stage_ptr->impl->mouse_dragging;
+    return view.stage_ptr->mouse_dragging();
 }
 
 int clamp_lane(const arrangement_view& view, int lane)
@@ -35,7 +34,7 @@ int caret_or_pointer_lane(const arrangement_view& view, int arg)
     auto& surface = view.surface();
     if (arg == -2 || surface.keyboard_navigation())
         return clamp_lane(view, surface.caret_lane());
-    const auto p = surface.global_transform().map_inverse(view.stage_ptr->impl->last_pointer_position);
+    const auto p = surface.global_transform().map_inverse(view.stage_ptr->last_pointer_position());
     return clamp_lane(view, static_cast<int>(p.y));
 }
 
@@ -55,14 +54,12 @@ int caret_panel_or_hover_lane(const arrangement_view& view, int arg)
 
 void undo(arrangement_view& view)
 {
-    auto& impl = *view.stage_ptr->impl;
-    impl.roll_back_undo_redo(impl.undo.undo_stack, impl.undo.redo_stack, true);
+    view.stage_ptr->undo();
 }
 
 void redo(arrangement_view& view)
 {
-    auto& impl = *view.stage_ptr->impl;
-    impl.roll_back_undo_redo(impl.undo.redo_stack, impl.undo.undo_stack, false);
+    view.stage_ptr->redo();
 }
 
 namespace {
@@ -139,7 +136,7 @@ void set_tempo(arrangement_view& view, int arg)
     (void)transport.postCommand(Audio::TransportCommand::SetTempo, double(tempo));
     if (ui.tempo_control != nullptr)
         ui.tempo_control->value = tempo;
-    view.stage_ptr->impl->flash_message("Tempo: " + std::to_string(tempo) + " bpm", kiv::colors::vantor_blue);
+    view.stage_ptr->flash_message("Tempo: " + std::to_string(tempo) + " bpm", kiv::colors::vantor_blue);
     if (ui.tempo_field != nullptr)
         ui.tempo_field->text(std::to_string(tempo), false);
 }

@@ -14,7 +14,6 @@
 #include "ui_toolkit/render_inplace.h"
 #include "ui_toolkit/rotary_slider.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -43,12 +42,12 @@ void post(surface_node& surface, Audio::TransportCommand kind)
 
 void flash(surface_node& surface, const std::string& text)
 {
-    surface.stage_ptr->impl->flash_message(text, kiv::colors::vantor_blue);
+    surface.stage_ptr->flash_message(text, kiv::colors::vantor_blue);
 }
 
 kiv::image image(const kiv::node& n, const char* name)
 {
-    return n.stage_ptr->impl->named_image(name);
+    return n.stage_ptr->named_image(name);
 }
 
 /// A field of the panel: framed, in the panel's text colour, editable with the given characters.
@@ -338,7 +337,7 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
     });
 
     panel.update = [&surface, lastTempo = static_cast<int>(transport.bpm.load())](kiv::node& p) mutable {
-        const auto content = p.stage_ptr->impl->window_content_size();
+        const auto content = p.stage_ptr->window_content_size();
         p.set_bounds(transport_panel_bounds(content));
         const int tempo = static_cast<int>(surface.document().transport->bpm.load());
         if (tempo != lastTempo)
@@ -350,7 +349,7 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
             lastTempo = tempo;
         }
     };
-    panel.set_bounds(transport_panel_bounds(panel.stage_ptr->impl->window_content_size()));
+    panel.set_bounds(transport_panel_bounds(panel.stage_ptr->window_content_size()));
 
     panel.render_passes([&panel, &surface, load = 0.0](kiv::dyn_arena& arena) mutable {
         auto passes = kiv::render::make_pass_list(arena);
@@ -373,7 +372,7 @@ void create_transport_panel(kiv::node& parent, surface_node& surface, kiv::node&
         const kiv::trect<double> cpuBox { std::round(r.x + 13), std::round(r.y + 24), 200, 25 };
         kiv::render::string_at_ops_in_place(glyphs, cpuBox, fixed_percent("CPU: ", 100 * load), *font,
                                             panel_look::text, 13, 1, 1);
-        const auto* renderer = panel.stage_ptr->impl->gl_renderer;
+        const auto* renderer = panel.stage_ptr->gl_renderer();
         if (renderer != nullptr && renderer->fps() > 0)
         {
             char text[32];

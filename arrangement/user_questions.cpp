@@ -1,7 +1,6 @@
 #include "arrangement/user_questions.h"
 
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 namespace event_surface {
 
@@ -33,9 +32,7 @@ int ask_user(kiv::stage& stage, const std::string& title, const std::string& tex
 
 void forget_keys_before_panel(kiv::stage& stage)
 {
-    if (stage.impl->reset_shortcut_state)
-        stage.impl->reset_shortcut_state();
-    stage.impl->last_modifier_flags = 0;
+    stage.reset_keyboard_state();
 }
 
 void set_user_answerer(user_answerer a) { answerer() = std::move(a); }

@@ -10,7 +10,6 @@
 #include "model/realtime_thread.h"
 #include "ui_toolkit/color.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <cmath>
 
@@ -30,9 +29,9 @@ void flashOnTheBeat(const Application::Document* song) noexcept
             continue;
         auto* application = dynamic_cast<Application::Application*>(const_cast<Application::Object*>(at));
         kiv::stage* stage = application != nullptr ? application->stage() : nullptr;
-        if (stage == nullptr || stage->impl == nullptr)
+        if (stage == nullptr)
             break;
-        stage->impl->visual_metronome({}, kiv::colors::vantor_blue);
+        stage->visual_metronome({}, kiv::colors::vantor_blue);
         return;
     }
     VisualMetronomeFlash::raise();

@@ -1,6 +1,7 @@
 #include "base/main_loop.h"
 
 #include "base/dispatch.h"
+#include "base/thread_check.h"
 #include "platform/foreign_gl_guard.h"
 
 #include <juce_events/juce_events.h>
@@ -9,8 +10,15 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -186,6 +194,37 @@ bool is_main_thread() noexcept
 {
     return mainThreadId.load() == std::this_thread::get_id();
 }
+
+bool on_checked_main_thread() noexcept
+{
+    const std::thread::id main = mainThreadId.load();
+    if (main != std::thread::id {})
+        return main == std::this_thread::get_id();
+    // No main loop yet: the initial thread is the one whose id is the process's.
+    return ::syscall(SYS_gettid) == ::getpid();
+}
+
+namespace detail {
+
+void main_thread_violation(const char* function) noexcept
+{
+    char name[32] = "?";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    std::ostringstream where;
+    where << std::this_thread::get_id();
+    const std::thread::id main = mainThreadId.load();
+    std::ostringstream mainText;
+    if (main == std::thread::id {})
+        mainText << "the initial thread, task " << ::getpid();
+    else
+        mainText << "thread " << main;
+    std::fprintf(stderr, "Main thread only: %s was called from thread %s (\"%s\", task %ld); the main thread is %s\n",
+                 function, where.str().c_str(), name, long(::syscall(SYS_gettid)), mainText.str().c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace detail
 
 std::size_t discard_main_queue()
 {

@@ -13,7 +13,7 @@
 #include "tests/support/bench_main.h"
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <benchmark/benchmark.h>
@@ -29,8 +29,8 @@ struct shown_song
     {
         Application::Application::get().pimpl().initialize();
         stage = Application::Application::get().stage();
-        stage->impl->content_resized({ 1280, 800 });
-        root = stage->impl->root(std::make_shared<kiv::node>(*stage, nullptr));
+        kiv::detail::impl_of(*stage).content_resized({ 1280, 800 });
+        root = stage->root(std::make_shared<kiv::node>(*stage, nullptr));
         auto song = std::make_unique<Application::Document>(Application::Object::genRandomId(), "Bench",
                                                             &Application::Application::get(), engine.context,
                                                             engine.patchbay);
@@ -85,7 +85,7 @@ void build_as_many_plain_text_nodes(benchmark::State& state)
 {
     // About as many nodes as the panel above holds.
     kiv::stage stage;
-    auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+    auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
     for (auto _ : state)
     {
         auto& holder = root->add_child<kiv::node>();
@@ -110,7 +110,7 @@ BENCHMARK(frame_of_64_closed_panels)->Unit(benchmark::kMicrosecond);
 void frame_of_64_empty_update_hooks(benchmark::State& state)
 {
     kiv::stage stage;
-    auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+    auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
     for (int i = 0; i < 64; ++i)
         root->add_child<kiv::node>().update = [](kiv::node&) {};
     for (auto _ : state)

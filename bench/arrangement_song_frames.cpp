@@ -20,7 +20,7 @@
 #include "tests/support/song_content.h"
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,8 +58,8 @@ struct song_screen
         renderer = std::make_unique<kiv::gpu::opengl::renderer>(*stage, *gl);
         renderer->resize({ width, height }, { width, height });
         renderer->keep_pixels_between_frames(by_boxes);
-        stage->impl->content_resized({ width, height });
-        root = stage->impl->root(std::make_shared<kiv::node>(*stage, nullptr));
+        kiv::detail::impl_of(*stage).content_resized({ width, height });
+        root = stage->root(std::make_shared<kiv::node>(*stage, nullptr));
         root->set_bounds({ 0, 0, width, height });
         if (!with_song)
             return;

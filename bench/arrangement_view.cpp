@@ -28,7 +28,7 @@
 #include "tests/support/song_content.h"
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,16 +126,16 @@ struct screen
     void start()
     {
         renderer.resize({ width, height }, { width, height });
-        stage.impl->content_resized({ width, height });
-        auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+        kiv::detail::impl_of(stage).content_resized({ width, height });
+        auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
         root->set_bounds({ 0, 0, width, height });
     }
 
     void show(std::unique_ptr<Application::Document> song)
     {
-        auto made = std::make_shared<event_surface::arrangement_view>(stage, stage.impl->root(), std::move(song));
+        auto made = std::make_shared<event_surface::arrangement_view>(stage, stage.root(), std::move(song));
         view = made.get();
-        stage.impl->root()->add_child_node(std::move(made));
+        stage.root()->add_child_node(std::move(made));
         view->init_ui();
         stage.resize_signal();
     }
@@ -171,7 +171,7 @@ struct screen
     ~screen()
     {
         if (view != nullptr)
-            stage.impl->root()->remove_child(view);
+            stage.root()->remove_child(view);
     }
 
     void frame()
@@ -268,7 +268,7 @@ struct big_song
 
     big_song()
     {
-        auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+        auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
         auto made = std::make_shared<event_surface::arrangement_view>(stage, root, song_of(engine, 64, {}));
         view = made.get();
         root->add_child_node(std::move(made));
@@ -283,7 +283,7 @@ struct big_song
                                                 {}, {});
         }
     }
-    ~big_song() { stage.impl->root()->remove_child(view); }
+    ~big_song() { stage.root()->remove_child(view); }
 };
 
 void recompute_colors_of_64_tracks(benchmark::State& state)

@@ -5,7 +5,7 @@
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +24,8 @@ struct tree
 
     tree()
     {
-        stage.impl->content_resized({1280, 800});
-        root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+        kiv::detail::impl_of(stage).content_resized({1280, 800});
+        root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
         root->set_bounds({0, 0, 1280, 800});
         for (int r = 0; r < rows; ++r)
         {
@@ -34,7 +34,7 @@ struct tree
             row.fill_color = kiv::colors::dark_grey;
             row.corner_radius = 4;
             row.bounds([r](kiv::node& n) {
-                const auto size = n.stage_ptr->impl->window_content_size();
+                const auto size = n.stage_ptr->window_content_size();
                 return kiv::trect<double> {10, 10 + r * 30.0, size.w - 20, 28};
             });
             for (int c = 0; c < per_row; ++c)
@@ -75,7 +75,7 @@ void render_walk(benchmark::State& state)
     settings::glow_enabled = false;
     for (auto _ : state)
     {
-        auto passes = t.stage.impl->render_passes();
+        auto passes = kiv::detail::impl_of(t.stage).render_passes();
         benchmark::DoNotOptimize(passes.size());
     }
 }
@@ -89,8 +89,8 @@ void layout_per_frame(benchmark::State& state)
     {
         // A resize runs every layout function; the deferred rows lay out in the update walk.
         width = width == 1280 ? 1200 : 1280;
-        t.stage.impl->content_resized({width, 800});
-        t.stage.impl->update();
+        kiv::detail::impl_of(t.stage).content_resized({width, 800});
+        kiv::detail::impl_of(t.stage).update();
     }
 }
 BENCHMARK(layout_per_frame);
@@ -98,7 +98,7 @@ BENCHMARK(layout_per_frame);
 void column_resolve_40_variables(benchmark::State& state)
 {
     kiv::stage stage;
-    auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+    auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
     auto& column = root->add_child<kiv::flow_layout>();
     column.orientation = kiv::flow_layout::direction::vertical;
     column.deferred = true;
@@ -125,7 +125,7 @@ void column_steady_frame_40_variables(benchmark::State& state)
 {
     // A deferred column whose height does not change lays out every frame for nothing.
     kiv::stage stage;
-    auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+    auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
     auto& column = root->add_child<kiv::flow_layout>();
     column.orientation = kiv::flow_layout::direction::vertical;
     for (int i = 0; i < 20; ++i)

@@ -50,7 +50,7 @@ struct shortcut_tree
 {
     shortcut_tree()
     {
-        kiv::node& root = *stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+        kiv::node& root = *stage.root(std::make_shared<kiv::node>(stage, nullptr));
         kiv::node& middle = root.add_child<kiv::node>();
         target = &middle.add_child<kiv::node>();
         kiv::node* owners[] = { target, &middle, &root };

@@ -6,7 +6,7 @@
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <benchmark/benchmark.h>
@@ -36,8 +36,8 @@ struct scene
     explicit scene(bool populated)
     {
         renderer.resize({width, height}, {width, height});
-        stage.impl->content_resized({width, height});
-        auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+        kiv::detail::impl_of(stage).content_resized({width, height});
+        auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
         root->set_bounds({0, 0, width, height});
         if (!populated)
             return;

@@ -11,7 +11,7 @@
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/left_tabs_view.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "views/plugin_preferences.h"
 #include "views/preferences_view.h"
 
@@ -50,7 +50,7 @@ struct application_with_plugins
             engine->knownPlugins.addType(d);
         }
         app.use_engine(std::move(engine));
-        stage().impl->content_resized({ width, height });
+        kiv::detail::impl_of(stage()).content_resized({ width, height });
     }
     ~application_with_plugins()
     {
@@ -65,7 +65,7 @@ void refresh_of_the_plugins_tab_with_1000_known(benchmark::State& state)
 {
     application_with_plugins app;
     auto& s = app.stage();
-    auto* root = s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto* root = s.root(std::make_shared<kiv::node>(s, nullptr));
     auto& page = root->add_child<views::plugin_preferences>();
     for (auto _ : state)
         page.refresh(page.selected_directory);
@@ -89,7 +89,7 @@ void frames_of_the_plugins_tab_with_the_refresh_on_one_in_thirty(benchmark::Stat
     platform::offscreen_gl gl { width, height };
     kiv::gpu::opengl::renderer renderer { s, gl };
     renderer.resize({ width, height }, { width, height });
-    auto* root = s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto* root = s.root(std::make_shared<kiv::node>(s, nullptr));
     auto view = views::make_preferences_view(s, root);
     auto& tabs = dynamic_cast<kiv::left_tabs_view&>(*view->children.at(1));
     root->add_child_node(std::move(view));
@@ -103,7 +103,7 @@ void frames_of_the_plugins_tab_with_the_refresh_on_one_in_thirty(benchmark::Stat
         const auto start = std::chrono::steady_clock::now();
         if (frame++ % 30 == 0)
             page.refresh(page.selected_directory);
-        s.impl->update();
+        kiv::detail::impl_of(s).update();
         gl.bind_framebuffer();
         renderer.render_sync();
         gl.finish();

@@ -21,7 +21,7 @@ void guarded(kiv::stage& stage, F&& f) noexcept
     {
         try
         {
-            stage.impl->report_exception(e);
+            stage.report_exception(e);
         }
         catch (...)
         {

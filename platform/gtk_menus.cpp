@@ -7,7 +7,7 @@
 #include "ui_toolkit/gesture_description.h"
 #include "ui_toolkit/native_menu.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtk/gtk.h>
 
@@ -85,7 +85,7 @@ kiv::event mouse_up_now(const kiv::stage& stage)
 {
     kiv::event e;
     e.type = kiv::event_type::mouse_up;
-    e.position = stage.impl->last_pointer_position;
+    e.position = kiv::detail::impl_of(stage).last_pointer_position;
     GdkModifierType state {};
     if (gtk_get_current_event_state(&state))
         e.modifiers = modifiers_from_gdk(state);

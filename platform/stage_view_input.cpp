@@ -3,7 +3,7 @@
 #include "platform/gdk_keyboard_layout.h"
 #include "platform/gtk_guard.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtk/gtk.h>
 
@@ -209,7 +209,7 @@ struct view_input_callbacks
         auto& self = *static_cast<self_t*>(data);
         // The releases of keys held now go elsewhere: they start afresh on return.
         self.keys.reset();
-        auto& impl = *self.stage.impl;
+        auto& impl = kiv::detail::impl_of(self.stage);
         impl.last_modifier_flags = 0;
         if (impl.reset_shortcut_state)
             guarded(self.stage, [&] { impl.reset_shortcut_state(); });
@@ -324,7 +324,7 @@ struct view_input_callbacks
         const auto paths = file_paths(selection);
         const auto modifiers = modifiers_from_gdk(held_modifier_state(area));
         bool taken = false;
-        guarded(self.stage, [&] { taken = self.stage.impl->drop_files({double(x), double(y)}, paths, modifiers); });
+        guarded(self.stage, [&] { taken = kiv::detail::impl_of(self.stage).drop_files({double(x), double(y)}, paths, modifiers); });
         gtk_drag_finish(context, taken, FALSE, time);
     }
 };
@@ -380,7 +380,7 @@ stage_view_input::~stage_view_input()
 bool stage_view_input::route(const kiv::event& e) noexcept
 {
     bool handled = false;
-    guarded(stage, [&] { handled = stage.impl->route(e); });
+    guarded(stage, [&] { handled = stage.route(e); });
     return handled;
 }
 

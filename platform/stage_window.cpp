@@ -1,4 +1,5 @@
 #include "platform/stage_window.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "platform/first_window_frame.h"
 #include "platform/gtk_clipboard.h"
@@ -24,7 +25,7 @@ constexpr int minimum_width = 640, minimum_height = 480;
 class gtk_stage_window final : public kiv::stage_window, public kiv::gpu::opengl::gl_context
 {
 public:
-    explicit gtk_stage_window(kiv::stage& stage) : stage_(stage), impl_(*stage.impl)
+    explicit gtk_stage_window(kiv::stage& stage) : stage_(stage), impl_(kiv::detail::impl_of(stage))
     {
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         g_object_ref_sink(window_);
@@ -57,8 +58,8 @@ public:
 
         input_ = std::make_unique<stage_view_input>(stage_, area_);
 
-        stage_.impl->clipboard = std::make_unique<gtk_clipboard_backend>();
-        stage_.impl->apply_cursor = [this](const kiv::mouse_cursor& cursor) { apply_cursor_(cursor); };
+        impl_.clipboard = std::make_unique<gtk_clipboard_backend>();
+        impl_.apply_cursor = [this](const kiv::mouse_cursor& cursor) { apply_cursor_(cursor); };
 
         gtk_widget_show_all(window_);
         gtk_window_present(GTK_WINDOW(window_));
@@ -212,8 +213,8 @@ private:
             return;
         if (renderer_)
             renderer_->resize(points, {double(width_px), double(height_px)});
-        stage_.impl->backing_scale_changed(scale);
-        stage_.impl->content_resized(points);
+        impl_.backing_scale_changed(scale);
+        impl_.content_resized(points);
     }
 
     void apply_cursor_(const kiv::mouse_cursor& cursor)
@@ -259,7 +260,7 @@ private:
     {
         auto* w = static_cast<gtk_stage_window*>(self);
         bool close = true;
-        guarded(w->stage_, [&] { close = w->stage_.impl->close_requested ? w->stage_.impl->close_requested() : true; });
+        guarded(w->stage_, [&] { close = w->impl_.close_requested ? w->impl_.close_requested() : true; });
         if (close)
             gtk_widget_hide(w->window_);
         // The stage owns the window: GTK never destroys it on its own.
@@ -279,7 +280,7 @@ private:
             w->renderer_ = std::make_unique<kiv::gpu::opengl::renderer>(w->stage_, *w);
             // The GL area draws into a framebuffer of its own, which keeps its pixels between frames.
             w->renderer_->keep_pixels_between_frames(true);
-            w->stage_.impl->gl_renderer = w->renderer_.get();
+            w->impl_.gl_renderer = w->renderer_.get();
             const int scale = gtk_widget_get_scale_factor(area);
             w->resize_(gtk_widget_get_allocated_width(area) * scale, gtk_widget_get_allocated_height(area) * scale);
         });
@@ -296,7 +297,7 @@ private:
     static gboolean on_render_(GtkGLArea*, GdkGLContext*, gpointer self)
     {
         auto* w = static_cast<gtk_stage_window*>(self);
-        if (!w->renderer_ || w->stage_.impl->window_content_size().w <= 0)
+        if (!w->renderer_ || w->stage_.window_content_size().w <= 0)
             return TRUE;
         ++w->counts.frames;
         guarded(w->stage_, [&] { w->renderer_->render_sync(); });
@@ -326,7 +327,7 @@ private:
 
 gtk_stage_window* window_of(const kiv::stage& stage)
 {
-    return stage.impl ? dynamic_cast<gtk_stage_window*>(stage.impl->window.get()) : nullptr;
+    return kiv::detail::stage_access::has_impl(stage) ? dynamic_cast<gtk_stage_window*>(kiv::detail::impl_of(stage).window.get()) : nullptr;
 }
 
 } // namespace

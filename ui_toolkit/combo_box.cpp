@@ -103,7 +103,7 @@ void combo_box::on_mouse_click(const event& e)
 
 void combo_box::pop_up_menu()
 {
-    auto backdrop = stage_ptr->impl->make_popup();
+    auto backdrop = stage_ptr->make_popup();
     auto& list = backdrop->add_child<list_box<text_button>>();
     list.transform_mode = kiv::transform_mode::absolute;
 

@@ -46,7 +46,7 @@ std::shared_ptr<node> constraint_layout_node::remove_child(node* child)
 
 void constraint_layout_node::on_update()
 {
-    const tsize<double> window = stage_ptr != nullptr ? stage_ptr->impl->window_content_size() : tsize<double> {};
+    const tsize<double> window = stage_ptr != nullptr ? stage_ptr->window_content_size() : tsize<double> {};
     window_size.w.change_value(window.w);
     window_size.h.change_value(window.h);
     try
@@ -75,7 +75,7 @@ void constraint_layout_node::on_update()
     catch (const std::exception& e) // a required failure or a fault of the solver
     {
         if (!failure_reported_ && stage_ptr != nullptr)
-            stage_ptr->impl->report_exception(e);
+            stage_ptr->report_exception(e);
         failure_reported_ = true;
         return;
     }

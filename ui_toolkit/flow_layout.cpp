@@ -1,7 +1,7 @@
 #include "ui_toolkit/flow_layout.h"
 
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <algorithm>
 
@@ -74,8 +74,8 @@ void flow_layout::guarded_update_() noexcept
     }
     catch (const std::exception& e)
     {
-        if (stage_ptr != nullptr && stage_ptr->impl)
-            stage_ptr->impl->report_exception(e);
+        if (stage_ptr != nullptr)
+            stage_ptr->report_exception(e);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "ui_toolkit/gl_context.h"
 #include "ui_toolkit/gl_program.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <epoxy/gl.h>
 
@@ -251,7 +251,7 @@ void renderer::render_sync()
     if (!live_)
         return;
     context_->make_current();
-    auto& impl = *stage_->impl;
+    auto& impl = kiv::detail::impl_of(*stage_);
     impl.update();
     clear_color_ = impl.clear_color;
     {

@@ -2,7 +2,7 @@
 // and the passes drawn again inside one box of changed pixels.
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <epoxy/gl.h>
 
@@ -135,7 +135,7 @@ bool renderer::record_(const render::pass_list& passes, frame_ops& into) const
 
 void renderer::render_box_(const render::pass_list& passes, const pixel_box& box)
 {
-    auto& arena = stage_->impl->arena;
+    auto& arena = kiv::detail::impl_of(*stage_).arena;
     auto kept = render::make_pass_list(arena);
     for_each_clipped_pass(passes, frame_scissors_(), view_pixels_(), [&](const render::pass_t& pass, const pixel_box& clip, const auto& sc) {
         const pixel_box reach = intersection(clip, box);

@@ -40,7 +40,7 @@ render::pass_list image_node::render_passes(dyn_arena& arena) const
         return passes;
     const auto& entry = named->library->entries.at(std::size_t(named->index));
     const trect<double> R = local_to_global(bounds());
-    const double scale = stage_ptr != nullptr ? stage_ptr->impl->backing_scale_factor() : 1.0;
+    const double scale = stage_ptr != nullptr ? stage_ptr->backing_scale_factor() : 1.0;
     const bool one_x = scale == 1.0;
     const library::sprite_frame_t& f = one_x ? entry.at_1x : entry.at_2x;
     const double r = one_x ? 1.0 : 2.0;

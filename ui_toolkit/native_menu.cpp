@@ -4,7 +4,7 @@
 #include "ui_toolkit/gesture_description.h"
 #include "ui_toolkit/popup_background.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/curve_helpers.h"
 
@@ -100,7 +100,7 @@ tsize<double> menu_row_size(const std::vector<menu_item_metrics>& level)
 
 void end_menu_interaction(stage& s)
 {
-    auto& impl = *s.impl;
+    auto& impl = kiv::detail::impl_of(s);
     if (const auto popup = impl.current_popup.lock(); popup && popup->parent != nullptr)
         popup->close();
     if (auto* text = dynamic_cast<text_node*>(impl.focus_node))
@@ -131,7 +131,7 @@ bool choose_menu_item(stage& s, const std::vector<menu_item_t>& items, int id, c
     }
     catch (const std::exception& error)
     {
-        s.impl->report_exception(error);
+        s.report_exception(error);
         return true;
     }
 }

@@ -1,7 +1,7 @@
 #include "ui_toolkit/node.h"
 
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@ node::node(kiv::stage& stage, node* parent) : stage_ptr(&stage), parent(parent) 
 
 node::~node()
 {
-    if (stage_ptr != nullptr && stage_ptr->impl)
-        stage_ptr->impl->remove_node(this);
+    if (stage_ptr != nullptr && detail::stage_access::has_impl(*stage_ptr))
+        kiv::detail::impl_of(*stage_ptr).remove_node(this);
 }
 
 void node::attach_(node& child)
@@ -50,8 +50,8 @@ std::shared_ptr<node> node::remove_child(node* child)
     child->deep_remove_zshifted_nodes();
     std::shared_ptr<node> removed = std::move(*found);
     children.erase(found);
-    if (stage_ptr != nullptr && stage_ptr->impl)
-        stage_ptr->impl->remove_node(child);
+    if (stage_ptr != nullptr && detail::stage_access::has_impl(*stage_ptr))
+        kiv::detail::impl_of(*stage_ptr).remove_node(child);
     child->parent = nullptr;
     return removed;
 }
@@ -80,8 +80,8 @@ void node::deep_add_zshifted_nodes()
     for (const auto& child : children)
         if (child)
             child->deep_add_zshifted_nodes();
-    if (stage_ptr != nullptr && stage_ptr->impl)
-        stage_ptr->impl->add_node(*this);
+    if (stage_ptr != nullptr && detail::stage_access::has_impl(*stage_ptr))
+        kiv::detail::impl_of(*stage_ptr).add_node(*this);
 }
 
 void node::deep_remove_zshifted_nodes()
@@ -89,8 +89,8 @@ void node::deep_remove_zshifted_nodes()
     for (const auto& child : children)
         if (child)
             child->deep_remove_zshifted_nodes();
-    if (z_index_ != 0.0 && stage_ptr != nullptr && stage_ptr->impl)
-        stage_ptr->impl->remove_node(this);
+    if (z_index_ != 0.0 && stage_ptr != nullptr && detail::stage_access::has_impl(*stage_ptr))
+        kiv::detail::impl_of(*stage_ptr).remove_node(this);
 }
 
 bool node::interactive() const noexcept
@@ -103,12 +103,12 @@ bool node::interactive() const noexcept
 
 bool node::attached_to_stage() const noexcept
 {
-    if (stage_ptr == nullptr || !stage_ptr->impl)
+    if (stage_ptr == nullptr || !detail::stage_access::has_impl(*stage_ptr))
         return false;
     const node* top = this;
     while (top->parent != nullptr)
         top = top->parent;
-    return top == stage_ptr->impl->root();
+    return top == stage_ptr->root();
 }
 
 void node::z_index(double value)
@@ -118,7 +118,7 @@ void node::z_index(double value)
         return;
     z_index_ = value;
     if (attached_to_stage())
-        stage_ptr->impl->node_zindex_changed(*this, old);
+        kiv::detail::impl_of(*stage_ptr).node_zindex_changed(*this, old);
 }
 
 void node::on_update()
@@ -144,7 +144,7 @@ bool node::currently_visible() const
     if (b.w * b.h == 0.0)
         return false;
     const auto g = local_to_global(stored_bounds);
-    const auto window = stage_ptr != nullptr ? stage_ptr->impl->window_content_size() : tsize<double> {};
+    const auto window = stage_ptr != nullptr ? stage_ptr->window_content_size() : tsize<double> {};
     if (!(g.x + g.w >= 0.0 && g.x < window.w && g.y + g.h >= 0.0 && g.y < window.h))
         return false;
     return fill_color.alpha() != 0 || (border_width != 0.0 && border_color.alpha() != 0)
@@ -175,7 +175,7 @@ node* node::event_destination(const event& e) const
     {
         if (stage_ptr == nullptr)
             return nullptr;
-        const auto& over = stage_ptr->impl->mouse_over_nodes;
+        const auto& over = kiv::detail::impl_of(*stage_ptr).mouse_over_nodes;
         return std::find(over.begin(), over.end(), this) != over.end() ? self : nullptr;
     }
     return nullptr;

@@ -68,7 +68,7 @@ render::pass_list node::render_passes(dyn_arena& arena) const
         const color edge = glowing && !glow_switch ? lightened_border : border_color;
         const color hairline = glow_switch ? saturating_sum(border_color, glow_color) : lightened_border;
         const bool emphasised = selected && !glow_switch;
-        const double scale = stage_ptr != nullptr ? stage_ptr->impl->backing_scale_factor() : 1.0;
+        const double scale = stage_ptr != nullptr ? stage_ptr->backing_scale_factor() : 1.0;
 
         // A fully transparent colour draws nothing under either blend: its
         // ops would only cost fill rate (a window-sized clear rect is 0.8M pixels).

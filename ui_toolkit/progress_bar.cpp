@@ -90,12 +90,12 @@ void progress_bar::report_failures_()
     catch (const std::exception& e)
     {
         if (stage_ptr != nullptr)
-            stage_ptr->impl->report_exception(e);
+            stage_ptr->report_exception(e);
     }
     catch (...)
     {
         if (stage_ptr != nullptr)
-            stage_ptr->impl->report_exception(std::runtime_error("a background operation failed"));
+            stage_ptr->report_exception(std::runtime_error("a background operation failed"));
     }
 }
 

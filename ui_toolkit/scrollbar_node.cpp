@@ -95,7 +95,7 @@ scrollbar_node::~scrollbar_node() = default;
 
 double scrollbar_node::device_pixel_() const
 {
-    return 1.0 / (stage_ptr != nullptr ? stage_ptr->impl->backing_scale_factor() : 1.0);
+    return 1.0 / (stage_ptr != nullptr ? stage_ptr->backing_scale_factor() : 1.0);
 }
 
 scrollbar_node& scrollbar_node::scroll(double thumb_position, double thumb_size)

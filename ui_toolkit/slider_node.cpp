@@ -61,7 +61,7 @@ slider_node::geometry slider_node::measure_() const
     g.R = local_to_global(bounds());
     g.bw = border_width;
     g.cr = corner_radius;
-    g.s = stage_ptr != nullptr ? stage_ptr->impl->backing_scale_factor() : 1.0;
+    g.s = stage_ptr != nullptr ? stage_ptr->backing_scale_factor() : 1.0;
     g.top = std::min(g.R.y, g.R.y + g.R.h);
     g.bottom = std::max(g.R.y, g.R.y + g.R.h);
     g.left = std::min(g.R.x, g.R.x + g.R.w);

@@ -1,10 +1,12 @@
 #include "ui_toolkit/stage.h"
 
+#include "base/thread_check.h"
 #include "ui_toolkit/mouse_cursor.h"
 #include "ui_toolkit/native_menu.h"
 #include "ui_toolkit/font_database.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/png_image.h"
+#include "ui_toolkit/popup_background.h"
 #include "ui_toolkit/sprite_index.h"
 #include "ui_toolkit/stage_impl.h"
 
@@ -91,6 +93,7 @@ void stage::show_alert(const std::string& title, const std::string& text, alert_
 
 bool stage::popup_menu(tpoint<double> point, const std::vector<menu_item_t>& items) const
 {
+    VYR_ASSERT_MAIN_THREAD();
     const event pointer = impl->last_pointer_event;
     const bool chosen = kiv::popup_menu(const_cast<stage&>(*this), point, items);
     impl->mouse_down_event = event::null;
@@ -107,6 +110,95 @@ void stage::system_menu(menu_item_t root)
 void stage::exception_handler(std::function<void(const std::exception&)> handler)
 {
     impl->exception_handler(std::move(handler));
+}
+
+void stage::report_exception(const std::exception& e) const
+{
+    if (impl != nullptr)
+        impl->report_exception(e);
+}
+
+node* stage::root() const noexcept { return impl->root(); }
+
+node* stage::root(std::shared_ptr<node>&& new_root) { return impl->root(std::move(new_root)); }
+
+void stage::focus(node& n) { impl->focus(n); }
+
+node* stage::focus_node() const noexcept { return impl->focus_node; }
+
+node* stage::hover_node() const noexcept { return impl->hover_node; }
+
+const std::vector<node*>& stage::mouse_over_nodes() const noexcept { return impl->mouse_over_nodes; }
+
+tpoint<double> stage::last_pointer_position() const noexcept { return impl->last_pointer_position; }
+
+bool stage::mouse_dragging() const noexcept { return impl->mouse_dragging; }
+
+void stage::forget_drop_target() noexcept { impl->drop_target = nullptr; }
+
+bool stage::route(const event& e) { return impl->route(e); }
+
+void stage::reset_keyboard_state()
+{
+    VYR_ASSERT_MAIN_THREAD();
+    if (impl->reset_shortcut_state)
+        impl->reset_shortcut_state();
+    impl->last_modifier_flags = 0;
+}
+
+stage_window* stage::window() const noexcept { return impl->window.get(); }
+
+tsize<double> stage::window_content_size() const noexcept { return impl->window_content_size(); }
+
+double stage::backing_scale_factor() const noexcept { return impl->backing_scale_factor(); }
+
+color stage::clear_color() const noexcept { return impl->clear_color; }
+
+void stage::clear_color(color c) noexcept { impl->clear_color = c; }
+
+void stage::close_requested(std::function<bool()> ask) { impl->close_requested = std::move(ask); }
+
+gpu::opengl::renderer* stage::gl_renderer() const noexcept { return impl->gl_renderer; }
+
+const system_mouse_cursor_type* stage::current_system_cursor() const noexcept { return impl->current_system_cursor(); }
+
+void stage::flash_message(const std::string& text, color text_color) { impl->flash_message(text, text_color); }
+
+void stage::visual_metronome(const std::string& text, color c) const noexcept
+{
+    if (impl != nullptr)
+        impl->visual_metronome(text, c);
+}
+
+image stage::named_image(const std::string& name) const { return impl->named_image(name); }
+
+std::shared_ptr<popup_background> stage::make_popup() { return impl->make_popup(); }
+
+std::pair<std::string, nlohmann::json> stage::clipboard_contents(clipboard_type which) const
+{
+    return impl->clipboard_contents(which);
+}
+
+void stage::clear_own_clipboard() const
+{
+    if (impl != nullptr && impl->clipboard != nullptr)
+        impl->clipboard->clear_own();
+}
+
+void stage::undo()
+{
+    impl->roll_back_undo_redo(impl->undo.undo_stack, impl->undo.redo_stack, true);
+}
+
+void stage::redo()
+{
+    impl->roll_back_undo_redo(impl->undo.redo_stack, impl->undo.undo_stack, false);
+}
+
+void stage::clear_undo_history()
+{
+    VYR_ASSERT_MAIN_THREAD();
+    impl->undo.clear();
 }
 
 } // namespace kiv

@@ -1,5 +1,6 @@
 #include "ui_toolkit/stage_impl.h"
 
+#include "base/thread_check.h"
 #include "platform/stage_window.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/image_library.h"
@@ -52,6 +53,7 @@ stage_impl::~stage_impl()
 
 void stage_impl::show(const std::function<void()>& builder)
 {
+    VYR_ASSERT_MAIN_THREAD();
     window = platform::open_stage_window(*owner);
     builder();
 }
@@ -64,6 +66,7 @@ void stage_impl::close_window() noexcept
 
 node* stage_impl::root(std::shared_ptr<node>&& new_root)
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (root_)
         remove_node(root_.get());
     zindex_nodes.clear();
@@ -102,6 +105,7 @@ void stage_impl::unfile_(const node& n, double z)
 
 void stage_impl::add_node(node& n)
 {
+    VYR_ASSERT_MAIN_THREAD();
     n.stage_ptr_deep(owner);
     const double z = n.z_index();
     if (z == 0.0)
@@ -120,6 +124,7 @@ void stage_impl::add_node(node& n)
 
 void stage_impl::remove_node(node* n)
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (n == nullptr)
         return;
     // Only the removed subtree loses hover, focus and drag state; other nodes keep theirs.
@@ -149,6 +154,7 @@ void stage_impl::remove_node(node* n)
 
 void stage_impl::node_zindex_changed(const node& n, double old_z)
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (old_z == n.z_index())
         return;
     if (old_z != 0.0)
@@ -159,6 +165,7 @@ void stage_impl::node_zindex_changed(const node& n, double old_z)
 
 void stage_impl::focus(node& n)
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (focus_node == &n)
         return;
     node* previous = focus_node;
@@ -178,6 +185,7 @@ void stage_impl::focus(node& n)
 
 void stage_impl::mouse_cursor(const kiv::mouse_cursor& cursor)
 {
+    VYR_ASSERT_MAIN_THREAD();
     mouse_cursor_ = cursor;
     if (apply_cursor)
         apply_cursor(cursor);
@@ -190,12 +198,14 @@ const system_mouse_cursor_type* stage_impl::current_system_cursor() const noexce
 
 void stage_impl::content_resized(tsize<double> size)
 {
+    VYR_ASSERT_MAIN_THREAD();
     content_size_ = size;
     owner->resize_signal();
 }
 
 void stage_impl::update()
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (content_size_.w <= 0 || content_size_.h <= 0)
         return;
     if (root_)
@@ -208,29 +218,34 @@ void stage_impl::update()
 void stage_impl::perform_undo_action(std::string name, std::function<void()> do_action,
                                      std::function<void()> undo_action, bool run_now)
 {
+    VYR_ASSERT_MAIN_THREAD();
     undo.perform(std::move(name), std::move(do_action), std::move(undo_action), run_now);
 }
 
 void stage_impl::roll_back_undo_redo(std::vector<UndoActionStackEntry>& from, std::vector<UndoActionStackEntry>& to,
                                      bool run_undo)
 {
+    VYR_ASSERT_MAIN_THREAD();
     undo.roll_back(from, to, run_undo);
 }
 
 void stage_impl::undo_command()
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (!mouse_dragging)
         undo.undo();
 }
 
 void stage_impl::redo_command()
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (!mouse_dragging)
         undo.redo();
 }
 
 render::pass_list stage_impl::render_passes()
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (!root_)
         return render::make_pass_list(arena);
     arena.reset_for_frame();
@@ -303,6 +318,7 @@ std::pair<std::string, nlohmann::json> stage_impl::clipboard_contents(clipboard_
 
 bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& paths, std::uint32_t modifiers)
 {
+    VYR_ASSERT_MAIN_THREAD();
     pasteboard_content dropped;
     dropped.file_names = paths;
     clipboard->set_drag(dropped);
@@ -318,11 +334,12 @@ bool stage_impl::drop_files(tpoint<double> at, const std::vector<std::string>& p
 
 std::shared_ptr<popup_background> stage_impl::make_popup()
 {
+    VYR_ASSERT_MAIN_THREAD();
     auto backdrop = std::make_shared<popup_background>(*owner, root_.get());
     current_popup = backdrop;
     root_->add_child_node(backdrop);
     backdrop->bounds([](node& n) {
-        const auto size = n.stage_ptr->impl->window_content_size();
+        const auto size = n.stage_ptr->window_content_size();
         return trect<double> {0, 0, size.w, size.h};
     });
     last_modifier_flags = 0;

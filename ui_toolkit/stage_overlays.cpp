@@ -1,6 +1,7 @@
 // The stage's two overlays, advanced once per frame: the fading flash message
 // and the visual metronome's white flash. Both are children of the root in
 // the topmost layer that pointer events pass through.
+#include "base/thread_check.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
@@ -54,6 +55,7 @@ void remove_overlay(N*& overlay)
 
 void stage_impl::flash_message(const std::string& text, color text_color)
 {
+    VYR_ASSERT_MAIN_THREAD();
     if (flash_state != idle)
     {
         flash_state = holding;

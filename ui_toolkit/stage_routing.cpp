@@ -1,4 +1,5 @@
 // The stage's event router: every input event reaches the node tree here.
+#include "base/thread_check.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
@@ -111,6 +112,7 @@ node* stage_impl::node_at(tpoint<double> at) const
 
 bool stage_impl::route(const event& e)
 {
+    VYR_ASSERT_MAIN_THREAD();
     previous_event = current_event;
     current_event = e;
     // A hook may run a nested loop (a menu, an alert) that routes events of its own.

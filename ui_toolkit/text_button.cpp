@@ -129,7 +129,7 @@ void text_button::on_mouse_click(const event& e)
     if (state != pressed)
         return;
     if (visible && interactive() && stage_ptr != nullptr)
-        stage_ptr->impl->focus(*this);
+        stage_ptr->focus(*this);
     to_state_(normal);
     if (on_click)
         on_click();

@@ -5,7 +5,7 @@
 #include "ui_toolkit/keyboard_layout.h"
 #include "ui_toolkit/render_inplace.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/utf8_text.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ text_node& text_node::edit()
     if (!interactive() || !editable || editing)
         return *this;
     if (visible && interactive() && stage_ptr != nullptr)
-        stage_ptr->impl->focus(*this);
+        stage_ptr->focus(*this);
     set_ibeam_cursor();
     editing = true;
     edit_text = text_value;
@@ -85,7 +85,7 @@ text_node& text_node::edit()
     };
     catcher.transform_mode = kiv::transform_mode::absolute;
     catcher.bounds([](node& n) {
-        const auto size = n.stage_ptr->impl->window_content_size();
+        const auto size = n.stage_ptr->window_content_size();
         return trect<double> {0, 0, size.w, size.h};
     });
     return *this;
@@ -189,13 +189,13 @@ void text_node::copy_selection_() const
     const std::size_t to = utf8_text::byte_offset(edit_text, std::size_t(hi));
     const std::string selected = edit_text.substr(from, to - from);
     // Also as plain text, so that other applications receive it.
-    stage_ptr->impl->clipboard_contents("string", selected, selected);
+    kiv::detail::impl_of(*stage_ptr).clipboard_contents("string", selected, selected);
 }
 
 bool text_node::paste_()
 {
     delete_selection_();
-    const auto [type, data] = stage_ptr->impl->clipboard_contents(clipboard_type::general);
+    const auto [type, data] = kiv::detail::impl_of(*stage_ptr).clipboard_contents(clipboard_type::general);
     if (type != "string" || !data.is_string())
         return false;
     insert_at_caret_(data.get<std::string>(), false);
@@ -407,7 +407,7 @@ void text_node::on_mouse_move(const event& e)
 void text_node::on_mouse_enter(const event& e)
 {
     node::on_mouse_enter(e);
-    const auto* type = stage_ptr != nullptr ? stage_ptr->impl->current_system_cursor() : nullptr;
+    const auto* type = stage_ptr != nullptr ? stage_ptr->current_system_cursor() : nullptr;
     if (editing && type != nullptr && *type == system_mouse_cursor_type::arrow)
         set_ibeam_cursor();
     e.handled = true;
@@ -416,7 +416,7 @@ void text_node::on_mouse_enter(const event& e)
 void text_node::on_mouse_exit(const event& e)
 {
     node::on_mouse_exit(e);
-    const auto* type = stage_ptr != nullptr ? stage_ptr->impl->current_system_cursor() : nullptr;
+    const auto* type = stage_ptr != nullptr ? stage_ptr->current_system_cursor() : nullptr;
     if (type != nullptr && *type == system_mouse_cursor_type::i_beam)
         set_arrow_cursor();
     e.handled = true;
@@ -431,7 +431,7 @@ void text_node::on_lose_focus()
     dead_key_state = 0;
     editing = false;
     text(edit_text, true);
-    const auto* type = stage_ptr != nullptr ? stage_ptr->impl->current_system_cursor() : nullptr;
+    const auto* type = stage_ptr != nullptr ? stage_ptr->current_system_cursor() : nullptr;
     if (type != nullptr && *type == system_mouse_cursor_type::i_beam)
         set_arrow_cursor();
     node::on_lose_focus();

@@ -1,6 +1,6 @@
 #include "ui_toolkit/undo_history.h"
 
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <algorithm>
 
@@ -119,6 +119,11 @@ void undo_history::close_group(std::int32_t id, const std::string& name)
 undo_group_t::undo_group_t(stage_impl& s, std::string group_name) : stage(&s), name(std::move(group_name))
 {
     id = s.undo.open_group(name);
+}
+
+undo_group_t::undo_group_t(kiv::stage& s, std::string group_name)
+    : undo_group_t(detail::impl_of(s), std::move(group_name))
+{
 }
 
 undo_group_t& undo_group_t::operator=(undo_group_t&& other) noexcept

@@ -66,6 +66,7 @@ private:
     void move_one_(std::vector<UndoActionStackEntry>& from, std::vector<UndoActionStackEntry>& to, bool run_undo);
 };
 
+class stage;
 class stage_impl;
 
 /// An open undo group held by its creator; committed once, by commit() or on
@@ -75,6 +76,7 @@ class undo_group_t
 public:
     undo_group_t() = default;
     undo_group_t(stage_impl& stage, std::string name);
+    undo_group_t(kiv::stage& stage, std::string name);
     ~undo_group_t() { commit(); }
     undo_group_t(const undo_group_t&) = delete;
     undo_group_t& operator=(const undo_group_t&) = delete;

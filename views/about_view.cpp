@@ -6,7 +6,6 @@
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "views/back_button.h"
@@ -63,7 +62,7 @@ std::shared_ptr<kiv::constraint_layout_node> make_about_view(kiv::stage& stage, 
     auto& view = root->layout_rect;
     frame_view(*root, 60.0, 60.0, 960.0);
 
-    auto logo_picture = stage.impl->named_image("brevant-logo-blue");
+    auto logo_picture = stage.named_image("brevant-logo-blue");
     std::get<kiv::named_image_t>(logo_picture).color = kiv::colors::white;
     root->add_child<kiv::image_node>(logo_picture);
     // A copy: the variables are shared, the vector moves as children are added.

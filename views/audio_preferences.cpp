@@ -9,7 +9,6 @@
 #include "ui_toolkit/combo_box.h"
 #include "ui_toolkit/name_value_field.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "views/device_display_names.h"
@@ -164,7 +163,7 @@ audio_preferences::~audio_preferences()
 
 void audio_preferences::fit_to_window_()
 {
-    const auto window = stage_ptr->impl->window_content_size();
+    const auto window = stage_ptr->window_content_size();
     const double width = window.w - 615;
     const double height = std::max(100.0, (window.h - 400) * 0.5);
     for (auto* list : { input_terminals, output_terminals })
@@ -382,7 +381,7 @@ bool audio_preferences::change_setup_(int index, bool rate)
     if (runs_it && rate)
         Audio::Transport::defSampleRate = now->getCurrentSampleRate();
     if (!runs_it)
-        stage_ptr->impl->flash_message(rate ? "Could not change sample rate" : "Could not change buffer size",
+        stage_ptr->flash_message(rate ? "Could not change sample rate" : "Could not change buffer size",
                                        refusal_color);
     refresh();
     return runs_it;

@@ -1,7 +1,6 @@
 #include "views/midi_preferences.h"
 
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "views/section.h"
 #include "views/terminals.h"
 #include "views/view_colors.h"
@@ -41,7 +40,7 @@ midi_preferences::~midi_preferences()
 
 void midi_preferences::fit_to_window_()
 {
-    const auto window = stage_ptr->impl->window_content_size();
+    const auto window = stage_ptr->window_content_size();
     const double width = window.w - 615;
     const double height = std::max(100.0, (window.h - 250) / 2);
     for (auto* list : { input_terminals, output_terminals })

@@ -9,7 +9,6 @@
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/flow_layout.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "views/plugin_row.h"
@@ -229,7 +228,7 @@ void plugin_preferences::refresh(int selected)
 
 void plugin_preferences::fit_to_window_()
 {
-    const double width = stage_ptr->impl->window_content_size().w - 395;
+    const double width = stage_ptr->window_content_size().w - 395;
     const auto fit = [width](kiv::node& list, kiv::flow_layout& buttons) {
         const auto b = list.deep_bounds();
         list.set_bounds({ b.x, b.y, width, b.h });

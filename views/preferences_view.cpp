@@ -10,7 +10,6 @@
 #include "ui_toolkit/name_value_field.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/vbox.h"
 #include "views/audio_preferences.h"
@@ -34,7 +33,7 @@ using kiv::cassowary::linear_expression;
 void back()
 {
     auto& app = Application::Application::get();
-    if (auto* root = dynamic_cast<Application::app_root*>(app.stage()->impl->root()))
+    if (auto* root = dynamic_cast<Application::app_root*>(app.stage()->root()))
         root->menu_screen({});
 }
 

@@ -11,7 +11,6 @@
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -48,7 +47,7 @@ bool loop_lane(Audio::Track::Type type) { return type != Audio::Track::command &
 
 kiv::image tinted_image(kiv::stage& stage, const std::string& name, kiv::color tint)
 {
-    auto picture = stage.impl->named_image(name);
+    auto picture = stage.named_image(name);
     if (auto* named = std::get_if<kiv::named_image_t>(&picture))
         named->color = tint;
     return picture;
@@ -78,7 +77,7 @@ kiv::text_node& add_track_name_label(kiv::node& header)
     label.keep_start_visible = true;
     label.transform_mode = kiv::transform_mode::absolute;
     label.kiv::node::mouse_enter = [&label](const kiv::event&) {
-        const double scale = label.stage_ptr != nullptr ? label.stage_ptr->impl->backing_scale_factor() : 1.0;
+        const double scale = label.stage_ptr != nullptr ? label.stage_ptr->backing_scale_factor() : 1.0;
         label.border_width = 1.0 / scale;
     };
     label.kiv::node::mouse_exit = [&label](const kiv::event&) { label.border_width = 0; };
@@ -145,7 +144,7 @@ track_leader::track_leader(kiv::stage& stage, kiv::node* parent)
     }
     audition_button->visible = loops && !track.hoverAudition;
 
-    type_icon = &add_child<kiv::image_node>(stage.impl->named_image("track-type-icon-" + track_type_word(type)));
+    type_icon = &add_child<kiv::image_node>(stage.named_image("track-type-icon-" + track_type_word(type)));
     type_icon->scale_mode = kiv::image_node::stretch;
     hover_audition_off_image = &add_child<kiv::image_node>(picture("track-hoveraudition-off"));
     hover_audition_on_image = &add_child<kiv::image_node>(picture("track-hoveraudition-on"));

@@ -6,7 +6,6 @@
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 namespace event_surface {
 

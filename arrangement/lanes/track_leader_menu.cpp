@@ -14,7 +14,6 @@
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -140,7 +139,7 @@ void track_leader::drag_(const kiv::event& e)
         // A ghost of a drag that never ended goes first.
         drop_ghost_();
         grab_offset = { window.x - e.position.x, window.y - e.position.y };
-        auto& ghost = stage_ptr->impl->root()->add_child<kiv::node>();
+        auto& ghost = stage_ptr->root()->add_child<kiv::node>();
         ghost.z_index(ghost_z);
         ghost.corner_radius = corner_radius;
         ghost.fill_color = faded(fill_color);

@@ -12,7 +12,6 @@
 #include "audio/track.h"
 #include "model/region.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -64,7 +63,7 @@ void track_node::on_update()
 {
     if (stage_ptr == nullptr)
         return;
-    if (!stage_ptr->impl->mouse_dragging)
+    if (!stage_ptr->mouse_dragging())
         calculate_note_ranges();
     const int index = index_on_surface(*this);
     stored_transform = kiv::affine_transform::translation(0, index);
@@ -119,7 +118,7 @@ kiv::node* track_node::event_destination(const kiv::event& e) const
         return p.x >= own.x && p.x < own.x + own.w && p.y >= own.y && p.y < own.y + own.h ? self : nullptr;
     if (kiv::is_key_event(e.type))
     {
-        const auto& over = stage_ptr->impl->mouse_over_nodes;
+        const auto& over = stage_ptr->mouse_over_nodes();
         return std::find(over.begin(), over.end(), this) != over.end() ? self : nullptr;
     }
     return nullptr;

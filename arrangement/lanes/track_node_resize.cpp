@@ -11,7 +11,6 @@
 #include "arrangement/surface/surface_node.h"
 #include "model/region.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +71,7 @@ void track_node::region_resize_begin_(const kiv::event& e)
     if (grabbed_edge(e.position.x, shown.x, shown.w) < 0)
         return;
 
-    pending_undo_group = kiv::undo_group_t(*stage_ptr->impl, "Resize region");
+    pending_undo_group = kiv::undo_group_t(*stage_ptr, "Resize region");
     auto state = std::make_shared<details::resize_op_state_t>();
     state->before = snap_regions();
     const auto nodes = region_nodes();
@@ -106,7 +105,7 @@ void track_node::region_resize_update(const kiv::tpoint<double>& position)
 void track_node::region_resize_follow_()
 {
     auto& owner = surface();
-    const auto p = stage_ptr->impl->last_pointer_position;
+    const auto p = stage_ptr->last_pointer_position();
     const auto area = lane_area(owner.content_size());
     const double a = owner.global_to_local(kiv::tpoint<double> { area.x, area.y }).x;
     const double z = owner.global_to_local(kiv::tpoint<double> { area.x + area.w, area.y }).x;

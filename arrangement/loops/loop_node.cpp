@@ -10,7 +10,6 @@
 #include "model/clip.h"
 #include "model/loop.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -63,7 +62,7 @@ std::optional<content_area> content_frame(const RegionNode& node)
     a.x0 = r.x;
     a.points_per_beat = r.w / beats;
     a.inner = { r.x + inset, r.y + rim, r.w - 2 * inset, r.h - 2 * rim };
-    const double window = node.stage_ptr->impl->window_content_size().w;
+    const double window = node.stage_ptr->window_content_size().w;
     const double left = std::max(a.inner.x, 0.0);
     const double right = window > 0.0 ? std::min(a.inner.x + a.inner.w, window) : a.inner.x + a.inner.w;
     if (!(right > left))
@@ -260,7 +259,7 @@ void AudioLoopNode::append_waveform_(const LoopNode& source, kiv::render::pass_l
     in.record_length = std::abs(source.loop().time().length());
     const auto playback = waveform::playback_of(in);
 
-    const double scale = stage_ptr->impl->backing_scale_factor();
+    const double scale = stage_ptr->backing_scale_factor();
     const double frames_per_pixel = playback.frames_per_beat / (frame->points_per_beat * (scale > 0.0 ? scale : 1.0));
     const auto& thumbnail = take->minMaxThumbnail;
     const double frames = std::max(static_cast<double>(take->frames()),

@@ -24,7 +24,6 @@
 #include "ui_toolkit/image_node.h"
 #include "ui_toolkit/rotary_slider.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 
@@ -101,7 +100,7 @@ public:
             auto* gain = gain_of(cable);
             if (gain == nullptr)
                 return;
-            stage_ptr->impl->flash_message(gain_text(v), kiv::colors::vantor_blue);
+            stage_ptr->flash_message(gain_text(v), kiv::colors::vantor_blue);
             gain->setParameterValue(Audio::ChannelStripProcessor::volumeParameter, float(v));
         };
         knob->get_secondary = [this] {
@@ -220,7 +219,7 @@ void track_panel::impl_t::add_cable(Audio::Cable& cable, bool input)
     kiv::image picture;
     try
     {
-        picture = stage_ptr->impl->named_image("track-type-icon-" + kind_of(cable, *track, input));
+        picture = stage_ptr->named_image("track-type-icon-" + kind_of(cable, *track, input));
     }
     catch (const std::out_of_range&)
     {

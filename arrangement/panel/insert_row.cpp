@@ -18,7 +18,6 @@
 #include "base/dispatch.h"
 #include "model/guid.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/text_toggle_button.h"
@@ -171,9 +170,9 @@ std::vector<kiv::menu_item_t> fx_list_item::menu()
     menu_items.emplace_back("Copy", "c", kiv::menu_icon_t {}, kiv::plain_action([this] {
         const std::string name = copy_to_clipboard();
         if (name.empty())
-            stage_ptr->impl->flash_message(nothing_to_copy_message, nothing_to_copy_color);
+            stage_ptr->flash_message(nothing_to_copy_message, nothing_to_copy_color);
         else
-            stage_ptr->impl->flash_message("Copied " + name, kiv::colors::vantor_blue);
+            stage_ptr->flash_message("Copied " + name, kiv::colors::vantor_blue);
     }));
     if (dynamic_cast<list_box*>(parent) != nullptr)
         menu_items.emplace_back("Delete", "<del>", kiv::menu_icon_t {}, kiv::plain_action([this] { delete_later(); }));

@@ -15,8 +15,8 @@
 #include "audio/insert.h"
 #include "audio/track.h"
 #include "base/dispatch.h"
+#include "ui_toolkit/clipboard.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 
 namespace event_surface {
@@ -132,7 +132,7 @@ void track_panel::impl_t::cut_at_pointer_()
     list_box* list = fx_list();
     if (list == nullptr)
         return;
-    const int r = row_at(window_rects_of(*list), stage_ptr->impl->last_pointer_position);
+    const int r = row_at(window_rects_of(*list), stage_ptr->last_pointer_position());
     if (r < 0)
         return;
     auto& row = static_cast<fx_list_item&>(*list->children[static_cast<std::size_t>(r)]);
@@ -144,12 +144,12 @@ void track_panel::impl_t::cut_at_pointer_()
     if (name.empty())
     {
         // Nothing was copied: erasing would lose the insert and the state it keeps for its plug-in.
-        stage.impl->flash_message(nothing_to_copy_message, nothing_to_copy_color);
+        stage.flash_message(nothing_to_copy_message, nothing_to_copy_color);
         return;
     }
     // Erasing rebuilds this panel: nothing of it is used after.
     v.erase_insert(t, slot);
-    stage.impl->flash_message("Cut " + name, kiv::colors::vantor_blue);
+    stage.flash_message("Cut " + name, kiv::colors::vantor_blue);
 }
 
 void track_panel::impl_t::paste_at_pointer_()
@@ -157,8 +157,8 @@ void track_panel::impl_t::paste_at_pointer_()
     list_box* list = fx_list();
     if (list == nullptr || track->channel() == nullptr)
         return;
-    const int slot = list_paste_slot(window_rects_of(*list), stage_ptr->impl->last_pointer_position, fx_offset());
-    const auto [type, data] = stage_ptr->impl->clipboard_contents(kiv::clipboard_type::general);
+    const int slot = list_paste_slot(window_rects_of(*list), stage_ptr->last_pointer_position(), fx_offset());
+    const auto [type, data] = stage_ptr->clipboard_contents(kiv::clipboard_type::general);
     paste_insert(*track, slot, type, data);
 }
 
@@ -197,7 +197,7 @@ void replace_slot_zero_from_clipboard(kiv::stage& stage, arrangement_view& view,
     }
     if (!fits)
     {
-        stage.impl->flash_message(wrong_plugin_type_message, wrong_plugin_type_color);
+        stage.flash_message(wrong_plugin_type_message, wrong_plugin_type_color);
         return;
     }
     view.erase_insert(track, 0);

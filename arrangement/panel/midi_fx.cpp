@@ -11,7 +11,6 @@
 #include "audio/track_processor.h"
 #include "ui_toolkit/rotary_slider.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 
 #include <chrono>
@@ -93,13 +92,13 @@ void track_panel::impl_t::make_midi_fx_section()
         knob.border_width = 0;
         knob.get_value = [processor, p = g.amount_parameter] { return double(Audio::get_parameter(*processor, p)); };
         knob.set_value = [this, processor, p = g.amount_parameter, text = g.text](double v) {
-            stage_ptr->impl->flash_message(text(v), kiv::colors::vantor_blue);
+            stage_ptr->flash_message(text(v), kiv::colors::vantor_blue);
             Audio::set_parameter(*processor, p, float(v));
         };
         knob.value = knob.get_value();
         knob.mouse_enter = [this, &knob, c](const kiv::event& e) {
             knob.border_color = c;
-            knob.border_width = 1.0 / stage_ptr->impl->backing_scale_factor();
+            knob.border_width = 1.0 / stage_ptr->backing_scale_factor();
             e.handled = true;
         };
         knob.mouse_exit = [&knob](const kiv::event&) { knob.border_width = 0; };

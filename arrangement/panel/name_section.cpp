@@ -9,7 +9,6 @@
 #include "audio/track.h"
 #include "base/dispatch.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -72,10 +71,9 @@ name_band_look track_panel::impl_t::frame_look_()
     const kiv::node& header = lane->header();
     const auto* channel_strip = track->strip();
     const bool audible = channel_strip != nullptr && channel_strip->audible();
-    const auto& impl = *stage_ptr->impl;
-    const bool pointed = std::find(impl.mouse_over_nodes.begin(), impl.mouse_over_nodes.end(), lane)
-                             != impl.mouse_over_nodes.end()
-                         || (name_text != nullptr && impl.hover_node == name_text);
+    const auto& over = stage_ptr->mouse_over_nodes();
+    const bool pointed = std::find(over.begin(), over.end(), lane) != over.end()
+                         || (name_text != nullptr && stage_ptr->hover_node() == name_text);
     name_band_look look = name_band_colors(kiv::color(track->color.load()), header.fill_color, header.border_color,
                                            audible, pointed);
     // The frame's outline follows the same states as the bands.

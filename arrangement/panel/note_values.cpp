@@ -3,7 +3,6 @@
 #include "arrangement/panel/texts.h"
 #include "ui_toolkit/popup_background.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 
 #include <cmath>
@@ -14,13 +13,13 @@ void make_note_value_panel(kiv::stage& stage, kiv::tpoint<double> at, kiv::color
                            std::function<void(const Score::MetricValue&)> chosen)
 {
     // The stage's own popup background, undimmed: dimming the window is the learn prompt's alone.
-    auto backdrop = stage.impl->make_popup();
+    auto backdrop = stage.make_popup();
     auto& panel = backdrop->add_child<kiv::node>();
     panel.transform_mode = kiv::transform_mode::absolute;
     panel.set_bounds({ at.x, at.y, note_panel_width, note_panel_height });
     panel.corner_radius = 10;
     panel.border_color = color;
-    panel.border_width = 1.0 / stage.impl->backing_scale_factor();
+    panel.border_width = 1.0 / stage.backing_scale_factor();
     const auto fifth = [](std::uint8_t channel) { return std::lround(channel * 0.2); };
     panel.fill_color = kiv::color((0xecu << 24) | (std::uint32_t(fifth(color.red())) << 16)
                                   | (std::uint32_t(fifth(color.green())) << 8) | std::uint32_t(fifth(color.blue())));

@@ -7,7 +7,6 @@
 #include "platform/forwarded_keys.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 
@@ -36,11 +35,11 @@ platform::forwarded_keys& forwarded()
             return;
         try
         {
-            s->impl->route(e);
+            s->route(e);
         }
         catch (const std::exception& error)
         {
-            s->impl->report_exception(error);
+            s->report_exception(error);
         }
     });
     return keys;
@@ -49,7 +48,7 @@ platform::forwarded_keys& forwarded()
 kiv::tpoint<double> pointer()
 {
     const kiv::stage* s = key_stage();
-    return s != nullptr ? s->impl->last_pointer_position : kiv::tpoint<double> {};
+    return s != nullptr ? s->last_pointer_position() : kiv::tpoint<double> {};
 }
 
 /// Installed with the first window: the shell's dialogs and the inserts' end reach the windows.
@@ -88,9 +87,7 @@ plugin_editor_window* plugin_editor_window::show_for_insert(Audio::Insert& inser
         instance->fillInPluginDescription(description);
     if (is_builtin(description))
         return nullptr;
-    auto& impl = *stage.impl;
-    impl.last_modifier_flags = 0;
-    impl.recognizer.clear_state();
+    stage.reset_keyboard_state();
     auto* window = window_for(insert.nativeResource(), own_editor, title);
     window->setAlwaysOnTop(true);
     window->toFront(false);

@@ -4,7 +4,6 @@
 #include "arrangement/panel/plugin_labels.h"
 #include "audio/context.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <map>
@@ -27,7 +26,7 @@ kiv::menu_item_t plugin_item(const kiv::stage& stage, const juce::PluginDescript
                              const std::function<void(int)>& on_pick)
 {
     // The row shows the format from the icon ("ZamComp (LV2)"); the text is the bare name.
-    return kiv::menu_item_t(d.name.toStdString(), "", stage.impl->named_image(format_icon_name(d)),
+    return kiv::menu_item_t(d.name.toStdString(), "", stage.named_image(format_icon_name(d)),
                             kiv::integer_action([on_pick, id](int) { on_pick(id); }));
 }
 

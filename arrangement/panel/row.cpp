@@ -2,13 +2,12 @@
 
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 namespace event_surface {
 
 void panel_row::on_mouse_enter(const kiv::event& e)
 {
-    border_width = 1.0 / stage_ptr->impl->backing_scale_factor();
+    border_width = 1.0 / stage_ptr->backing_scale_factor();
     e.handled = true;
 }
 

@@ -16,7 +16,6 @@
 #include "audio/track.h"
 #include "ui_toolkit/popup_background.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 
@@ -127,8 +126,8 @@ void track_panel::impl_t::open_learn_prompt_()
         return;
     const bool command = track->trackType() == Audio::Track::command;
     kiv::stage& stage = *stage_ptr;
-    const auto size = stage.impl->window_content_size();
-    auto backdrop = stage.impl->make_popup();
+    const auto size = stage.window_content_size();
+    auto backdrop = stage.make_popup();
     backdrop->fill_color = kiv::colors::black.with_alpha(0x40);
     auto& box = backdrop->add_child<kiv::node>();
     box.transform_mode = kiv::transform_mode::absolute;

@@ -13,7 +13,6 @@
 #include "ui_toolkit/rotary_slider.h"
 #include "ui_toolkit/slider_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/text_toggle_button.h"
@@ -114,7 +113,7 @@ track_mixer_node::track_mixer_node(kiv::stage& stage, kiv::node* parent, track_n
     fader.reset_alternate = 0.0f;
     fader.get_value = [&strip] { return double(strip.parameter(Strip::volumeParameter)); };
     fader.set_value = [this, &strip](double s) {
-        stage_ptr->impl->flash_message(volume_text(s), kiv::colors::vantor_blue);
+        stage_ptr->flash_message(volume_text(s), kiv::colors::vantor_blue);
         strip.setParameterValue(Strip::volumeParameter, float(s));
     };
     fader.get_meter = [&strip] { return level_on_gain_scale(strip.levelLeft.load(), strip.levelRight.load()); };
@@ -129,7 +128,7 @@ track_mixer_node::track_mixer_node(kiv::stage& stage, kiv::node* parent, track_n
     };
     try
     {
-        auto& chrome = fader.add_child<kiv::image_node>(stage.impl->named_image("volume_slider_chrome"));
+        auto& chrome = fader.add_child<kiv::image_node>(stage.named_image("volume_slider_chrome"));
         chrome.transform_mode = kiv::transform_mode::relative;
         chrome.scale_mode = kiv::image_node::stretch;
         chrome.set_bounds({ -55, 0, 55, 250 });
@@ -152,14 +151,14 @@ track_mixer_node::track_mixer_node(kiv::stage& stage, kiv::node* parent, track_n
     pan.reset_value = pan.reset_alternate = 0.5;
     pan.get_value = [&strip] { return double(strip.parameter(Strip::panParameter)); };
     pan.set_value = [this, &strip](double p) {
-        stage_ptr->impl->flash_message(pan_text(p), kiv::colors::vantor_blue);
+        stage_ptr->flash_message(pan_text(p), kiv::colors::vantor_blue);
         strip.setParameterValue(Strip::panParameter, float(p));
     };
     pan.get_secondary = [&strip] { return balance_indicator(strip.levelLeft.load(), strip.levelRight.load()); };
     pan.value = pan.get_value();
     pan.mouse_enter = [this, &pan, t](const kiv::event& e) {
         pan.border_color = t;
-        pan.border_width = 1.0 / stage_ptr->impl->backing_scale_factor();
+        pan.border_width = 1.0 / stage_ptr->backing_scale_factor();
         e.handled = true;
     };
     pan.mouse_exit = [&pan](const kiv::event&) { pan.border_width = 0; };

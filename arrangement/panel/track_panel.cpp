@@ -11,7 +11,6 @@
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 
@@ -36,7 +35,7 @@ double frames_for_limit()
 
 double window_height(const kiv::node& n)
 {
-    return n.stage_ptr->impl->window_content_size().h;
+    return n.stage_ptr->window_content_size().h;
 }
 
 bool has_strip(const Audio::Track& track)

@@ -10,7 +10,6 @@
 #include "model/loop.h"
 #include "ui_toolkit/mouse_cursor.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <cmath>
 
@@ -162,8 +161,7 @@ void RegionNode::handleMouseEvent(const kiv::event& e)
     if (!select_mode(*this))
         return;
     const bool resize = region_look::in_resize_zone(local_to_global(stored_bounds), e.position);
-    auto& impl = *stage_ptr->impl;
-    const auto* current = impl.current_system_cursor();
+    const auto* current = stage_ptr->current_system_cursor();
     const auto wanted = resize ? kiv::system_mouse_cursor_type::resize_left_right : kiv::system_mouse_cursor_type::arrow;
     if (!current || *current != wanted)
         stage_ptr->mouse_cursor(kiv::mouse_cursor(wanted));
@@ -174,7 +172,7 @@ void RegionNode::on_hover_exit(const kiv::event& e)
     e.handled = true;
     if (!select_mode(*this))
         return;
-    const auto* current = stage_ptr->impl->current_system_cursor();
+    const auto* current = stage_ptr->current_system_cursor();
     if (!current || *current != kiv::system_mouse_cursor_type::arrow)
         stage_ptr->mouse_cursor(kiv::mouse_cursor());
 }

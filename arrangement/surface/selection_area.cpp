@@ -6,7 +6,6 @@
 #include "arrangement/surface/surface_camera.h"
 #include "arrangement/surface/surface_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,7 +194,7 @@ kiv::trect<double> SelectionArea::selected_rect() const
 void SelectionArea::on_update()
 {
     auto& surface_ref = surface();
-    const auto content = stage_ptr->impl->window_content_size();
+    const auto content = stage_ptr->window_content_size();
     const auto area = lane_area(content);
     auto& song = surface_ref.document();
     const double start = song.startBeats.load(), end = song.endBeats.load();

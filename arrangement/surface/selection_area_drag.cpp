@@ -7,7 +7,6 @@
 #include "arrangement/surface/surface_node.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +55,7 @@ void SelectionArea::drag_selection_area_begin(const kiv::event& e)
     drag_target = {};
     select_all_step = 0;
     drag_updated = false;
-    drag_group = kiv::undo_group_t(*stage_ptr->impl, "Drag" + label_suffix(mode));
+    drag_group = kiv::undo_group_t(*stage_ptr, "Drag" + label_suffix(mode));
     caret_before = { surface_ref.caret_lane(), surface_ref.caret_beat() };
     song_end_before = surface_ref.document().endBeats.load();
     before = snap_tracks(surface_ref.lanes());

@@ -16,7 +16,6 @@
 #include "platform/file_reveal.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <juce_core/juce_core.h>

@@ -22,7 +22,6 @@
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/progress_bar.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <optional>
@@ -143,7 +142,7 @@ kiv::progress_bar* surface_node::importLoops(std::vector<std::string> paths, boo
     auto* view = this->view();
     if (view == nullptr)
         return nullptr;
-    kiv::progress_bar& bar = create_modal_progress_bar(*stage_ptr->impl->root(), "Importing media...");
+    kiv::progress_bar& bar = create_modal_progress_bar(*stage_ptr->root(), "Importing media...");
     auto session = std::make_shared<loop_import_session>(*stage_ptr);
     session->failures.add(sorted.failed);
     session->expect(int(sorted.midi.size()) + (sorted.audio.empty() ? 0 : 1));

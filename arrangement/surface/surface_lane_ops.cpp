@@ -16,7 +16,6 @@
 #include "audio/track.h"
 #include "model/automation_region.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 
@@ -41,9 +40,9 @@ int index_in_song(Application::Document& song, const Audio::Track& track)
 
 void surface_node::take_focus_()
 {
-    if (stage_ptr == nullptr || !visible || !interactive() || stage_ptr->impl->focus_node == this)
+    if (stage_ptr == nullptr || !visible || !interactive() || stage_ptr->focus_node() == this)
         return;
-    stage_ptr->impl->focus(*this);
+    stage_ptr->focus(*this);
 }
 
 track_node* surface_node::lane_of(const boost::uuids::uuid& track) const
@@ -187,7 +186,7 @@ void surface_node::trackDragEnd(track_node* lane, int index)
 void surface_node::trackDragCancel(bool)
 {
     // A lane drag lifts no lane off the surface, so there is none to put back or delete.
-    stage_ptr->impl->drop_target = nullptr;
+    stage_ptr->forget_drop_target();
     document_.autosave();
 }
 

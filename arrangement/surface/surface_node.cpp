@@ -16,7 +16,6 @@
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/scrollbar_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include "model/metric_value.h"
 #include "model/region.h"
@@ -34,7 +33,7 @@ kiv::mouse_cursor image_cursor(kiv::stage& stage, const std::string& name, kiv::
 {
     try
     {
-        return kiv::mouse_cursor(stage.impl->named_image(name), hotspot);
+        return kiv::mouse_cursor(stage.named_image(name), hotspot);
     }
     catch (const std::exception&)
     {
@@ -65,7 +64,7 @@ surface_node::surface_node(kiv::stage& stage, kiv::node* parent, Application::Do
     marker.z_index(1000);
     marker.fill_color = kiv::color(0x80b2d1ffu);
     marker.border_color = kiv::color(0xffb2d1ffu);
-    marker.border_width = 1.0 / std::max(stage.impl->backing_scale_factor(), 1e-3);
+    marker.border_width = 1.0 / std::max(stage.backing_scale_factor(), 1e-3);
     marker.corner_radius = 5;
     marker.mouse_click = [this](const kiv::event& e) {
         e.handled = true;

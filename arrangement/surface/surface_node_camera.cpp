@@ -13,7 +13,6 @@
 #include "ui_toolkit/scrollbar_node.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -29,7 +28,7 @@ constexpr double max_song_seconds = Score::maxSongSeconds;
 
 kiv::tsize<double> surface_node::content_size() const
 {
-    return stage_ptr ? stage_ptr->impl->window_content_size() : kiv::tsize<double> {};
+    return stage_ptr ? stage_ptr->window_content_size() : kiv::tsize<double> {};
 }
 
 song_extent_t surface_node::song_extent() const
@@ -80,7 +79,7 @@ void surface_node::animateCamera()
 
 void surface_node::on_update()
 {
-    waveforms_.next_frame(stage_ptr->impl->gl_renderer);
+    waveforms_.next_frame(stage_ptr->gl_renderer());
     animateCamera();
     const auto content = content_size();
     const auto song = song_extent();

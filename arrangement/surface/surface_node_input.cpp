@@ -14,7 +14,6 @@
 #include "model/loop.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 
 #include <algorithm>
@@ -96,8 +95,8 @@ void surface_node::on_mouse_down(const kiv::event& e)
             selection_->clear_();
         }
     }
-    if (visible && interactive() && stage_ptr->impl->focus_node != this)
-        stage_ptr->impl->focus(*this);
+    if (visible && interactive() && stage_ptr->focus_node() != this)
+        stage_ptr->focus(*this);
 }
 
 void surface_node::on_mouse_up(const kiv::event&)

@@ -13,7 +13,6 @@
 #include "audio/transport.h"
 #include "model/region.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +185,7 @@ void surface_node::select_region_under_caret(double a, double b)
     auto [first, last] = lane.regions_during(caretBeat_ + a, caretBeat_ + b);
     if (first == last)
     {
-        stage_ptr->impl->focus(*this);
+        stage_ptr->focus(*this);
         return;
     }
     auto node = std::static_pointer_cast<RegionNode>(*(last - 1));
@@ -195,8 +194,8 @@ void surface_node::select_region_under_caret(double a, double b)
     // or Delete would look for a rectangle and miss it.
     selection_->mode = SelectionArea::item_mode;
     selection_->select(node, SelectionArea::select_, SelectionArea::add);
-    if (stage_ptr->impl->focus_node != node.get())
-        stage_ptr->impl->focus(*node);
+    if (stage_ptr->focus_node() != node.get())
+        stage_ptr->focus(*node);
 }
 
 void surface_node::scroll_to_follow_caret(Direction direction)

@@ -9,7 +9,6 @@
 #include "arrangement/lanes/track_node.h"
 #include "arrangement/surface/surface_render.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>

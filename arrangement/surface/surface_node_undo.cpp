@@ -2,7 +2,6 @@
 #include "arrangement/lanes/track_node.h"
 #include "arrangement/surface/surface_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 
 #include <algorithm>
 
@@ -40,7 +39,7 @@ kiv::node* surface_node::event_destination(const kiv::event& e) const
     }
     if (kiv::is_key_event(e.type))
     {
-        const auto& under = stage_ptr->impl->mouse_over_nodes;
+        const auto& under = stage_ptr->mouse_over_nodes();
         if (std::find(under.begin(), under.end(), this) != under.end())
             return self;
     }

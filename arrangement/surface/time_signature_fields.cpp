@@ -6,7 +6,6 @@
 #include "arrangement/surface/surface_node.h"
 #include "ui_toolkit/glyph_layout.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/text_toggle_button.h"
 

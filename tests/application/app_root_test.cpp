@@ -42,7 +42,7 @@ struct RootView : testing::Test
     {
         Application::Application::get().pimpl().initialize();
         auto& s = stage();
-        root = static_cast<Application::app_root*>(s.impl->root(std::make_shared<Application::app_root>(s, nullptr)));
+        root = static_cast<Application::app_root*>(s.root(std::make_shared<Application::app_root>(s, nullptr)));
         root->terminate = [this] { ++terminated; };
     }
     ~RootView() override { Application::Application::destroy(); }

@@ -7,7 +7,7 @@
 #include "audio/visual_metronome_flash.h"
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(BeatFlash, ASongOfTheApplicationFlashesItsStage)
         juce::AudioBuffer<float> audio(2, 512);
         juce::MidiBuffer midi;
         Audio::VisualMetronomeFlash::take();
-        auto& trigger = app.stage()->impl->metronome_trigger;
+        auto& trigger = kiv::detail::impl_of(*app.stage()).metronome_trigger;
         trigger = false;
 
         t.stateSnapshot = Audio::TransportState::Playing;

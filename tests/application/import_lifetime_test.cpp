@@ -15,7 +15,7 @@
 #include "tests/support/environment.h"
 #include "ui_toolkit/progress_bar.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +126,8 @@ struct ImportLifetime : testing::Test
             return kiv::first_alert_button + 1;
         };
         auto& s = stage();
-        root = static_cast<Application::app_root*>(s.impl->root(std::make_shared<Application::app_root>(s, nullptr)));
-        s.impl->content_resized({ 1280, 800 });
+        root = static_cast<Application::app_root*>(s.root(std::make_shared<Application::app_root>(s, nullptr)));
+        kiv::detail::impl_of(s).content_resized({ 1280, 800 });
         root->new_song();
         // Long files, so that the import is nowhere near its end when the command comes.
         const auto first = vyr::test::one_shot(folder / "long 0.flac", 120);
@@ -235,7 +235,7 @@ TEST_F(ImportLifetime, QuittingDuringAnImportStopsItBeforeTheSongGoes)
             app.initialize();
             app.use_engine(std::make_unique<Audio::Context>(Audio::Context::NoDevice {}));
             root = static_cast<Application::app_root*>(
-                stage().impl->root(std::make_shared<Application::app_root>(stage(), nullptr)));
+                stage().root(std::make_shared<Application::app_root>(stage(), nullptr)));
             root->new_song();
         }
     }

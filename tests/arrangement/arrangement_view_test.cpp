@@ -17,7 +17,7 @@
 #include "audio/transport.h"
 #include "tests/arrangement/song_view_fixture.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -139,7 +139,7 @@ TEST_F(ArrangementView, TheScreenHasElevenChildrenAndOnePanelPerLane)
         EXPECT_EQ(panel.name_field().text_value, lane_names()[i]) << "panels are refreshed";
     }
     EXPECT_EQ(view->open_panel_index, -1);
-    EXPECT_EQ(stage().impl->focus_node, view);
+    EXPECT_EQ(kiv::detail::impl_of(stage()).focus_node, view);
 }
 
 TEST_F(ArrangementView, TheSongBecomesTheOneTheEnginePlays)
@@ -250,7 +250,7 @@ TEST_F(ArrangementView, RebuildingThePanelsLeavesOnePerLaneAndTheFocusOnTheSurfa
         EXPECT_EQ(&dynamic_cast<event_surface::track_panel&>(*view->panel_column().children[i]).lane, lane);
         EXPECT_TRUE(lane->header().visible && lane->header().interactive_flag) << i;
     }
-    EXPECT_EQ(stage().impl->focus_node, &view->surface());
+    EXPECT_EQ(kiv::detail::impl_of(stage()).focus_node, &view->surface());
 }
 
 TEST_F(ArrangementView, AHardwareInputNamesOnlyAnAudioTrackTheUserHasNotNamed)

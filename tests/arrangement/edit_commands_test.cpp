@@ -10,7 +10,7 @@
 #include "audio/transport.h"
 #include "tests/support/surface_harness.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST_F(EditCommands, CopyAndCutOfARectangleLeaveTheCaretAtItsTopRightAndNothingS
     EXPECT_TRUE(h.shown(2).empty() && h.shown(4).empty());
     EXPECT_EQ(h.newest_undo(), "Delete selection area");
     EXPECT_EQ(event_surface::region_clipboard().size(), 3u);
-    EXPECT_EQ(h.stage().impl->focus_node, &s);
+    EXPECT_EQ(kiv::detail::impl_of(h.stage()).focus_node, &s);
 
     // What was cut comes back at the caret.
     s.caret(3, 40);
@@ -119,10 +119,10 @@ TEST_F(EditCommands, DeleteWithoutASelectionTakesTheTimeBackToTheRegionEdgeForwa
     // Forward: the first press moves to the next edge and selects what starts there; the second deletes it.
     s.selection()->forget();
     s.caret(0, 2);
-    const auto depth = h.stage().impl->undo.undo_stack.size();
+    const auto depth = kiv::detail::impl_of(h.stage()).undo.undo_stack.size();
     commands::delete_forward(view_of(h));
     EXPECT_EQ(s.caret_beat(), 4);
-    EXPECT_EQ(h.stage().impl->undo.undo_stack.size(), depth) << "nothing deleted";
+    EXPECT_EQ(kiv::detail::impl_of(h.stage()).undo.undo_stack.size(), depth) << "nothing deleted";
     EXPECT_EQ(selected_names(h), (std::vector<std::string> { "Before" }));
     commands::delete_forward(view_of(h));
     EXPECT_EQ(h.shown(0), (Shown { { "Across", 9, 12 } }));
@@ -174,7 +174,7 @@ TEST_F(EditCommands, EscapeTakesTheRectangleThenTheSelectedRegionsThenTheGlobalL
     EXPECT_FALSE(s.selection()->visible);
     EXPECT_EQ(selected_names(h), (std::vector<std::string> { "A" })) << "what the rectangle selected stays";
     EXPECT_TRUE(transport.cycleEnabled.load());
-    EXPECT_EQ(h.stage().impl->focus_node, &s);
+    EXPECT_EQ(kiv::detail::impl_of(h.stage()).focus_node, &s);
     commands::clear_selection_or_loop(view_of(h));
     EXPECT_TRUE(s.selection()->items.empty());
     EXPECT_TRUE(transport.cycleEnabled.load());
@@ -192,7 +192,7 @@ TEST_F(EditCommands, PasteOfACopiedInsertReplacesTheFirstWhereItFitsAndIsRefused
     const auto name = event_surface::copy_insert_to_clipboard(h.stage(), copied, "t", 0);
     ASSERT_FALSE(name.empty());
     const auto flashed = [&h] {
-        const auto* text = h.stage().impl->flash_text;
+        const auto* text = kiv::detail::impl_of(h.stage()).flash_text;
         return text != nullptr ? text->text_value : std::string();
     };
     auto& s = h.surface();

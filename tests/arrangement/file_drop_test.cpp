@@ -2,6 +2,7 @@
 // desktop arrives: audio files become tracks (one for all with Shift), and
 // what is not a list of files is left to others.
 #include "arrangement/modal_progress_overlay.h"
+#include "ui_toolkit/stage_access.h"
 #include "model/loop.h"
 #include "tests/arrangement/lane_view_fixture.h"
 #include "tests/arrangement/loops/loop_media.h"
@@ -23,7 +24,7 @@ struct FileDrop : vyr::test::song_view_fixture
     FileDrop()
     {
         show({ { Track::audio, "Drums" } });
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).update();
     }
 
     kiv::node* overlay() const
@@ -39,7 +40,7 @@ struct FileDrop : vyr::test::song_view_fixture
     {
         ASSERT_TRUE(vyr::test::run_main_loop_until(
             [&] {
-                stage().impl->update();
+                kiv::detail::impl_of(stage()).update();
                 return overlay() == nullptr;
             },
             std::chrono::seconds(60)))
@@ -56,13 +57,13 @@ struct FileDrop : vyr::test::song_view_fixture
     /// A drop of whatever the drag pasteboard holds, as the window routes one.
     bool drop(const kiv::pasteboard_content& content)
     {
-        stage().impl->clipboard->set_drag(content);
+        kiv::detail::impl_of(stage()).clipboard->set_drag(content);
         kiv::event e;
         e.type = kiv::event_type::drag_drop;
         e.phase = kiv::event_phase::changed;
         e.position = over_lanes;
-        const bool taken = stage().impl->route(e);
-        stage().impl->clipboard->set_drag({});
+        const bool taken = stage().route(e);
+        kiv::detail::impl_of(stage()).clipboard->set_drag({});
         return taken;
     }
 
@@ -74,7 +75,7 @@ TEST_F(FileDrop, AudioFilesBecomeATrackEachOrOneTrackWithShift)
     const auto a = vyr::test::click_track(folder / "kick loop.wav", 120, 1).string();
     const auto b = vyr::test::click_track(folder / "b.flac", 120, 2).string();
 
-    ASSERT_TRUE(stage().impl->drop_files(over_lanes, { a, b }));
+    ASSERT_TRUE(kiv::detail::impl_of(stage()).drop_files(over_lanes, { a, b }));
     EXPECT_NE(overlay(), nullptr) << "the import shows its progress";
     finish_import();
     ASSERT_EQ(surface().lanes().size(), 3u);
@@ -87,7 +88,7 @@ TEST_F(FileDrop, AudioFilesBecomeATrackEachOrOneTrackWithShift)
         EXPECT_EQ(second.elements().front()->time().end, 8.0);
     }
 
-    ASSERT_TRUE(stage().impl->drop_files(over_lanes, { a, b }, kiv::modifier::shift));
+    ASSERT_TRUE(kiv::detail::impl_of(stage()).drop_files(over_lanes, { a, b }, kiv::modifier::shift));
     finish_import();
     ASSERT_EQ(surface().lanes().size(), 4u);
     EXPECT_EQ(loop_count(3), 2u) << "both loops on the one new track";

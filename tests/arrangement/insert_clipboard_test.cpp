@@ -1,6 +1,7 @@
 // The insert payload on the clipboard: its bytes, its reading, where a paste
 // lands, and every way a payload from outside can be wrong.
 #include "arrangement/insert_clipboard.h"
+#include "ui_toolkit/stage_access.h"
 #include "audio/channel.h"
 #include "audio/insert.h"
 #include "audio/track.h"
@@ -47,7 +48,7 @@ TEST(InsertPayload, EnvelopeByteForByte)
     const auto payload = make_insert_payload(comp, state, ids, std::string(32, 'a'), 2);
     ASSERT_TRUE(payload);
     s->clipboard_contents(plugin_payload_type, *payload);
-    const auto& board = static_cast<kiv::memory_clipboard&>(*s->impl->clipboard);
+    const auto& board = static_cast<kiv::memory_clipboard&>(*kiv::detail::impl_of(*s).clipboard);
     ASSERT_TRUE(board.general.envelope);
     EXPECT_EQ(*board.general.envelope,
               R"({"data":{"identifier":")" + comp.createIdentifierString().toStdString()
@@ -139,7 +140,7 @@ protected:
 
     void put_on_clipboard(const std::string& envelope)
     {
-        auto& board = static_cast<kiv::memory_clipboard&>(*stage->impl->clipboard);
+        auto& board = static_cast<kiv::memory_clipboard&>(*kiv::detail::impl_of(*stage).clipboard);
         board.general = {};
         board.general.envelope = envelope;
     }
@@ -221,7 +222,7 @@ TEST_F(PasteIntoSong, MalformedPayloadsChangeNothing)
     };
     for (const auto& c : cases)
     {
-        stage->impl->flash_text = nullptr;
+        kiv::detail::impl_of(*stage).flash_text = nullptr;
         put_on_clipboard(c.envelope);
         bool pasted = true;
         EXPECT_NO_THROW(pasted = paste_insert(*stage, *audio.channel(), 1, read_insert_clipboard(*stage, song.context),

@@ -13,7 +13,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,9 @@ struct song_view_fixture : testing::Test
     song_view_fixture()
     {
         app().pimpl().initialize();
-        root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
+        root = stage().root(std::make_shared<kiv::node>(stage(), nullptr));
         // A content area, so that frames run their updates.
-        stage().impl->content_resized({ 1280, 800 });
+        kiv::detail::impl_of(stage()).content_resized({ 1280, 800 });
         event_surface::set_user_answerer([this](const std::string& title, const std::string& text,
                                                 const std::vector<std::string>& buttons) {
             questions.push_back({ title, text, buttons });

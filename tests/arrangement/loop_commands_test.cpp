@@ -12,7 +12,7 @@
 #include "ui_toolkit/key_code.h"
 #include "ui_toolkit/menu_item.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ TEST(LoopCommands, ReferenceClipsChangeOnlySelectedRecordLoopsAsOneUndoStepEach)
     loop_on(h, 0, 1)->performance(first);
     loop_on(h, 0, 5)->performance(second); // a play loop with a take of its own
     commands::select_all(view_of(h), -2);
-    const auto& stack = h.stage().impl->undo.undo_stack;
+    const auto& stack = kiv::detail::impl_of(h.stage()).undo.undo_stack;
 
     commands::set_reference_clips(view_of(h));
     EXPECT_EQ(stack.back().name, "Set as reference take");

@@ -5,7 +5,7 @@
 #include "base/resources.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,14 +21,14 @@ inline std::unique_ptr<kiv::stage> panel_stage()
     const auto r = [](const char* f) { return qv::resource_folder() / f; };
     auto s = std::make_unique<kiv::stage>(r("font_db.dat"), r("font_atlas.png"), r("image_atlas.json"),
                                           r("image_atlas.png"));
-    s->impl->root(std::make_shared<kiv::node>(*s, nullptr));
+    s->root(std::make_shared<kiv::node>(*s, nullptr));
     return s;
 }
 
 /// The text of the stage's flash message; empty when none was shown.
 inline std::string flashed(const kiv::stage& s)
 {
-    return s.impl->flash_text != nullptr ? s.impl->flash_text->text_value : std::string();
+    return kiv::detail::impl_of(s).flash_text != nullptr ? kiv::detail::impl_of(s).flash_text->text_value : std::string();
 }
 
 /// A made-up description of a plug-in.

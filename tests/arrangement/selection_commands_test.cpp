@@ -10,7 +10,7 @@
 #include "model/loop.h"
 #include "tests/support/surface_harness.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace commands = event_surface::commands;
 
 event_surface::arrangement_view& view_of(surface_harness& h) { return *h.surface().view(); }
 
-std::size_t undo_depth(surface_harness& h) { return h.stage().impl->undo.undo_stack.size(); }
+std::size_t undo_depth(surface_harness& h) { return kiv::detail::impl_of(h.stage()).undo.undo_stack.size(); }
 
 /// Draws a rubber band with the arrow from one (beat, lane position) to another.
 void band(surface_harness& h, kiv::tpoint<double> from, kiv::tpoint<double> to)

@@ -1,6 +1,7 @@
 // The Track, Transport and Song commands on a new song's view, as scripts
 // with their effects on the song, the lanes and the undo history.
 #include "arrangement/panel/track_panel.h"
+#include "ui_toolkit/stage_access.h"
 #include "arrangement/panel/track_panel_body.h"
 #include "arrangement/song_commands.h"
 #include "arrangement/track_colors.h"
@@ -157,9 +158,9 @@ TEST_F(SongCommands, SoloFollowsItsTrackAndPowerIsUndoable)
     // Command and control tracks take no solo.
     surface().hover_lane(5);
     ASSERT_EQ(track(5).trackType(), Audio::Track::control);
-    const auto steps = stage().impl->undo.undo_stack.size();
+    const auto steps = kiv::detail::impl_of(stage()).undo.undo_stack.size();
     c::toggle_solo(*view, 0);
-    EXPECT_EQ(stage().impl->undo.undo_stack.size(), steps);
+    EXPECT_EQ(kiv::detail::impl_of(stage()).undo.undo_stack.size(), steps);
 
     surface().hover_lane(1);
     auto* strip = track(1).strip();

@@ -1,6 +1,7 @@
 // The song's command tree against its table, the commands that still act
 // while the mouse is dragged, and every command in a song without tracks.
 #include "arrangement/song_commands.h"
+#include "ui_toolkit/stage_access.h"
 #include "arrangement/surface/selection_area.h"
 #include "audio/channel_strip_processor.h"
 #include "tests/arrangement/song_view_fixture.h"
@@ -124,13 +125,13 @@ TEST_F(SongMenu, WhileTheMouseIsDraggedOnlyZoomAndLoopDrawingAct)
 {
     show(new_song());
     const auto tree = view->menu();
-    stage().impl->mouse_dragging = true;
+    kiv::detail::impl_of(stage()).mouse_dragging = true;
     const auto lanes = surface().lanes().size();
     choose(tree, "Add audio track");
     choose(tree, "Play/Stop");
     EXPECT_EQ(surface().lanes().size(), lanes) << "no track added during a drag";
     EXPECT_FALSE(surface().transport_ui().play->active()) << "no playback started during a drag";
-    stage().impl->mouse_dragging = false;
+    kiv::detail::impl_of(stage()).mouse_dragging = false;
     choose(tree, "Play/Stop");
     EXPECT_TRUE(surface().transport_ui().play->active());
 }

@@ -10,7 +10,7 @@
 #include "tests/support/offline_song.h"
 #include "ui_toolkit/image_button.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ protected:
     song_view_test()
     {
         app().pimpl().initialize();
-        root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
+        root = stage().root(std::make_shared<kiv::node>(stage(), nullptr));
         Audio::Transport::defSampleRate.store(44100);
     }
     ~song_view_test() override
@@ -78,14 +78,14 @@ protected:
     /// The name of the newest undo step, empty without one.
     std::string newest_undo() const
     {
-        const auto& stack = stage().impl->undo.undo_stack;
+        const auto& stack = kiv::detail::impl_of(stage()).undo.undo_stack;
         return stack.empty() ? std::string() : stack.back().name;
     }
 
     /// The text the flash message shows now.
     std::string flashed() const
     {
-        const auto* text = stage().impl->flash_text;
+        const auto* text = kiv::detail::impl_of(stage()).flash_text;
         return text != nullptr ? text->text_value : std::string();
     }
 

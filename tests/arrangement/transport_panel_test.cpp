@@ -2,6 +2,7 @@
 // block: what Play, Record, the kill button and the tempo widgets post and
 // show, and the end of the song.
 #include "application/arrangement_access.h"
+#include "ui_toolkit/stage_access.h"
 #include "arrangement/panel_look.h"
 #include "arrangement/transport_panel.h"
 #include "audio/track_processor.h"
@@ -133,7 +134,7 @@ TEST_F(TransportPanel, TheTempoFieldShowsTheSongsTempo)
         song->transport->bpm.store(c.bpm);
         show(std::move(song));
         EXPECT_EQ(ui().tempo_field->text_value, c.shown) << c.bpm << " before the first frame";
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).update();
         EXPECT_EQ(ui().tempo_field->text_value, c.shown) << c.bpm << " after it";
     }
 }

@@ -8,7 +8,7 @@
 #include "ui_toolkit/combo_box.h"
 #include "ui_toolkit/name_value_field.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 #include "views/audio_preferences.h"
 #include "views/terminals.h"
@@ -86,8 +86,8 @@ TEST(AudioTabOnJack, ListsTheJackDeviceAndItsTestToneIsHeard)
     EXPECT_EQ(device->getTypeName(), "JACK");
 
     auto& stage = *Application::Application::get().stage();
-    stage.impl->content_resized({ 1215, 900 });
-    auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+    kiv::detail::impl_of(stage).content_resized({ 1215, 900 });
+    auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
     auto& tab = root->add_child<views::audio_preferences>();
     const auto& outputs = tab.output_device_field->value().items();
     EXPECT_NE(std::find(outputs.begin(), outputs.end(), device->getName().toStdString()), outputs.end());

@@ -112,7 +112,7 @@ TEST_F(ScanOrchestration, NewFilesAreScannedOnceAndFailedOnesAgainOnlyAfterClear
 
     // The Plugins tab lists what is known, restores the formats' folders and forgets everything on Clear.
     auto& stage = *Application::Application::get().stage();
-    auto* root = stage.impl->root(std::make_shared<kiv::node>(stage, nullptr));
+    auto* root = stage.root(std::make_shared<kiv::node>(stage, nullptr));
     auto& page = root->add_child<views::plugin_preferences>();
     bool listed = false;
     for (const auto& row : page.plugin_list->rows().children)

@@ -17,7 +17,7 @@
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "tests/support/environment.h"
 #include "tests/support/jack_server.h"
 
@@ -88,8 +88,8 @@ protected:
         app().initialize();
         app().start_engine();
         auto& s = stage();
-        s.impl->window = std::make_unique<recording_window>();
-        root = static_cast<Application::app_root*>(s.impl->root(std::make_shared<Application::app_root>(s, nullptr)));
+        kiv::detail::impl_of(s).window = std::make_unique<recording_window>();
+        root = static_cast<Application::app_root*>(s.root(std::make_shared<Application::app_root>(s, nullptr)));
         root->terminate = [this] { ++terminated; };
         app().ask = [this](const std::string& title, const std::string& text, const std::vector<std::string>&) {
             asked.push_back(title + ": " + text);
@@ -122,7 +122,7 @@ protected:
     static Application::Application::PImpl& app() { return Application::Application::get().pimpl(); }
     static kiv::stage& stage() { return *Application::Application::get().stage(); }
     Application::Document& song() const { return Application::document_of(*root->current_view()); }
-    std::string title() const { return stage().impl->window->title(); }
+    std::string title() const { return kiv::detail::impl_of(stage()).window->title(); }
 
     /// Chooses a File menu entry as the menu does, and lets what it posted run.
     void choose(const std::string& entry)
@@ -213,7 +213,7 @@ TEST_F(SongCommands, AboutReplacesTheSongScreenUntilItsBackButtonAndTheSongStays
     EXPECT_EQ(title(), "Brevant VYR2: About...");
     auto* about = dynamic_cast<kiv::constraint_layout_node*>(root->children.front().get());
     ASSERT_NE(about, nullptr);
-    const auto background = stage().impl->clear_color;
+    const auto background = kiv::detail::impl_of(stage()).clear_color;
     EXPECT_LT(background.luminosity(), kiv::color(0xff1d232au).luminosity() * 0.31);
     EXPECT_TRUE(root->make_file_menu().children[4].enabled) << "the song is still open";
 
@@ -222,7 +222,7 @@ TEST_F(SongCommands, AboutReplacesTheSongScreenUntilItsBackButtonAndTheSongStays
     ASSERT_EQ(root->children.size(), 1u);
     EXPECT_EQ(root->children.front().get(), main);
     EXPECT_EQ(title(), "Brevant VYR2: New Song");
-    EXPECT_EQ(stage().impl->clear_color, background) << "kept until a song is made or opened";
+    EXPECT_EQ(kiv::detail::impl_of(stage()).clear_color, background) << "kept until a song is made or opened";
 }
 
 TEST_F(SongCommands, EachCommandChangesTheSongTheTitleAndTheRecentList)
@@ -312,12 +312,12 @@ TEST_F(SongCommands, ASwitchRunsNoBlockWhileDetachedAndAFailedOpenKeepsTheSongPl
     EXPECT_EQ(&app().children().front().get(), static_cast<Application::Object*>(app().patchbay()));
 
     edit();
-    ASSERT_FALSE(stage().impl->undo.undo_stack.empty());
+    ASSERT_FALSE(kiv::detail::impl_of(stage()).undo.undo_stack.empty());
     for (int i = 0; i < 3; ++i)
         root->new_song();
     EXPECT_EQ(probe.whileDetached.load(), 0);
-    EXPECT_TRUE(stage().impl->undo.undo_stack.empty()) << "undo steps of the song that went are gone";
-    EXPECT_TRUE(stage().impl->undo.redo_stack.empty());
+    EXPECT_TRUE(kiv::detail::impl_of(stage()).undo.undo_stack.empty()) << "undo steps of the song that went are gone";
+    EXPECT_TRUE(kiv::detail::impl_of(stage()).undo.redo_stack.empty());
     const int afterSwitch = probe.blocks.load();
     ASSERT_TRUE(vyr::test::run_main_loop_until([&] { return probe.blocks.load() > afterSwitch + 4; }))
         << "the device plays the graph again";
@@ -341,11 +341,11 @@ TEST_F(SongCommands, ASwitchRunsNoBlockWhileDetachedAndAFailedOpenKeepsTheSongPl
 TEST_F(SongCommands, ASongNamedAtTheStartIsTheFirstSongWithNoNewSongBeforeIt)
 {
     const auto package = savedSong("Tune");
-    auto& window = static_cast<recording_window&>(*stage().impl->window);
+    auto& window = static_cast<recording_window&>(*kiv::detail::impl_of(stage()).window);
     const auto start = [&] {
         // A root view with nothing open yet, as at the start of a run.
         root = static_cast<Application::app_root*>(
-            stage().impl->root(std::make_shared<Application::app_root>(stage(), nullptr)));
+            stage().root(std::make_shared<Application::app_root>(stage(), nullptr)));
         window.titles.clear();
     };
 

@@ -10,7 +10,7 @@
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtk/gtk.h>
@@ -37,9 +37,9 @@ protected:
         s = std::make_unique<stage>(r("font_db.dat"), r("font_atlas.png"), r("image_atlas.json"),
                                     r("image_atlas.png"));
         s->exception_handler([this](const std::exception& e) { log.push_back(std::string("error: ") + e.what()); });
-        root = s->impl->root(std::make_shared<node>(*s, nullptr));
+        root = s->root(std::make_shared<node>(*s, nullptr));
         root->bounds([](node& n) {
-            const auto size = n.stage_ptr->impl->window_content_size();
+            const auto size = n.stage_ptr->window_content_size();
             return trect<double> {0, 0, size.w, size.h};
         });
         const auto note = [this](const char* what) { return plain_action([this, what] { log.emplace_back(what); }); };
@@ -63,7 +63,7 @@ protected:
                                                       menu_item_t("Second", "", menu_icon_t {}, note("second"))});
         };
 
-        s->show([this] { s->impl->window->set_title("stage input test"); });
+        s->show([this] { kiv::detail::impl_of(*s).window->set_title("stage input test"); });
         ASSERT_TRUE(run_main_loop_until([this] { return platform::frame_counts(*s).frames >= 2; }));
         driver.emplace(*s);
     }
@@ -121,13 +121,13 @@ TEST_F(StageInput, hover_ends_when_the_pointer_leaves_the_window)
     row.set_bounds({100, 100, 200, 40});
     row.hover_enter = [](const event& e) { e.handled = true; };
     drive(over(150, 120));
-    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->hover_node == &row; }, std::chrono::seconds(5)));
-    EXPECT_FALSE(s->impl->mouse_over_nodes.empty());
+    ASSERT_TRUE(run_main_loop_until([&] { return kiv::detail::impl_of(*s).hover_node == &row; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(kiv::detail::impl_of(*s).mouse_over_nodes.empty());
     // Straight out past the window's right edge, with no motion inside in between.
-    const auto size = s->impl->window_content_size();
+    const auto size = s->window_content_size();
     drive(over(static_cast<int>(size.w) + 40, 120));
-    EXPECT_TRUE(run_main_loop_until([&] { return s->impl->hover_node == nullptr; }, std::chrono::seconds(5)));
-    EXPECT_TRUE(s->impl->mouse_over_nodes.empty());
+    EXPECT_TRUE(run_main_loop_until([&] { return kiv::detail::impl_of(*s).hover_node == nullptr; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(kiv::detail::impl_of(*s).mouse_over_nodes.empty());
 }
 
 TEST_F(StageInput, a_field_types_what_the_desktops_layout_types)
@@ -213,15 +213,15 @@ TEST_F(StageInput, the_main_menu_runs_its_items_after_closing_and_survives_a_reb
 
     // Opening the menu while text is edited hands the focus back.
     auto& before = root->add_child<node>();
-    s->impl->focus(before);
+    s->focus(before);
     auto& field = root->add_child<text_node>();
-    s->impl->focus(field);
+    s->focus(field);
     file = nth_child(bar, 0);
     gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), file);
     gtk_widget_show(gtk_menu_item_get_submenu(GTK_MENU_ITEM(file)));
     run_main_loop_for(std::chrono::milliseconds(100));
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
-    EXPECT_EQ(s->impl->focus_node, &before);
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, &before);
 
     s->system_menu(menu_item_t("", std::vector<menu_item_t> {}));
     EXPECT_FALSE(gtk_widget_get_visible(bar));

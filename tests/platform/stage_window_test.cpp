@@ -11,7 +11,7 @@
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtk/gtk.h>
@@ -46,13 +46,13 @@ protected:
         saved_limit = settings::fps_limited;
         s = resource_stage();
         // A node that follows the window's size, as a root view's child does.
-        root = &s->impl->root(std::make_shared<node>(*s, nullptr))->add_child<node>();
+        root = &s->root(std::make_shared<node>(*s, nullptr))->add_child<node>();
         root->bounds([](node& n) {
-            const auto size = n.stage_ptr->impl->window_content_size();
+            const auto size = n.stage_ptr->window_content_size();
             return trect<double> {0, 0, size.w, size.h};
         });
-        s->impl->clear_color = color(0xff202020);
-        s->show([this] { s->impl->window->set_title("stage window test"); });
+        kiv::detail::impl_of(*s).clear_color = color(0xff202020);
+        s->show([this] { kiv::detail::impl_of(*s).window->set_title("stage window test"); });
         ASSERT_TRUE(run_main_loop_until([this] { return platform::frame_counts(*s).frames >= 2; }));
     }
 
@@ -86,9 +86,9 @@ protected:
 
 TEST_F(StageWindow, opens_at_1024_by_768_and_shows_its_nodes)
 {
-    EXPECT_EQ(s->impl->window_content_size(), (tsize<double> {1024, 768}));
-    EXPECT_EQ(s->impl->window->title(), "stage window test");
-    ASSERT_NE(s->impl->gl_renderer, nullptr);
+    EXPECT_EQ(s->window_content_size(), (tsize<double> {1024, 768}));
+    EXPECT_EQ(kiv::detail::impl_of(*s).window->title(), "stage window test");
+    ASSERT_NE(kiv::detail::impl_of(*s).gl_renderer, nullptr);
     EXPECT_EQ(root->bounds(), (trect<double> {0, 0, 1024, 768}));
 
     auto& box = root->add_child<node>();
@@ -130,7 +130,7 @@ TEST_F(StageWindow, closing_asks_the_application_first)
 {
     auto* window = static_cast<GtkWidget*>(platform::native_window(*s));
     int asked = 0;
-    s->impl->close_requested = [&] {
+    kiv::detail::impl_of(*s).close_requested = [&] {
         ++asked;
         return false;
     };
@@ -138,7 +138,7 @@ TEST_F(StageWindow, closing_asks_the_application_first)
     run_main_loop_for(std::chrono::milliseconds(100));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(gtk_widget_get_visible(window)) << "a cancelled quit keeps the window open";
-    s->impl->close_requested = [] { return true; };
+    kiv::detail::impl_of(*s).close_requested = [] { return true; };
     gtk_window_close(GTK_WINDOW(window));
     run_main_loop_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(gtk_widget_get_visible(window));
@@ -176,7 +176,7 @@ TEST_F(StageWindow, draws_once_per_refresh_or_every_second_one_when_limited)
     EXPECT_NEAR(frames / ticks, 1.0, 0.1);
     const auto [limited_ticks, limited_frames] = measure(true);
     EXPECT_NEAR(limited_frames / limited_ticks, 0.5, 0.1);
-    EXPECT_GT(s->impl->gl_renderer->fps(), 10.0);
+    EXPECT_GT(kiv::detail::impl_of(*s).gl_renderer->fps(), 10.0);
 }
 
 TEST_F(StageWindow, a_resize_reaches_the_layout)
@@ -184,18 +184,18 @@ TEST_F(StageWindow, a_resize_reaches_the_layout)
     int signals = 0;
     const boost::signals2::scoped_connection counting = s->resize_signal.connect([&] { ++signals; });
     platform::resize_content(*s, 800, 600);
-    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->window_content_size() == tsize<double> {800, 600}; }));
+    ASSERT_TRUE(run_main_loop_until([&] { return s->window_content_size() == tsize<double> {800, 600}; }));
     EXPECT_GE(signals, 1);
     EXPECT_EQ(root->bounds(), (trect<double> {0, 0, 800, 600}));
-    EXPECT_EQ(s->impl->gl_renderer->view_size(), (tsize<double> {800, 600}));
+    EXPECT_EQ(kiv::detail::impl_of(*s).gl_renderer->view_size(), (tsize<double> {800, 600}));
     platform::resize_content(*s, 300, 200);
     run_main_loop_for(std::chrono::milliseconds(300));
-    EXPECT_GE(s->impl->window_content_size().w, 640) << "the window keeps its minimum size";
+    EXPECT_GE(s->window_content_size().w, 640) << "the window keeps its minimum size";
 }
 
 TEST_F(StageWindow, the_frame_goes_where_it_is_set_counted_upwards_from_the_screens_bottom)
 {
-    auto& window = *s->impl->window;
+    auto& window = *kiv::detail::impl_of(*s).window;
     const auto screen = window.screen_size();
     ASSERT_GT(screen.w, 0);
     const trect<double> wanted {120, screen.h - 700, 800, 600}; // the top edge 100 points down
@@ -210,21 +210,21 @@ TEST_F(StageWindow, the_frame_goes_where_it_is_set_counted_upwards_from_the_scre
 TEST_F(StageWindow, a_flash_message_fades_away)
 {
     settings::fps_limited = false;
-    s->impl->flash_message("Hello", colors::white);
-    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->flash_state == 1; }, std::chrono::seconds(3)));
+    s->flash_message("Hello", colors::white);
+    ASSERT_TRUE(run_main_loop_until([&] { return kiv::detail::impl_of(*s).flash_state == 1; }, std::chrono::seconds(3)));
     run_main_loop_for(std::chrono::milliseconds(100));
     // The box is black at alpha 179 over the dark background: darker than it.
-    const auto b = s->impl->flash_text->bounds();
+    const auto b = kiv::detail::impl_of(*s).flash_text->bounds();
     const auto inside = pixel(int(b.x + 5), int(b.y + 5));
     EXPECT_LT(inside[0], 0x20);
-    ASSERT_TRUE(run_main_loop_until([&] { return s->impl->flash_state == 3; }, std::chrono::seconds(4)));
-    EXPECT_EQ(s->impl->flash_text, nullptr);
+    ASSERT_TRUE(run_main_loop_until([&] { return kiv::detail::impl_of(*s).flash_state == 3; }, std::chrono::seconds(4)));
+    EXPECT_EQ(kiv::detail::impl_of(*s).flash_text, nullptr);
 }
 
 TEST_F(StageWindow, the_system_clipboard_round_trips_payloads_and_text)
 {
     s->clipboard_contents("plugin", {{"name", "Délai"}, {"kpl_ix", 3}});
-    auto [type, data] = s->impl->clipboard_contents(clipboard_type::general);
+    auto [type, data] = kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::general);
     EXPECT_EQ(type, "plugin");
     EXPECT_EQ(data.at("name"), "Délai");
 
@@ -239,13 +239,13 @@ TEST_F(StageWindow, the_system_clipboard_round_trips_payloads_and_text)
     EXPECT_FALSE(gtk_clipboard_wait_is_text_available(board)) << "an envelope alone offers no text";
 
     s->clipboard_contents("system_string", "abc");
-    std::tie(type, data) = s->impl->clipboard_contents(clipboard_type::general);
+    std::tie(type, data) = kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::general);
     EXPECT_EQ(type, "string");
     EXPECT_EQ(data, "abc");
 
     // Text another program copied replaces the payload.
     gtk_clipboard_set_text(board, "from elsewhere", -1);
-    std::tie(type, data) = s->impl->clipboard_contents(clipboard_type::general);
+    std::tie(type, data) = kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::general);
     EXPECT_EQ(type, "string");
     EXPECT_EQ(data, "from elsewhere");
 }
@@ -495,7 +495,7 @@ TEST_F(StageWindow, a_file_dragged_from_another_program_reaches_the_node_under_i
     lane.drag_exit = [&](const event& e) { steps.push_back(e.type); };
     lane.drag_drop = [&](const event& e) {
         steps.push_back(e.type);
-        dropped = s->impl->clipboard_contents(clipboard_type::drag).second.get<std::vector<std::string>>();
+        dropped = kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::drag).second.get<std::vector<std::string>>();
         modifiers = e.modifiers;
         e.handled = true;
     };

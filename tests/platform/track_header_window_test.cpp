@@ -13,7 +13,7 @@
 #include "tests/support/offline_song.h"
 #include "tests/support/window_driver.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
         app().pimpl().initialize();
         stage().show([] {});
         ASSERT_TRUE(run_main_loop_until([this] { return platform::frame_counts(stage()).frames >= 2; }));
-        root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
+        root = stage().root(std::make_shared<kiv::node>(stage(), nullptr));
         driver.emplace(stage());
     }
     void TearDown() override
@@ -147,7 +147,7 @@ TEST_F(TrackHeaderWindow, ARightClickOpensTheOptionsMenu)
     // "Hover Auditioning", then Return.
     drive(over(at) + " sleep 0.3 click 3 sleep 0.8 key Down sleep 0.1 key Down sleep 0.1 key Return");
     run_main_loop_for(std::chrono::milliseconds(300));
-    const auto& steps = stage().impl->undo.undo_stack;
+    const auto& steps = kiv::detail::impl_of(stage()).undo.undo_stack;
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back().name, "Unlock/Unseal Track \"B\"");
 }

@@ -5,7 +5,7 @@
 #include "base/main_loop.h"
 #include "tests/support/environment.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/undo_history.h"
 
 namespace vyr::test {
@@ -15,7 +15,7 @@ surface_harness::surface_harness(const std::vector<Audio::Track::Type>& tracks, 
     auto& app = Application::Application::get();
     app.pimpl().initialize();
     auto& s = stage();
-    root_ = s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    root_ = s.root(std::make_shared<kiv::node>(s, nullptr));
     // A saved song opened again is shown as it is, without the tracks a new song starts with.
     auto made_song = std::make_unique<Application::Document>(Application::Object::genRandomId(), "Surface Song", &app,
                                                              engine_.context, engine_.patchbay);
@@ -29,7 +29,7 @@ surface_harness::surface_harness(const std::vector<Audio::Track::Type>& tracks, 
     view_ = made.get();
     root_->add_child_node(std::move(made));
     view_->init_ui();
-    s.impl->content_resized({ width, height });
+    kiv::detail::impl_of(s).content_resized({ width, height });
     frame();
 }
 
@@ -68,22 +68,22 @@ void surface_harness::pump()
 void surface_harness::frame(int count)
 {
     for (int i = 0; i < count; ++i)
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).update();
 }
 
 void surface_harness::undo()
 {
-    stage().impl->undo_command();
+    kiv::detail::impl_of(stage()).undo_command();
 }
 
 void surface_harness::redo()
 {
-    stage().impl->redo_command();
+    kiv::detail::impl_of(stage()).redo_command();
 }
 
 std::string surface_harness::newest_undo() const
 {
-    const auto& stack = stage().impl->undo.undo_stack;
+    const auto& stack = kiv::detail::impl_of(stage()).undo.undo_stack;
     return stack.empty() ? std::string() : stack.back().name;
 }
 

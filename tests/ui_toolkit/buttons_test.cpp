@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
@@ -98,7 +99,7 @@ TEST_F(button_fixture, a_click_commits_an_edited_text_before_on_click)
     b.on_mouse_down(event {});
     b.on_mouse_click(event {});
     EXPECT_EQ(seen, "b");
-    EXPECT_EQ(s->impl->focus_node, &b);
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, &b);
 }
 
 TEST_F(button_fixture, state_colours_derive_the_active_shade_from_the_last_setter)
@@ -120,13 +121,13 @@ TEST_F(button_fixture, text_button_draws_its_label_centred)
     b.set_bounds({0, 0, 100, 40});
     b.font_size = 10;
     b.label = "ab";
-    auto glyphs = test::ops_of<render::op::stroke_glyph>(b.render_passes(s->impl->arena));
+    auto glyphs = test::ops_of<render::op::stroke_glyph>(b.render_passes(kiv::detail::impl_of(*s).arena));
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_FLOAT_EQ(glyphs[0].x, float((100 - 10) / 2.0 + 0.5 - 1));
     EXPECT_EQ(glyphs[0].color, colors::vantor_blue);
 
     b.icon(kiv::icon(0xE5C5));
-    glyphs = test::ops_of<render::op::stroke_glyph>(b.render_passes(s->impl->arena));
+    glyphs = test::ops_of<render::op::stroke_glyph>(b.render_passes(kiv::detail::impl_of(*s).arena));
     ASSERT_EQ(glyphs.size(), 1u);
     EXPECT_FLOAT_EQ(glyphs[0].u, 0.0f) << "the icon font's first glyph";
 }

@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/checkbox.h"
 #include "ui_toolkit/combo_box.h"
@@ -123,7 +124,7 @@ TEST_F(forms_fixture, combo_box_pops_up_its_items_and_asks_before_choosing)
         return accept;
     };
     combo.pop_up_menu();
-    auto backdrop = s->impl->current_popup.lock();
+    auto backdrop = kiv::detail::impl_of(*s).current_popup.lock();
     ASSERT_TRUE(backdrop);
     auto& list = static_cast<list_box<text_button>&>(*backdrop->children.at(0));
     EXPECT_EQ(list.bounds(), (trect<double> {100, 125, 118, 3 * (14 + 2) + 4.0}));
@@ -141,7 +142,7 @@ TEST_F(forms_fixture, combo_box_pops_up_its_items_and_asks_before_choosing)
     accept = true;
     combo.items(std::vector<std::string> {"a", "a much longer device name than the box"});
     combo.pop_up_menu();
-    auto& wide = static_cast<list_box<text_button>&>(*s->impl->current_popup.lock()->children.at(0));
+    auto& wide = static_cast<list_box<text_button>&>(*kiv::detail::impl_of(*s).current_popup.lock()->children.at(0));
     EXPECT_GT(wide.bounds().w, 118);
     auto& choice = static_cast<text_button&>(*wide.rows().children[1]);
     choice.on_mouse_enter(event {});

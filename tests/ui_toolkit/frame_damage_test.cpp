@@ -7,7 +7,7 @@
 #include "ui_toolkit/gl_renderer.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +127,9 @@ struct scene
     {
         r.resize({W, H}, {W, H});
         r.keep_pixels_between_frames(by_boxes);
-        stage.impl->content_resized({W, H});
-        stage.impl->clear_color = color(0xff202428);
-        auto* root = stage.impl->root(std::make_shared<node>(stage, nullptr));
+        kiv::detail::impl_of(stage).content_resized({W, H});
+        kiv::detail::impl_of(stage).clear_color = color(0xff202428);
+        auto* root = stage.root(std::make_shared<node>(stage, nullptr));
         root->set_bounds({0, 0, W, H});
         for (int g = 0; g < 3; ++g)
         {
@@ -217,7 +217,7 @@ TEST(frame_damage, a_resized_view_or_another_background_is_drawn_whole)
     s.r.resize({W, H}, {W, H});
     s.frame();
     EXPECT_EQ(s.r.counters().whole_frames, 2u);
-    s.stage.impl->clear_color = color(0xff000000);
+    kiv::detail::impl_of(s.stage).clear_color = color(0xff000000);
     s.frame();
     EXPECT_EQ(s.r.counters().whole_frames, 3u);
 }

@@ -10,7 +10,7 @@
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/render_inplace.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -48,7 +48,7 @@ protected:
         renderer_.resize({W, H}, {W, H});
     }
 
-    dyn_arena& arena() { return stage_.impl->arena; }
+    dyn_arena& arena() { return kiv::detail::impl_of(stage_).arena; }
     render::pass_list passes() { return render::make_pass_list(arena()); }
 
     void draw(const render::pass_list& list, color clear = colors::black)
@@ -345,13 +345,13 @@ TEST_F(offscreen_renderer, waveform_uploads_touch_only_their_texels)
 
 TEST_F(offscreen_renderer, a_frame_of_the_stage_and_a_released_renderer)
 {
-    auto& root = *stage_.impl->root(std::make_shared<node>(stage_, nullptr));
-    stage_.impl->content_resized({W, H});
+    auto& root = *stage_.root(std::make_shared<node>(stage_, nullptr));
+    kiv::detail::impl_of(stage_).content_resized({W, H});
     root.set_bounds({0, 0, W, H});
     auto& box = root.add_child<node>();
     box.set_bounds({50, 50, 100, 50});
     box.fill_color = color(0xff123456);
-    stage_.impl->clear_color = color(0xff404040);
+    kiv::detail::impl_of(stage_).clear_color = color(0xff404040);
     gl_.bind_framebuffer();
     renderer_.render_sync();
     pixels_ = gl_.read_pixels();
@@ -370,8 +370,8 @@ TEST_F(offscreen_renderer, a_frame_of_the_stage_and_a_released_renderer)
 // translucent boxes overlap, glows add up and clips nest.
 TEST_F(offscreen_renderer, a_busy_frame_of_interleaved_passes)
 {
-    auto& root = *stage_.impl->root(std::make_shared<node>(stage_, nullptr));
-    stage_.impl->content_resized({W, H});
+    auto& root = *stage_.root(std::make_shared<node>(stage_, nullptr));
+    kiv::detail::impl_of(stage_).content_resized({W, H});
     root.set_bounds({0, 0, W, H});
     for (int i = 0; i < 40; ++i)
     {
@@ -389,8 +389,8 @@ TEST_F(offscreen_renderer, a_busy_frame_of_interleaved_passes)
             label.color = i % 8 == 0 ? white : color(0xff101010);
         }
     }
-    stage_.impl->update();
-    auto list = stage_.impl->render_passes();
+    kiv::detail::impl_of(stage_).update();
+    auto list = kiv::detail::impl_of(stage_).render_passes();
     ASSERT_GT(list.size(), 100u);
     list.emplace_back(render::pass::clip_rect_begin {20, 20, 150, 100});
     auto horz = render::make_ops<render::op::glow_horz_rect>(arena());
@@ -537,11 +537,11 @@ TEST(gl_renderer, a_missing_shader_leaves_its_program_unusable_and_the_rest_work
     EXPECT_EQ(linked, GL_FALSE);
     EXPECT_EQ(r.params_of(3).uniform_locations, (std::array<std::int32_t, 6> {-1, -1, -1, -1, -1, -1}));
 
-    auto list = render::make_pass_list(s.impl->arena);
-    auto discs = render::make_ops<render::op::fill_circle>(s.impl->arena);
+    auto list = render::make_pass_list(kiv::detail::impl_of(s).arena);
+    auto discs = render::make_ops<render::op::fill_circle>(kiv::detail::impl_of(s).arena);
     discs.push_back({0, 0, 50, 50, 25, 25, red, 25});
     list.emplace_back(std::move(discs));
-    auto fills = render::make_ops<render::op::fill_rect>(s.impl->arena);
+    auto fills = render::make_ops<render::op::fill_rect>(kiv::detail::impl_of(s).arena);
     fills.push_back({60, 60, 20, 20, red});
     list.emplace_back(std::move(fills));
     gl.bind_framebuffer();

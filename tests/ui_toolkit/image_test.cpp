@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/circle_node.h"
 #include "ui_toolkit/image_button.h"
@@ -38,11 +39,11 @@ struct image_fixture : testing::Test
 {
     std::unique_ptr<stage> s = [] {
         auto made = std::make_unique<stage>(test::test_fonts(), sprites());
-        made->impl->content_resized({800, 600});
+        kiv::detail::impl_of(*made).content_resized({800, 600});
         return made;
     }();
     node& root = test::install_root(*s);
-    image named(const char* n) { return s->impl->named_image(n); }
+    image named(const char* n) { return s->named_image(n); }
 };
 
 } // namespace
@@ -63,7 +64,7 @@ TEST_F(image_fixture, sprites_draw_from_the_record_of_the_screen_scale)
 {
     auto& n = root.add_child<image_node>(named("play"));
     const auto quad = [&] {
-        const auto ops = test::ops_of<render::op::texture_rect>(n.render_passes(s->impl->arena));
+        const auto ops = test::ops_of<render::op::texture_rect>(n.render_passes(kiv::detail::impl_of(*s).arena));
         EXPECT_EQ(ops.size(), 1u);
         return ops.at(0);
     };
@@ -71,7 +72,7 @@ TEST_F(image_fixture, sprites_draw_from_the_record_of_the_screen_scale)
     EXPECT_FLOAT_EQ(quad().v, 0);
     for (double scale : {2.0, 1.5})
     {
-        s->impl->backing_scale_changed(scale);
+        kiv::detail::impl_of(*s).backing_scale_changed(scale);
         EXPECT_FLOAT_EQ(quad().w, 24) << "the 48-pixel 2x frame is 24 points at scale " << scale;
         EXPECT_FLOAT_EQ(quad().v, 16.0f / 64) << scale;
     }
@@ -79,7 +80,7 @@ TEST_F(image_fixture, sprites_draw_from_the_record_of_the_screen_scale)
     EXPECT_FLOAT_EQ(quad().w, 16) << "33 pixels at 2x truncate to 16 points";
 
     std::get<named_image_t>(const_cast<image&>(n.picture())).color = color(0x00ff0000u);
-    EXPECT_EQ(test::ops_of<render::op::col_texture_rect>(n.render_passes(s->impl->arena)).size(), 1u)
+    EXPECT_EQ(test::ops_of<render::op::col_texture_rect>(n.render_passes(kiv::detail::impl_of(*s).arena)).size(), 1u)
         << "any non-zero tint, even without alpha, draws tinted";
 }
 
@@ -105,10 +106,10 @@ TEST_F(image_fixture, cursors_from_images_and_system_types)
 {
     stage& st = *s;
     st.mouse_cursor(kiv::mouse_cursor(named("play"), {3, 4}));
-    EXPECT_EQ(st.impl->current_system_cursor(), nullptr);
-    EXPECT_EQ(st.impl->mouse_cursor_.impl->hotspot, (tpoint<int> {3, 4}));
+    EXPECT_EQ(st.current_system_cursor(), nullptr);
+    EXPECT_EQ(kiv::detail::impl_of(st).mouse_cursor_.impl->hotspot, (tpoint<int> {3, 4}));
     st.mouse_cursor(kiv::mouse_cursor(system_mouse_cursor_type::i_beam));
-    EXPECT_EQ(*st.impl->current_system_cursor(), system_mouse_cursor_type::i_beam);
+    EXPECT_EQ(*st.current_system_cursor(), system_mouse_cursor_type::i_beam);
 }
 
 TEST_F(image_fixture, image_button_states)
@@ -192,12 +193,12 @@ TEST_F(image_fixture, circle_node_draws_a_disc_and_an_optional_ring)
     c.set_bounds({10, 10, 14, 14});
     c.radius = 7;
     c.fill_color = colors::red;
-    auto passes = c.render_passes(s->impl->arena);
+    auto passes = c.render_passes(kiv::detail::impl_of(*s).arena);
     EXPECT_EQ(test::pass_kinds(passes), (std::vector<std::size_t> {3, 4}));
     EXPECT_TRUE(test::ops_of<render::op::stroke_circle>(passes).empty());
     const auto disc = test::ops_of<render::op::fill_circle>(passes).at(0);
     EXPECT_FLOAT_EQ(disc.cx, 17);
     EXPECT_FLOAT_EQ(disc.radius, 7);
     c.border_width = 0.5;
-    EXPECT_FLOAT_EQ(test::ops_of<render::op::stroke_circle>(c.render_passes(s->impl->arena)).at(0).width, 0.5f);
+    EXPECT_FLOAT_EQ(test::ops_of<render::op::stroke_circle>(c.render_passes(kiv::detail::impl_of(*s).arena)).at(0).width, 0.5f);
 }

@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/flow_layout.h"
@@ -170,10 +171,10 @@ TEST_F(layout_fixture, deferred_layouts_wait_for_the_frame_while_visible)
     row.set_bounds({0, 0, 100, 10});
     EXPECT_EQ(a.bounds(), (trect<double> {})) << "nothing moves before the frame";
     row.visible = false;
-    s->impl->update();
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(a.bounds(), (trect<double> {}));
     row.visible = true;
-    s->impl->update();
+    kiv::detail::impl_of(*s).update();
     EXPECT_DOUBLE_EQ(a.bounds().w, 95) << "the child without a maximum took the spare room";
 }
 
@@ -197,7 +198,7 @@ TEST_F(layout_fixture, constraint_layout_follows_the_window_every_frame)
     root.add_child_node(std::move(made));
     node& a = layout.add_child<node>();
     EXPECT_EQ(a.bounds(), (trect<double> {-1, -1, 0, 0}));
-    s->impl->update();
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(layout.bounds(), (trect<double> {}));
     EXPECT_EQ(a.bounds(), (trect<double> {})) << "unbound variables solve to 0";
 
@@ -213,18 +214,18 @@ TEST_F(layout_fixture, constraint_layout_follows_the_window_every_frame)
     layout.solver.add_constraint(v.y() == linear_expression(layout.layout_rect.y()) + 10.0);
     layout.solver.add_constraint(v.w() == linear_expression(layout.layout_rect.w()) - 20.0);
     layout.solver.add_constraint(v.h() == 25.0);
-    s->impl->update();
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(layout.bounds(), (trect<double> {30, 20, 740, 560}));
     EXPECT_EQ(a.bounds(), (trect<double> {40, 30, 720, 25}));
-    s->impl->content_resized({1000, 700});
-    s->impl->update();
+    kiv::detail::impl_of(*s).content_resized({1000, 700});
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(layout.bounds(), (trect<double> {30, 20, 940, 660}));
 
-    s->impl->content_resized({50, 700}); // the required x >= 30 no longer fits
-    s->impl->update();
+    kiv::detail::impl_of(*s).content_resized({50, 700}); // the required x >= 30 no longer fits
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(layout.bounds(), (trect<double> {30, 20, 940, 660})) << "the last layout is kept";
     EXPECT_EQ(reported.size(), 1u);
-    s->impl->update();
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(reported.size(), 1u) << "reported once, not every frame";
 }
 
@@ -244,7 +245,7 @@ TEST_F(layout_fixture, constraint_layout_children_keep_their_variables)
     node* inserted = first.get();
     layout.insert_child_node(0, std::move(first));
     layout.solver.add_constraint(layout.child_vars.front().x() == 7.0);
-    s->impl->update();
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(inserted->bounds().x, 7);
     EXPECT_EQ(kids[0]->bounds().x, 0);
     EXPECT_EQ(kids[2]->bounds().x, 200);

@@ -1,6 +1,7 @@
 // What the toolkit decides of native menus without showing one: the entries'
 // tags, what a row shows, and how a chosen entry runs its item.
 #include "toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/native_menu.h"
 #include "ui_toolkit/popup_background.h"
@@ -147,28 +148,28 @@ TEST(native_menu, a_menu_closes_the_popup_and_hands_back_the_focus_of_edited_tex
 {
     auto s = test::make_stage();
     auto& root = test::install_root(*s);
-    const auto popup = s->impl->make_popup();
+    const auto popup = s->make_popup();
     end_menu_interaction(*s);
     EXPECT_EQ(popup->parent, nullptr) << "the popup is closed";
 
     auto& list = root.add_child<node>();
-    s->impl->focus(list);
+    s->focus(list);
     auto& field = root.add_child<text_node>();
     int lost = 0;
     field.lose_focus([&](text_node&) { ++lost; });
-    s->impl->focus(field);
-    s->impl->mouse_down_event = test::pointer_event(event_type::mouse_down, 5, 5);
+    s->focus(field);
+    kiv::detail::impl_of(*s).mouse_down_event = test::pointer_event(event_type::mouse_down, 5, 5);
     end_menu_interaction(*s);
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(s->impl->focus_node, &list);
-    EXPECT_EQ(s->impl->previous_focus_node, nullptr);
-    EXPECT_EQ(s->impl->mouse_down_event.type, event_type::none) << "no click follows the press that opened the menu";
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, &list);
+    EXPECT_EQ(kiv::detail::impl_of(*s).previous_focus_node, nullptr);
+    EXPECT_EQ(kiv::detail::impl_of(*s).mouse_down_event.type, event_type::none) << "no click follows the press that opened the menu";
 
     // Without text in focus nothing of this happens.
-    s->impl->mouse_down_event = test::pointer_event(event_type::mouse_down, 5, 5);
+    kiv::detail::impl_of(*s).mouse_down_event = test::pointer_event(event_type::mouse_down, 5, 5);
     end_menu_interaction(*s);
-    EXPECT_EQ(s->impl->focus_node, &list);
-    EXPECT_EQ(s->impl->mouse_down_event.type, event_type::mouse_down);
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, &list);
+    EXPECT_EQ(kiv::detail::impl_of(*s).mouse_down_event.type, event_type::mouse_down);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/render_inplace.h"
 #include "ui_toolkit/settings.h"
@@ -82,7 +83,7 @@ TEST(node_render, default_look_passes)
 {
     auto s = test::make_stage();
     node& n = test::install_root(*s).add_child<node>();
-    dyn_arena& arena = s->impl->arena;
+    dyn_arena& arena = kiv::detail::impl_of(*s).arena;
     {
         glow_switch off(false);
         const auto passes = n.render_passes(arena);
@@ -124,7 +125,7 @@ TEST(node_render, default_look_passes)
 TEST(node_render, glow_colours_and_borders)
 {
     auto s = test::make_stage();
-    s->impl->backing_scale_changed(2.0);
+    kiv::detail::impl_of(*s).backing_scale_changed(2.0);
     node& n = test::install_root(*s).add_child<node>();
     n.set_bounds({0, 0, 100, 40});
     n.corner_radius = 8;
@@ -137,7 +138,7 @@ TEST(node_render, glow_colours_and_borders)
 
     {
         glow_switch on(true);
-        const auto passes = n.render_passes(s->impl->arena);
+        const auto passes = n.render_passes(kiv::detail::impl_of(*s).arena);
         const auto strips = test::ops_of<glow_horz_rect>(passes);
         ASSERT_EQ(strips.size(), 2u);
         EXPECT_EQ(strips[0].color.argb(), 0x80800000u) << "glow is premultiplied by its alpha";
@@ -151,12 +152,12 @@ TEST(node_render, glow_colours_and_borders)
     {
         glow_switch off(true);
         n.glow_color = colors::grey;
-        const auto rects = test::ops_of<fill_rect>(n.render_passes(s->impl->arena));
+        const auto rects = test::ops_of<fill_rect>(n.render_passes(kiv::detail::impl_of(*s).arena));
         EXPECT_EQ(rects[9].color.argb(), 0xffffffffu) << "each channel capped at 255";
     }
     {
         glow_switch off(false);
-        const auto passes = n.render_passes(s->impl->arena);
+        const auto passes = n.render_passes(kiv::detail::impl_of(*s).arena);
         EXPECT_EQ(test::pass_kinds(passes).size(), 3u) << "no glow strips with the switch off";
         const auto rects = test::ops_of<fill_rect>(passes);
         EXPECT_EQ(rects[5].color, colors::grey.with_luminosity(1.3));
@@ -166,7 +167,7 @@ TEST(node_render, glow_colours_and_borders)
         glow_switch off(false);
         n.glow = false;
         n.selected = true;
-        const auto rects = test::ops_of<fill_rect>(n.render_passes(s->impl->arena));
+        const auto rects = test::ops_of<fill_rect>(n.render_passes(kiv::detail::impl_of(*s).arena));
         ASSERT_EQ(rects.size(), 9u);
         EXPECT_FLOAT_EQ(rects[5].h, 3.0f) << "a selected border is 1.5 times as wide";
     }
@@ -194,7 +195,7 @@ TEST(node_render, walk_clips_culls_and_separates_layers)
 
     {
     // A frame's passes live until the next frame resets the arena.
-    const auto frame = s->impl->render_passes();
+    const auto frame = kiv::detail::impl_of(*s).render_passes();
     const auto kinds = test::pass_kinds(frame);
     // layer 0: root, clip begin, clipper, inside, clip end; layer 5: raised and its child.
     EXPECT_EQ(kinds, (std::vector<std::size_t> {fills, discs, arcs, clip_begin, fills, discs, arcs, fills, discs, arcs,
@@ -206,11 +207,11 @@ TEST(node_render, walk_clips_culls_and_separates_layers)
     // Hidden but clipping: draws itself and its subtree without markers, so nothing
     // is clipped any more and the formerly culled child shows.
     clipper.visible = false;
-    const auto unclipped = test::pass_kinds(s->impl->render_passes());
+    const auto unclipped = test::pass_kinds(kiv::detail::impl_of(*s).render_passes());
     EXPECT_EQ(unclipped.size(), 3u + 4 * 3u + 6u);
     EXPECT_EQ(std::count(unclipped.begin(), unclipped.end(), clip_begin), 0);
     clipper.clip_children = false;
-    EXPECT_EQ(test::pass_kinds(s->impl->render_passes()).size(), 3u + 6u) << "hidden and not clipping: nothing";
+    EXPECT_EQ(test::pass_kinds(kiv::detail::impl_of(*s).render_passes()).size(), 3u + 6u) << "hidden and not clipping: nothing";
 }
 
 TEST(node_render, a_node_touching_the_clip_edges)
@@ -222,5 +223,5 @@ TEST(node_render, a_node_touching_the_clip_edges)
     left.set_bounds({-20, 0, 20, 10}); // right edge on the clip's left edge: drawn
     node& right = root.add_child<node>();
     right.set_bounds({100, 0, 20, 10}); // left edge on the clip's right edge: culled
-    EXPECT_EQ(test::pass_kinds(s->impl->render_passes()).size(), 3u + 3u);
+    EXPECT_EQ(test::pass_kinds(kiv::detail::impl_of(*s).render_passes()).size(), 3u + 3u);
 }

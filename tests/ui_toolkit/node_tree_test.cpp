@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/node.h"
 
@@ -19,8 +20,8 @@ node& child_at(node& parent, trect<double> r)
 
 const std::vector<node*>* layer(stage& s, double z)
 {
-    const auto found = s.impl->zindex_nodes.find(z);
-    return found == s.impl->zindex_nodes.end() ? nullptr : &found->second;
+    const auto found = kiv::detail::impl_of(s).zindex_nodes.find(z);
+    return found == kiv::detail::impl_of(s).zindex_nodes.end() ? nullptr : &found->second;
 }
 
 } // namespace
@@ -73,14 +74,14 @@ TEST(node_tree, a_dying_node_leaves_no_state_on_the_stage)
     node& keep = root.add_child<node>();
     auto& doomed = root.add_child<node>();
     node& inner = doomed.add_child<node>();
-    s->impl->focus(inner);
-    s->impl->hover_node = &keep;
-    s->impl->mouse_over_nodes = {&keep, &doomed};
+    s->focus(inner);
+    kiv::detail::impl_of(*s).hover_node = &keep;
+    kiv::detail::impl_of(*s).mouse_over_nodes = {&keep, &doomed};
 
     root.remove_child(&doomed); // dropped at once: its destructor unregisters it
-    EXPECT_EQ(s->impl->focus_node, nullptr);
-    EXPECT_EQ(s->impl->hover_node, &keep) << "a node outside the removed subtree keeps the hover";
-    EXPECT_EQ(s->impl->mouse_over_nodes, std::vector<node*> {&keep});
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, nullptr);
+    EXPECT_EQ(kiv::detail::impl_of(*s).hover_node, &keep) << "a node outside the removed subtree keeps the hover";
+    EXPECT_EQ(kiv::detail::impl_of(*s).mouse_over_nodes, std::vector<node*> {&keep});
 }
 
 TEST(node_tree, hit_testing)
@@ -113,7 +114,7 @@ TEST(node_tree, hit_testing)
     EXPECT_EQ(root.event_destination(done), nullptr);
     event key = test::key_event(key_code::a);
     EXPECT_EQ(overhang.event_destination(key), nullptr);
-    s->impl->mouse_over_nodes = {&overhang};
+    kiv::detail::impl_of(*s).mouse_over_nodes = {&overhang};
     EXPECT_EQ(overhang.event_destination(key), &overhang) << "key events find nodes under the pointer";
 }
 
@@ -142,10 +143,10 @@ TEST(node_tree, update_walk_visits_children_added_by_the_hook)
         if (self.children.empty())
             self.add_child<node>().update = [&](node&) { ++child_updates; };
     };
-    s->impl->update();
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(child_updates, 1);
-    s->impl->content_resized({0, 0});
-    s->impl->update();
+    kiv::detail::impl_of(*s).content_resized({0, 0});
+    kiv::detail::impl_of(*s).update();
     EXPECT_EQ(child_updates, 1) << "no update without a content area";
 }
 
@@ -199,7 +200,7 @@ TEST(node_geometry, layout_functions_follow_the_window)
     int calls = 0;
     panel.bounds([&](node&) {
         ++calls;
-        const auto size = s->impl->window_content_size();
+        const auto size = s->window_content_size();
         return trect<double> {0, 0, size.w / 2, size.h};
     });
     EXPECT_EQ(calls, 0) << "without a parent the function is not called";
@@ -208,7 +209,7 @@ TEST(node_geometry, layout_functions_follow_the_window)
     node& inner = panel.add_child<node>();
     inner.bounds([](node& n) { return n.parent->bounds(); });
 
-    s->impl->content_resized({1000, 500});
+    kiv::detail::impl_of(*s).content_resized({1000, 500});
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(panel.bounds(), (trect<double> {0, 0, 500, 500}));
     EXPECT_EQ(inner.bounds(), panel.bounds()) << "the parent's function, installed first, ran first";
@@ -216,11 +217,11 @@ TEST(node_geometry, layout_functions_follow_the_window)
     auto again = root.remove_child(&panel);
     root.add_child_node(std::move(again));
     EXPECT_EQ(calls, 3) << "re-attaching runs the function once";
-    s->impl->content_resized({600, 500});
+    kiv::detail::impl_of(*s).content_resized({600, 500});
     EXPECT_EQ(calls, 4) << "and afterwards once per resize";
 
     panel.bounds([](node&) { return trect<double> {1, 1, 1, 1}; });
-    s->impl->content_resized({700, 500});
+    kiv::detail::impl_of(*s).content_resized({700, 500});
     EXPECT_EQ(calls, 4) << "the second function replaced the first";
     EXPECT_EQ(panel.bounds(), (trect<double> {1, 1, 1, 1}));
 

@@ -1,6 +1,7 @@
 // Modal popups: the backdrop over the whole window that takes the focus and
 // closes at the first press, key or gesture that reaches it.
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/popup_background.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,24 @@ TEST(popups, a_backdrop_covers_the_window_takes_the_focus_and_resets_the_keyboar
     auto s = test::make_stage(800, 600);
     auto& root = test::install_root(*s);
     auto& field = root.add_child<node>();
-    s->impl->focus(field);
-    s->impl->last_modifier_flags = 0x20000;
+    s->focus(field);
+    kiv::detail::impl_of(*s).last_modifier_flags = 0x20000;
     int lost = 0;
     field.lose_focus = [&](node&) { ++lost; };
 
-    auto popup = s->impl->make_popup();
-    EXPECT_EQ(s->impl->current_popup.lock(), popup);
+    auto popup = s->make_popup();
+    EXPECT_EQ(kiv::detail::impl_of(*s).current_popup.lock(), popup);
     EXPECT_EQ(popup->z_index(), 1e10);
     EXPECT_EQ(popup->bounds(), (trect<double> {0, 0, 800, 600}));
-    EXPECT_EQ(s->impl->focus_node, popup.get());
-    EXPECT_EQ(s->impl->previous_focus_node, &field);
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, popup.get());
+    EXPECT_EQ(kiv::detail::impl_of(*s).previous_focus_node, &field);
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(s->impl->last_modifier_flags, 0u);
-    s->impl->content_resized({1000, 700});
+    EXPECT_EQ(kiv::detail::impl_of(*s).last_modifier_flags, 0u);
+    kiv::detail::impl_of(*s).content_resized({1000, 700});
     EXPECT_EQ(popup->bounds(), (trect<double> {0, 0, 1000, 700})) << "the backdrop follows the window";
 
-    auto second = s->impl->make_popup();
-    EXPECT_EQ(s->impl->current_popup.lock(), second);
+    auto second = s->make_popup();
+    EXPECT_EQ(kiv::detail::impl_of(*s).current_popup.lock(), second);
     EXPECT_EQ(root.children.size(), 3u) << "both backdrops stay";
 }
 
@@ -53,7 +54,7 @@ TEST(popups, presses_keys_and_gestures_close_it_and_motion_does_not)
     {
         auto s = test::make_stage();
         auto& root = test::install_root(*s);
-        std::weak_ptr<popup_background> weak = s->impl->make_popup();
+        std::weak_ptr<popup_background> weak = s->make_popup();
         auto& item = weak.lock()->add_child<node>();
         (void)item;
         {
@@ -69,7 +70,7 @@ TEST(popups, presses_keys_and_gestures_close_it_and_motion_does_not)
 
     auto s = test::make_stage();
     auto& root = test::install_root(*s);
-    auto popup = s->impl->make_popup();
+    auto popup = s->make_popup();
     event move;
     popup->on_mouse_move(move);
     popup->on_mouse_enter(move);

@@ -1,4 +1,5 @@
 #include "tests/support/environment.h"
+#include "ui_toolkit/stage_access.h"
 #include "tests/ui_toolkit/toolkit_fixtures.h"
 
 #include "ui_toolkit/progress_bar.h"
@@ -48,7 +49,7 @@ struct progress_fixture : testing::Test
             if (alive.expired())
                 return true;
             ++frames;
-            s->impl->update();
+            kiv::detail::impl_of(*s).update();
             return false;
         });
         EXPECT_TRUE(removed);

@@ -1,6 +1,7 @@
 // The frame arena's growth rule and the glow geometry, against the worked
 // numbers; the collection's layer order and its arena use.
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/render_inplace.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,10 @@ TEST(render_arena, growth_follows_the_last_frames_use_and_never_shrinks)
 TEST(render_arena, the_collection_resets_it_only_with_a_root_and_draws_layers_in_order)
 {
     auto s = test::make_stage();
-    s->impl->arena.allocate(100);
-    s->impl->root(nullptr);
-    EXPECT_TRUE(s->impl->render_passes().empty());
-    EXPECT_EQ(s->impl->arena.used(), 112u) << "no root: the arena is left alone";
+    kiv::detail::impl_of(*s).arena.allocate(100);
+    s->root(nullptr);
+    EXPECT_TRUE(kiv::detail::impl_of(*s).render_passes().empty());
+    EXPECT_EQ(kiv::detail::impl_of(*s).arena.used(), 112u) << "no root: the arena is left alone";
 
     auto& root = test::install_root(*s);
     auto& top = root.add_child<node>();
@@ -43,7 +44,7 @@ TEST(render_arena, the_collection_resets_it_only_with_a_root_and_draws_layers_in
     auto& below = root.add_child<node>();
     below.set_bounds({0, 0, 10, 10});
     below.fill_color = colors::black;
-    const auto passes = s->impl->render_passes();
+    const auto passes = kiv::detail::impl_of(*s).render_passes();
     const auto fills = test::ops_of<render::op::fill_rect>(passes);
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].color, colors::black) << "layer 0 before layer 1e50";

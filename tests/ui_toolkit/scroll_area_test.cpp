@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/scrollbar_node.h"
@@ -246,7 +247,7 @@ TEST(scrollbar, gripper_placement_and_drags)
     auto& bar = root.add_child<scrollbar_node>();
     bar.orientation = orientation::vertical;
     bar.set_bounds({0, 0, 12, 200});
-    s->impl->backing_scale_changed(2.0);
+    kiv::detail::impl_of(*s).backing_scale_changed(2.0);
     bar.scroll(0.25, 0.5);
     EXPECT_EQ(bar.gripper->bounds(), (trect<double> {0.5, 50.5, 11, 99}));
     bar.scroll(0.9, 0.01);

@@ -1,6 +1,7 @@
 // The flash message and the metronome flash, frame by frame on a stepped
 // clock; files dropped on the stage; overlays that go with a replaced root.
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/text_node.h"
 
@@ -33,7 +34,7 @@ struct overlays : testing::Test
     bool saved_limit;
     steady_clock::time_point now = steady_clock::now();
     std::unique_ptr<stage> s = test::make_stage(1000, 700);
-    stage_impl& impl = *s->impl;
+    stage_impl& impl = kiv::detail::impl_of(*s);
     node& root = test::install_root(*s);
 };
 
@@ -188,23 +189,23 @@ TEST(stage_drops, dropped_files_reach_the_accepting_node_under_the_point)
     label.set_bounds({110, 110, 50, 20});
     std::vector<std::string> received;
     lane.drag_drop = [&](const event& e) {
-        const auto [type, data] = s->impl->clipboard_contents(clipboard_type::drag);
+        const auto [type, data] = kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::drag);
         EXPECT_EQ(type, "file");
         received = data.get<std::vector<std::string>>();
         e.handled = true;
     };
-    EXPECT_TRUE(s->impl->drop_files({120, 115}, {"/tmp/kick drum.wav", "/tmp/snare.wav"}));
+    EXPECT_TRUE(kiv::detail::impl_of(*s).drop_files({120, 115}, {"/tmp/kick drum.wav", "/tmp/snare.wav"}));
     EXPECT_EQ(received, (std::vector<std::string> {"/tmp/kick drum.wav", "/tmp/snare.wav"}));
-    EXPECT_EQ(s->impl->clipboard_contents(clipboard_type::drag).first, "unknown") << "the drop is over";
+    EXPECT_EQ(kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::drag).first, "unknown") << "the drop is over";
     received.clear();
-    EXPECT_FALSE(s->impl->drop_files({600, 400}, {"/tmp/x.wav"})) << "nothing there accepts it";
+    EXPECT_FALSE(kiv::detail::impl_of(*s).drop_files({600, 400}, {"/tmp/x.wav"})) << "nothing there accepts it";
     EXPECT_TRUE(received.empty());
 
     // A node that detaches itself in its hook outlives the hook (the sanitizers watch
     // it); detached, it has no parent to pass the drop on to.
     label.drag_drop = [&](const event&) { lane.remove_child(&label); };
     received.clear();
-    EXPECT_FALSE(s->impl->drop_files({120, 115}, {"/tmp/x.wav"}));
+    EXPECT_FALSE(kiv::detail::impl_of(*s).drop_files({120, 115}, {"/tmp/x.wav"}));
     EXPECT_TRUE(received.empty());
     EXPECT_TRUE(lane.children.empty());
 
@@ -212,6 +213,6 @@ TEST(stage_drops, dropped_files_reach_the_accepting_node_under_the_point)
     std::string reported;
     s->exception_handler([&](const std::exception& e) { reported = e.what(); });
     lane.drag_drop = [](const event&) { throw std::runtime_error("cannot import"); };
-    EXPECT_FALSE(s->impl->drop_files({120, 115}, {"/tmp/x.wav"}));
+    EXPECT_FALSE(kiv::detail::impl_of(*s).drop_files({120, 115}, {"/tmp/x.wav"}));
     EXPECT_EQ(reported, "cannot import");
 }

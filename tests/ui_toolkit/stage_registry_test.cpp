@@ -1,5 +1,6 @@
 // The stage's node registry and its clipboard payloads, without a window.
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -12,39 +13,39 @@ TEST(stage_registry, installing_roots_and_detaching_clears_only_the_detached_sub
     const boost::signals2::scoped_connection counting = s->resize_signal.connect([&] { ++resized; });
     auto& root = test::install_root(*s);
     EXPECT_EQ(resized, 1);
-    EXPECT_EQ(s->impl->zindex_nodes.size(), 1u);
+    EXPECT_EQ(kiv::detail::impl_of(*s).zindex_nodes.size(), 1u);
 
     auto& panel = root.add_child<node>();
     auto& button = panel.add_child<node>();
     auto& other = root.add_child<node>();
-    s->impl->hover_node = &other;
-    s->impl->focus_node = &button;
-    s->impl->drop_target = &other;
-    s->impl->routing = true;
+    kiv::detail::impl_of(*s).hover_node = &other;
+    kiv::detail::impl_of(*s).focus_node = &button;
+    kiv::detail::impl_of(*s).drop_target = &other;
+    kiv::detail::impl_of(*s).routing = true;
     auto gone = root.remove_child(&panel);
-    s->impl->routing = false;
-    EXPECT_EQ(s->impl->focus_node, nullptr) << "the focus was inside the detached panel";
-    EXPECT_EQ(s->impl->hover_node, &other) << "other nodes keep their hover";
-    EXPECT_EQ(s->impl->drop_target, &other);
-    EXPECT_EQ(s->impl->removed_while_routing, (std::vector<node*> {&panel}));
+    kiv::detail::impl_of(*s).routing = false;
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, nullptr) << "the focus was inside the detached panel";
+    EXPECT_EQ(kiv::detail::impl_of(*s).hover_node, &other) << "other nodes keep their hover";
+    EXPECT_EQ(kiv::detail::impl_of(*s).drop_target, &other);
+    EXPECT_EQ(kiv::detail::impl_of(*s).removed_while_routing, (std::vector<node*> {&panel}));
 
     // A z-shifted node leaves its layer, and an emptied layer goes.
     other.z_index(5);
-    EXPECT_EQ(s->impl->zindex_nodes.count(5.0), 1u);
+    EXPECT_EQ(kiv::detail::impl_of(*s).zindex_nodes.count(5.0), 1u);
     other.z_index(0);
-    EXPECT_EQ(s->impl->zindex_nodes.count(5.0), 0u);
+    EXPECT_EQ(kiv::detail::impl_of(*s).zindex_nodes.count(5.0), 0u);
 
     resized = 0;
-    EXPECT_EQ(s->impl->root(nullptr), nullptr);
+    EXPECT_EQ(s->root(nullptr), nullptr);
     EXPECT_EQ(resized, 0);
-    EXPECT_TRUE(s->impl->zindex_nodes.empty());
-    EXPECT_EQ(s->impl->hover_node, nullptr);
+    EXPECT_TRUE(kiv::detail::impl_of(*s).zindex_nodes.empty());
+    EXPECT_EQ(kiv::detail::impl_of(*s).hover_node, nullptr);
 }
 
 TEST(stage_clipboard, envelopes_and_the_order_of_preference)
 {
     auto s = test::make_stage();
-    auto& board = static_cast<memory_clipboard&>(*s->impl->clipboard);
+    auto& board = static_cast<memory_clipboard&>(*kiv::detail::impl_of(*s).clipboard);
     s->clipboard_contents("string", "abc");
     ASSERT_TRUE(board.general.envelope);
     EXPECT_EQ(*board.general.envelope, R"({"data":"abc","type":"string"})");
@@ -81,7 +82,7 @@ TEST(stage_clipboard, envelopes_and_the_order_of_preference)
     for (const auto& c : cases)
     {
         board.drag = c.content;
-        const auto [type, data] = s->impl->clipboard_contents(clipboard_type::drag);
+        const auto [type, data] = kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::drag);
         EXPECT_EQ(type, c.type) << c.what;
         EXPECT_EQ(data, c.data) << c.what;
     }
@@ -90,7 +91,7 @@ TEST(stage_clipboard, envelopes_and_the_order_of_preference)
         board.general = {};
         board.general.envelope = bad;
         // Another process's bytes under the private target never raise an error.
-        const auto [type, data] = s->impl->clipboard_contents(clipboard_type::general);
+        const auto [type, data] = kiv::detail::impl_of(*s).clipboard_contents(clipboard_type::general);
         EXPECT_EQ(type, "unknown") << bad;
         EXPECT_TRUE(data.is_null()) << bad;
     }

@@ -122,16 +122,16 @@ TEST(stage_resources, generated_files_load_with_every_named_font_and_sprite)
     const auto& lib = s->image_library;
     for (const auto& [name, size] : sprites)
     {
-        const auto img = s->impl->named_image(name);
+        const auto img = s->named_image(name);
         const auto& entry = lib.entries.at(std::size_t(std::get<named_image_t>(img).index));
         EXPECT_EQ(entry.size, size) << name;
         EXPECT_EQ(entry.at_1x.source_w, size.w) << name;
         EXPECT_GT(entry.at_1x.frame_w, 0) << name;
         EXPECT_LE(entry.at_1x.frame_x + entry.at_1x.frame_w, int(lib.atlas.width())) << name;
     }
-    EXPECT_EQ(std::get<named_image_t>(s->impl->named_image("atlas")).index, 0);
+    EXPECT_EQ(std::get<named_image_t>(s->named_image("atlas")).index, 0);
     EXPECT_EQ(lib.entries[0].size, (tsize<std::int32_t> {int(lib.atlas.width()), int(lib.atlas.height())}));
-    EXPECT_THROW(s->impl->named_image("Play"), std::out_of_range);
+    EXPECT_THROW(s->named_image("Play"), std::out_of_range);
 }
 
 TEST(stage_resources, font_database_round_trips_and_rejects_damage)

@@ -2,6 +2,7 @@
 // hover, the mouse-over set, scroll owners, modifier keys, file drags, nodes
 // that remove themselves and hooks that throw.
 #include "toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/text_node.h"
 
@@ -105,7 +106,7 @@ protected:
     std::vector<std::string> take_log() { return std::exchange(log, {}); }
 
     std::unique_ptr<stage> s = test::make_stage(800, 600);
-    stage_impl& impl = *s->impl;
+    stage_impl& impl = kiv::detail::impl_of(*s);
     node& root = test::install_root(*s);
     node& panel = root.add_child<node>();
     node& button = panel.add_child<node>();

@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/text_node.h"
 
@@ -101,18 +102,18 @@ TEST_F(editing_fixture, starting_an_edit_raises_the_node_and_takes_the_focus)
     node& other = root.add_child<node>();
     int other_lost = 0;
     other.lose_focus = [&](node&) { ++other_lost; };
-    s->impl->focus(other);
+    s->focus(other);
     start("abc");
     EXPECT_TRUE(field.editing);
-    EXPECT_EQ(s->impl->focus_node, &field);
+    EXPECT_EQ(kiv::detail::impl_of(*s).focus_node, &field);
     EXPECT_EQ(other_lost, 1);
     EXPECT_EQ(field.z_index(), text_node::editing_z);
     ASSERT_EQ(field.children.size(), 1u);
     EXPECT_EQ(field.children[0]->z_index(), text_node::click_catcher_z);
     EXPECT_EQ(field.anchor, 0);
     EXPECT_EQ(field.caret, 3);
-    ASSERT_NE(s->impl->current_system_cursor(), nullptr);
-    EXPECT_EQ(*s->impl->current_system_cursor(), system_mouse_cursor_type::i_beam);
+    ASSERT_NE(s->current_system_cursor(), nullptr);
+    EXPECT_EQ(*s->current_system_cursor(), system_mouse_cursor_type::i_beam);
 }
 
 TEST_F(editing_fixture, edit_does_nothing_unless_editable_interactive_and_idle)
@@ -166,7 +167,7 @@ TEST_F(editing_fixture, copy_goes_out_as_plain_text_too_and_paste_reads_both)
 {
     start("hello");
     press(key_code::c, mod::command);
-    const auto& pasteboard = static_cast<memory_clipboard&>(*s->impl->clipboard).general;
+    const auto& pasteboard = static_cast<memory_clipboard&>(*kiv::detail::impl_of(*s).clipboard).general;
     EXPECT_EQ(pasteboard.text, std::optional<std::string>("hello")) << "other applications receive the text";
     EXPECT_EQ(pasteboard.envelope, std::optional<std::string>(R"({"data":"hello","type":"string"})"));
 
@@ -175,7 +176,7 @@ TEST_F(editing_fixture, copy_goes_out_as_plain_text_too_and_paste_reads_both)
     EXPECT_EQ(field.edit_text, "hellohello");
     EXPECT_EQ(field.caret, 10);
 
-    s->impl->clipboard_contents("system_string", "\xC3\xA9t\xC3\xA9"); // copied in another application
+    kiv::detail::impl_of(*s).clipboard_contents("system_string", "\xC3\xA9t\xC3\xA9"); // copied in another application
     press(key_code::v, mod::command);
     EXPECT_EQ(field.edit_text, "hellohello\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(field.caret, 13);
@@ -186,8 +187,8 @@ TEST_F(editing_fixture, copy_goes_out_as_plain_text_too_and_paste_reads_both)
     EXPECT_EQ(field.edit_text, "hello\xC3\xA9t\xC3\xA9");
 
     field.anchor = field.caret = 0;
-    s->impl->clipboard_contents("plugin", nlohmann::json::object());
-    static_cast<memory_clipboard&>(*s->impl->clipboard).general.text.reset();
+    kiv::detail::impl_of(*s).clipboard_contents("plugin", nlohmann::json::object());
+    static_cast<memory_clipboard&>(*kiv::detail::impl_of(*s).clipboard).general.text.reset();
     press(key_code::v, mod::command);
     EXPECT_EQ(field.edit_text, "hello\xC3\xA9t\xC3\xA9") << "a payload that is no text pastes nothing";
 }
@@ -215,7 +216,7 @@ TEST_F(editing_fixture, caret_is_opaque_after_input_then_blinks)
 {
     start("ab");
     const auto caret_alpha = [&] {
-        const auto rects = test::ops_of<render::op::fill_rect>(field.render_passes(s->impl->arena));
+        const auto rects = test::ops_of<render::op::fill_rect>(field.render_passes(kiv::detail::impl_of(*s).arena));
         // The caret is the last rect drawn, after the field's own look.
         return rects.back().color.alpha();
     };
@@ -229,7 +230,7 @@ TEST_F(editing_fixture, a_long_text_scrolls_to_keep_the_caret_in_view)
 {
     field.set_bounds({100, 100, 50, 20});
     start("abcdefghij"); // 70 wide in a 50 wide field
-    field.render_passes(s->impl->arena);
+    field.render_passes(kiv::detail::impl_of(*s).arena);
     EXPECT_DOUBLE_EQ(field.scroll_x, -30) << "a long text shows its end";
     press(key_code::left, mod::command);
     EXPECT_DOUBLE_EQ(field.scroll_x, 0);

@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "ui_toolkit/text_node.h"
 
@@ -25,7 +26,7 @@ struct text_fixture : testing::Test
     node& root = test::install_root(*s);
     text_node& label = root.add_child<text_node>();
 
-    std::vector<stroke_glyph> glyph_ops() { return test::ops_of<stroke_glyph>(label.render_passes(s->impl->arena)); }
+    std::vector<stroke_glyph> glyph_ops() { return test::ops_of<stroke_glyph>(label.render_passes(kiv::detail::impl_of(*s).arena)); }
 };
 
 } // namespace

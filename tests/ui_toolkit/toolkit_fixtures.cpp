@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 namespace kiv::test {
 namespace {
@@ -52,13 +53,13 @@ font::library_t test_fonts()
 std::unique_ptr<stage> make_stage(double width, double height)
 {
     auto s = std::make_unique<stage>(test_fonts(), image_library_t());
-    s->impl->content_resized({width, height});
+    kiv::detail::impl_of(*s).content_resized({width, height});
     return s;
 }
 
 node& install_root(stage& s)
 {
-    return *s.impl->root(std::make_shared<node>(s, nullptr));
+    return *s.root(std::make_shared<node>(s, nullptr));
 }
 
 event pointer_event(event_type type, double x, double y, int button, std::uint8_t clicks)

@@ -1,6 +1,7 @@
 // The undo history against the toolkit's worked examples, nested and grouped,
 // and the failures it must survive without corrupting the model.
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/undo_history.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ std::vector<std::int32_t> ids(const std::vector<UndoActionStackEntry>& stack)
 struct history_fixture : testing::Test
 {
     std::unique_ptr<stage> s = test::make_stage();
-    stage_impl& impl = *s->impl;
+    stage_impl& impl = kiv::detail::impl_of(*s);
     std::vector<std::string> log;
 
     std::function<void()> note(std::string what)

@@ -1,4 +1,5 @@
 #include "tests/ui_toolkit/toolkit_fixtures.h"
+#include "ui_toolkit/stage_access.h"
 
 #include "platform/scroll_phases.h"
 #include "ui_toolkit/rotary_slider.h"
@@ -121,10 +122,10 @@ TEST_F(value_fixture, horizontal_bar_and_vertical_capsule)
     v.set_bounds({0, 0, 20, 100});
     v.corner_radius = 5;
     model = 0.0;
-    auto passes = v.fill_node->render_passes(s->impl->arena);
+    auto passes = v.fill_node->render_passes(kiv::detail::impl_of(*s).arena);
     EXPECT_TRUE(test::ops_of<render::op::fill_rect>(passes).empty()) << "at the minimum: no rows";
     model = 0.5;
-    passes = v.fill_node->render_passes(s->impl->arena);
+    passes = v.fill_node->render_passes(kiv::detail::impl_of(*s).arena);
     EXPECT_EQ(test::ops_of<render::op::fill_rect>(passes).size(), 5u) << "one bottom cap row per device row of radius";
     const auto& quad = std::get<render::pass::triangles>(passes.back());
     EXPECT_EQ(quad.indices.size(), 6u);
@@ -132,12 +133,12 @@ TEST_F(value_fixture, horizontal_bar_and_vertical_capsule)
 
     auto meter = [&](double level) {
         v.get_meter = [level] { return level; };
-        return test::ops_of<render::op::fill_rect>(v.meter_node->render_passes(s->impl->arena));
+        return test::ops_of<render::op::fill_rect>(v.meter_node->render_passes(kiv::detail::impl_of(*s).arena));
     };
     EXPECT_EQ(meter(2.0).size(), 5u + 5u) << "above the maximum: both caps, the level line at the very top is outside";
 
-    s->impl->backing_scale_changed(2.0);
-    const auto handle = test::ops_of<render::op::fill_rect>(v.handle_node->render_passes(s->impl->arena));
+    kiv::detail::impl_of(*s).backing_scale_changed(2.0);
+    const auto handle = test::ops_of<render::op::fill_rect>(v.handle_node->render_passes(kiv::detail::impl_of(*s).arena));
     const auto handle_rows = std::count_if(handle.begin(), handle.end(), [&](const auto& r) { return r.color == v.border_color; });
     EXPECT_EQ(handle_rows, 10) << "the 5-point handle covers 10 device rows on a 2x screen";
 }
@@ -182,7 +183,7 @@ TEST_F(value_fixture, rotary_layers_tessellate_by_size)
     knob.origin = 0.5;
     knob.value = 0.5;
     const auto vertices = [&] {
-        const auto passes = knob.render_passes(s->impl->arena);
+        const auto passes = knob.render_passes(kiv::detail::impl_of(*s).arena);
         EXPECT_EQ(passes.size(), 1u);
         return std::get<render::pass::triangles>(passes.at(0)).vertices;
     };
@@ -196,7 +197,7 @@ TEST_F(value_fixture, rotary_layers_tessellate_by_size)
     knob.value = 0;
     EXPECT_LT(vertices().size(), with_tick.size()) << "no origin tick when the origin is the minimum";
     knob.visible = false;
-    EXPECT_TRUE(knob.render_passes(s->impl->arena).empty());
+    EXPECT_TRUE(knob.render_passes(kiv::detail::impl_of(*s).arena).empty());
 }
 
 // The whole way from the desktop: a wheel notch as GDK reports it, through the

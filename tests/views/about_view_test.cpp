@@ -3,7 +3,7 @@
 #include "application/application.h"
 #include "ui_toolkit/constraint_layout_node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "platform/browser.h"
@@ -30,7 +30,7 @@ TEST_F(AboutView, FollowsTheWindowWidth)
 {
     int closed = 0;
     auto& s = stage();
-    auto& root = *s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto& root = *s.root(std::make_shared<kiv::node>(s, nullptr));
     auto made = views::make_about_view(s, &root, [&] { ++closed; });
     auto& view = *made;
     root.add_child_node(std::move(made));
@@ -46,8 +46,8 @@ TEST_F(AboutView, FollowsTheWindowWidth)
                            Case { 800, { 60, 60, 680, 740 }, { 60, 60, 250, 17 }, { 60, 157, 680, 20 },
                                   { 60, 307, 325, 120 }, { 680, 60, 60, 30 } } })
     {
-        s.impl->content_resized({ c.width, 800 });
-        s.impl->update();
+        kiv::detail::impl_of(s).content_resized({ c.width, 800 });
+        kiv::detail::impl_of(s).update();
         EXPECT_EQ(view.bounds(), c.view) << c.width;
         EXPECT_EQ(view.children[0]->bounds(), c.logo) << c.width;
         EXPECT_EQ(view.children[1]->bounds(), c.text) << c.width;
@@ -73,7 +73,7 @@ TEST_F(AboutView, FollowsTheWindowWidth)
 TEST_F(AboutView, CreditsWhatTheBuildLinksAndOpensTheShippedLicence)
 {
     auto& s = stage();
-    auto& root = *s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto& root = *s.root(std::make_shared<kiv::node>(s, nullptr));
     auto made = views::make_about_view(s, &root, [] {});
     const auto& shown = dynamic_cast<const kiv::text_node&>(*made->children[1]).text_value;
     EXPECT_EQ(shown.substr(0, 8 + std::string(VYR_TEST_VERSION).size()), std::string("Version ") + VYR_TEST_VERSION);
@@ -103,7 +103,7 @@ TEST_F(AboutView, CreditsWhatTheBuildLinksAndOpensTheShippedLicence)
 TEST_F(AboutView, LicenseWithoutABrowserAlertsWithTheFilesPath)
 {
     auto& s = stage();
-    auto& root = *s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto& root = *s.root(std::make_shared<kiv::node>(s, nullptr));
     std::vector<std::pair<std::string, std::string>> told;
     auto made = views::make_about_view(s, &root, [] {}, [&](const std::string& title, const std::string& text) {
         told.emplace_back(title, text);
@@ -130,7 +130,7 @@ TEST_F(AboutView, LicenseWithoutABrowserAlertsWithTheFilesPath)
 TEST_F(AboutView, EverySpriteAndGlyphTheViewsNameExists)
 {
     auto& s = stage();
-    EXPECT_NO_THROW(s.impl->named_image("brevant-logo-blue"));
+    EXPECT_NO_THROW(s.named_image("brevant-logo-blue"));
     // The icon glyphs of the preferences and about views are in the icon font.
     const auto* icons = s.font_library.find_font("Material Icons Regular");
     ASSERT_NE(icons, nullptr);

@@ -2,6 +2,7 @@
 // the open device, the device, rate and buffer-size changes with their
 // fallbacks and refusals, the user's device names, and its lists' sizes.
 #include "application/settings.h"
+#include "ui_toolkit/stage_access.h"
 #include "audio/patchbay.h"
 #include "audio/transport.h"
 #include "tests/views/preferences_engine.h"
@@ -185,7 +186,7 @@ TEST_F(AudioTab, TheListsShareTheWindowHeight)
     struct Case { double w, h, list_w, list_h; };
     for (const auto& c : { Case { 1015, 600, 400, 100 }, Case { 1215, 900, 600, 250 } })
     {
-        stage().impl->content_resized({ c.w, c.h });
+        kiv::detail::impl_of(stage()).content_resized({ c.w, c.h });
         for (auto* list : { tab.input_terminals, tab.output_terminals })
         {
             EXPECT_EQ(list->stored_bounds.w, c.list_w) << c.w;

@@ -9,7 +9,7 @@
 #include "ui_toolkit/left_tabs_view.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/text_toggle_button.h"
 #include "ui_toolkit/vbox.h"
@@ -31,13 +31,13 @@ struct GeneralTabPixels : testing::Test
     GeneralTabPixels()
     {
         auto& s = stage();
-        auto* root = s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+        auto* root = s.root(std::make_shared<kiv::node>(s, nullptr));
         auto view = views::make_preferences_view(s, root);
         tabs = &dynamic_cast<kiv::left_tabs_view&>(*view->children.at(1));
         root->add_child_node(std::move(view));
         renderer.resize({ W, H }, { W, H });
-        s.impl->content_resized({ W, H });
-        s.impl->clear_color = kiv::color(0xff1d232au);
+        kiv::detail::impl_of(s).content_resized({ W, H });
+        kiv::detail::impl_of(s).clear_color = kiv::color(0xff1d232au);
     }
     ~GeneralTabPixels() override { settings::glow_enabled = was_glowing; }
 
@@ -57,7 +57,7 @@ struct GeneralTabPixels : testing::Test
     }
     void draw()
     {
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).update();
         gl.bind_framebuffer();
         renderer.render_sync();
         pixels = gl.read_pixels();

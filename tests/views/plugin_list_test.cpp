@@ -3,6 +3,7 @@
 // stored folder forms and the defaults, Clear (also while a scan runs), a real
 // Rescan of a folder outside the defaults, and columns a narrow window hides.
 #include "application/settings.h"
+#include "ui_toolkit/stage_access.h"
 #include "audio/plugin_scan_lists.h"
 #include "audio/plugin_scanning.h"
 #include "tests/support/environment.h"
@@ -209,7 +210,7 @@ TEST_F(PluginList, RescanFindsThePluginsOfAnAddedFolder)
 TEST_F(PluginList, ANarrowWindowHidesTheColumnsThatDoNotFit)
 {
     engine().knownPlugins.addType(plugin("Zam", "ZamComp", "VST3", "/usr/lib/vst3/ZamComp.vst3"));
-    stage().impl->content_resized({ 1400, 800 });
+    kiv::detail::impl_of(stage()).content_resized({ 1400, 800 });
     open();
     const auto visible = [this] {
         std::vector<bool> shown;
@@ -220,7 +221,7 @@ TEST_F(PluginList, ANarrowWindowHidesTheColumnsThatDoNotFit)
         return shown;
     };
     EXPECT_EQ(visible(), (std::vector<bool> { true, true, true, true, true, true }));
-    stage().impl->content_resized({ 800, 800 });
+    kiv::detail::impl_of(stage()).content_resized({ 800, 800 });
     EXPECT_EQ(visible(), (std::vector<bool> { true, true, false, false, false, false }));
 }
 

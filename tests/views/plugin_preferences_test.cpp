@@ -23,7 +23,7 @@ struct PluginsTab : testing::Test
         Application::Application::get().pimpl().initialize();
         Application::Application::get().pimpl().plugin_search_path() = juce::FileSearchPath();
         auto& s = *Application::Application::get().stage();
-        root = s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+        root = s.root(std::make_shared<kiv::node>(s, nullptr));
         page = &root->add_child<views::plugin_preferences>();
     }
     ~PluginsTab() override { Application::Application::destroy(); }
@@ -110,7 +110,7 @@ TEST(PluginRow, ShowsTheDescriptionWithTheFormatSuffixAndKeepsItsStripe)
 {
     Application::Application::get().pimpl().initialize();
     auto& s = *Application::Application::get().stage();
-    auto* root = s.impl->root(std::make_shared<kiv::node>(s, nullptr));
+    auto* root = s.root(std::make_shared<kiv::node>(s, nullptr));
     juce::PluginDescription d;
     d.manufacturerName = "Zam";
     d.name = "ZamComp";

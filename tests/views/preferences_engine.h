@@ -10,7 +10,7 @@
 #include "audio/patchbay.h"
 #include "tests/support/device_doubles.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ struct preferences_engine : testing::Test
             alerts.push_back(message);
             return 0;
         };
-        root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
-        stage().impl->content_resized({ 1015, 600 });
+        root = stage().root(std::make_shared<kiv::node>(stage(), nullptr));
+        kiv::detail::impl_of(stage()).content_resized({ 1015, 600 });
     }
     ~preferences_engine() override
     {

@@ -9,7 +9,7 @@
 #include "ui_toolkit/name_value_field.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_toggle_button.h"
 #include "ui_toolkit/vbox.h"
@@ -28,7 +28,7 @@ struct PreferencesView : testing::Test
     {
         Application::Application::get().pimpl().initialize();
         root = static_cast<Application::app_root*>(
-            stage().impl->root(std::make_shared<Application::app_root>(stage(), nullptr)));
+            stage().root(std::make_shared<Application::app_root>(stage(), nullptr)));
         root->menu_screen({});
         main = root->children.front().get();
         open_preferences();
@@ -70,8 +70,8 @@ TEST_F(PreferencesView, IsCentredWithTheBackButtonTopRightAndTheTabsBelow)
     for (const auto& c : { Case { 2100, { 90, 30, 1920, 740 }, { 1950, 30, 60, 30 }, { 90, 70, 1920, 700 } },
                            Case { 1200, { 30, 30, 1140, 740 }, { 1110, 30, 60, 30 }, { 30, 70, 1140, 700 } } })
     {
-        stage().impl->content_resized({ c.width, 800 });
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).content_resized({ c.width, 800 });
+        kiv::detail::impl_of(stage()).update();
         EXPECT_EQ(view->bounds(), c.view) << c.width;
         EXPECT_EQ(view->children.at(0)->bounds(), c.back) << c.width;
         EXPECT_EQ(view->children.at(1)->bounds(), c.tabs) << c.width;

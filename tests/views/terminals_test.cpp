@@ -1,6 +1,7 @@
 // The hardware terminal lists of the Audio and MIDI tabs: their rows, the
 // pending edits they collect, and what Apply and Restore reach in the patch bay.
 #include "audio/terminal.h"
+#include "ui_toolkit/stage_access.h"
 #include "tests/views/preferences_engine.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/text_toggle_button.h"
@@ -177,7 +178,7 @@ TEST_F(Terminals, TheMidiListsShareTheWindowHeight)
     struct Case { double w, h, list_w, list_h; };
     for (const auto& c : { Case { 1015, 450, 400, 100 }, Case { 1215, 1050, 600, 400 } })
     {
-        stage().impl->content_resized({ c.w, c.h });
+        kiv::detail::impl_of(stage()).content_resized({ c.w, c.h });
         for (auto* list : { tab.input_terminals, tab.output_terminals })
         {
             EXPECT_EQ(list->stored_bounds.w, c.list_w) << c.h;

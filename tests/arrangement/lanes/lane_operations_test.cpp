@@ -1,6 +1,7 @@
 // Moving, duplicating and deleting lanes on a song view: the three lists in
 // one order, the caret and the solos on their tracks, the delete question.
 #include "application/song_package.h"
+#include "ui_toolkit/stage_access.h"
 #include "arrangement/lanes/track_leader.h"
 #include "audio/channel.h"
 #include "model/automation_region.h"
@@ -70,20 +71,20 @@ TEST_F(LaneOperations, MovesOnABCDKeepTheCaretAndTheSolosOnTheirTracks)
         lane(3).toggle_solo(); // D
         ASSERT_EQ(soloed(), "BD");
         surface().caret(2, 4.0); // on C
-        const auto undo_steps = stage().impl->undo.undo_stack.size();
+        const auto undo_steps = kiv::detail::impl_of(stage()).undo.undo_stack.size();
         // A header drag moves its lane live: the header must keep receiving that drag.
         auto& moved = named(std::string(1, c.track));
         kiv::node* dragged = &surface().lane_of(moved.id())->leader();
-        stage().impl->drag_receiver = dragged;
+        kiv::detail::impl_of(stage()).drag_receiver = dragged;
 
         surface().move_track_node(moved, c.index);
-        EXPECT_EQ(stage().impl->drag_receiver, dragged) << c.track << " to " << c.index;
-        stage().impl->drag_receiver = nullptr;
+        EXPECT_EQ(kiv::detail::impl_of(stage()).drag_receiver, dragged) << c.track << " to " << c.index;
+        kiv::detail::impl_of(stage()).drag_receiver = nullptr;
         EXPECT_EQ(lane_names(), c.order) << c.track << " to " << c.index;
         EXPECT_EQ(lane(surface().caret_lane()).track.name(), "C") << c.track << " to " << c.index;
         EXPECT_EQ(surface().caret_beat(), 4.0);
         expect_lists_agree();
-        EXPECT_EQ(stage().impl->undo.undo_stack.size(), undo_steps) << "no undo step";
+        EXPECT_EQ(kiv::detail::impl_of(stage()).undo.undo_stack.size(), undo_steps) << "no undo step";
         EXPECT_EQ(autosaved_order(), c.order) << "the autosave is the only record of the move";
 
         // The next solo toggle replays the list: the same tracks stay soloed, and A joins them.
@@ -122,7 +123,7 @@ TEST_F(LaneOperations, DeleteAsksAndRecordsNoUndoStep)
     show_abcd();
     lane(2).toggle_solo(); // C
     lane(3).toggle_solo(); // D
-    const auto steps = stage().impl->undo.undo_stack.size();
+    const auto steps = kiv::detail::impl_of(stage()).undo.undo_stack.size();
     answer = 1; // "Cancel"
     choose(1, "Delete Track");
     ASSERT_EQ(questions.size(), 1u);
@@ -136,7 +137,7 @@ TEST_F(LaneOperations, DeleteAsksAndRecordsNoUndoStep)
     choose(1, "Delete Track");
     EXPECT_EQ(lane_names(), "ACD");
     expect_lists_agree();
-    EXPECT_EQ(stage().impl->undo.undo_stack.size(), steps);
+    EXPECT_EQ(kiv::detail::impl_of(stage()).undo.undo_stack.size(), steps);
     EXPECT_EQ(surface().caret_lane(), 2);
     EXPECT_EQ(soloed(), "CD");
     lane(0).toggle_solo();

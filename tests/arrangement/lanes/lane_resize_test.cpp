@@ -6,7 +6,7 @@
 #include "tests/support/surface_harness.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(LaneResize, ANeighbourCutOnTheWayComesBackAndTheDragIsOneUndoStep)
     h.place(0, 0, 4, Region::RecordLoop, "A");
     h.place(0, 4, 8, Region::RecordLoop, "B");
     h.frame();
-    const auto undo_depth = h.stage().impl->undo.undo_stack.size();
+    const auto undo_depth = kiv::detail::impl_of(h.stage()).undo.undo_stack.size();
     ASSERT_TRUE(drag_lane(h, kiv::event_phase::began, { h.at(4, 0.5).x - 2, h.at(4, 0.5).y }));
     drag_lane(h, kiv::event_phase::changed, h.at(6, 0.5));
     expect_shown(h, { { "A", 0, 6 }, { "B", 6, 8 } });
@@ -79,7 +79,7 @@ TEST(LaneResize, ANeighbourCutOnTheWayComesBackAndTheDragIsOneUndoStep)
     expect_shown(h, { { "A", 0, 5 }, { "B", 5, 8 } });
     drag_lane(h, kiv::event_phase::ended, h.at(5, 0.5));
 
-    const auto& stack = h.stage().impl->undo.undo_stack;
+    const auto& stack = kiv::detail::impl_of(h.stage()).undo.undo_stack;
     ASSERT_GT(stack.size(), undo_depth);
     EXPECT_EQ(h.lane(0).resize_state, nullptr);
     h.undo();
@@ -118,7 +118,7 @@ TEST(LaneResize, APointerBeyondTheSongEndDrawsTheEndAndTheEdgeAlongEachFrame)
     h.frame();
     ASSERT_TRUE(drag_lane(h, kiv::event_phase::began, { h.at(end, 0.5).x - 2, h.at(end, 0.5).y }));
     // Right of the lane area, where the beats lie past the song end.
-    h.stage().impl->last_pointer_position = { 1270, h.at(end, 0.5).y };
+    kiv::detail::impl_of(h.stage()).last_pointer_position = { 1270, h.at(end, 0.5).y };
     h.frame();
     const double grown = song.endBeats.load();
     EXPECT_GT(grown, end);
@@ -127,7 +127,7 @@ TEST(LaneResize, APointerBeyondTheSongEndDrawsTheEndAndTheEdgeAlongEachFrame)
     EXPECT_NEAR(std::get<2>(shown[0]), grown, 1e-6) << "the edge follows up to the new end";
     h.frame();
     EXPECT_GT(song.endBeats.load(), grown) << "and on, while the pointer stays";
-    drag_lane(h, kiv::event_phase::ended, h.stage().impl->last_pointer_position);
+    drag_lane(h, kiv::event_phase::ended, kiv::detail::impl_of(h.stage()).last_pointer_position);
 }
 
 TEST(LaneHeightFit, TenLanesInTwoHundredPointsZoomToTheLeastHeightAndShowTheLastLanes)

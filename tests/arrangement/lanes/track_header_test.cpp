@@ -2,6 +2,7 @@
 // by track type, the glow on hover, name editing, the tint, and the
 // toggles' undo steps.
 #include "arrangement/lanes/track_leader.h"
+#include "ui_toolkit/stage_access.h"
 #include "arrangement/lanes/track_leader_look.h"
 #include "arrangement/lanes/track_power.h"
 #include "audio/channel.h"
@@ -29,7 +30,7 @@ struct TrackHeader : vyr::test::song_view_fixture
     std::vector<std::string> steps() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : stage().impl->undo.undo_stack)
+        for (const auto& entry : kiv::detail::impl_of(stage()).undo.undo_stack)
             if (entry.id > 0)
                 names.push_back(entry.name);
         return names;
@@ -39,7 +40,7 @@ struct TrackHeader : vyr::test::song_view_fixture
 
 TEST_F(TrackHeader, ChildrenSitWhereTheLayoutPutsThem)
 {
-    stage().impl->update();
+    kiv::detail::impl_of(stage()).update();
     auto& h = header(0);
     const auto shown = lane(0).local_to_global(h.stored_bounds);
     EXPECT_NEAR(shown.x, 0, 1e-9);
@@ -62,7 +63,7 @@ TEST_F(TrackHeader, ChildrenSitWhereTheLayoutPutsThem)
 
 TEST_F(TrackHeader, CommandAndControlHeadersHaveNoToggles)
 {
-    stage().impl->update();
+    kiv::detail::impl_of(stage()).update();
     for (int i : { 2, 3 })
     {
         auto& h = header(i);
@@ -119,7 +120,7 @@ TEST_F(TrackHeader, HoverMakesThePoweredHeaderGlowAndLeavingDimsItInThreeFrames)
 {
     surface().hover_lane(1);
     for (int i = 0; i < 3; ++i)
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).update();
     EXPECT_GT(header(1).glow_level, 0.0f);
     EXPECT_EQ(header(0).glow_level, 0.0f);
     header(1).glow_level = 20.0f;
@@ -127,7 +128,7 @@ TEST_F(TrackHeader, HoverMakesThePoweredHeaderGlowAndLeavingDimsItInThreeFrames)
     const float falling[] = { 0.8f, 0.032f, 0.0f };
     for (float expected : falling)
     {
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).update();
         EXPECT_FLOAT_EQ(header(1).glow_level, expected);
     }
     EXPECT_TRUE(header(0).glow);
@@ -138,7 +139,7 @@ TEST_F(TrackHeader, AnUnpoweredHeaderEasesTowardsTheDimmedColour)
     auto& h = header(0);
     ASSERT_TRUE(event_surface::set_track_power(lane(0).track, false));
     for (int i = 0; i < 400; ++i)
-        stage().impl->update();
+        kiv::detail::impl_of(stage()).update();
     const kiv::color own(lane(0).track.color.load());
     EXPECT_NEAR(h.shown_saturation, 0.8 * own.saturation(), 1e-3);
     EXPECT_NEAR(h.shown_value, 0.6 * own.value(), 1e-3);
@@ -159,7 +160,7 @@ TEST_F(TrackHeader, AnEmptyNameIsRefusedAndARenameIsOneUndoStep)
     EXPECT_TRUE(lane(0).track.manualName);
     ASSERT_EQ(steps().size(), before + 1);
     EXPECT_EQ(steps().back(), "change track name");
-    stage().impl->undo.undo();
+    kiv::detail::impl_of(stage()).undo.undo();
     EXPECT_EQ(lane(0).track.name(), "Bass");
     EXPECT_FALSE(lane(0).track.manualName);
     EXPECT_EQ(label.text_value, "Bass");
@@ -192,9 +193,9 @@ TEST_F(TrackHeader, TogglesRecordTheirStepsAndUndoThem)
     EXPECT_EQ(steps().back(), "Solo Track \"Bass\"");
     lane(0).toggle_solo();
     EXPECT_EQ(steps().back(), "Unsolo Track \"Bass\"");
-    stage().impl->undo.undo();
+    kiv::detail::impl_of(stage()).undo.undo();
     EXPECT_TRUE(lane(0).track.solo.load());
-    stage().impl->undo.undo();
+    kiv::detail::impl_of(stage()).undo.undo();
     EXPECT_FALSE(lane(0).track.solo.load());
 
     auto* strip = lane(1).track.strip();
@@ -202,7 +203,7 @@ TEST_F(TrackHeader, TogglesRecordTheirStepsAndUndoThem)
     lane(1).toggle_power();
     EXPECT_EQ(steps().back(), "Power off Track: \"Keys\"");
     EXPECT_TRUE(strip->off.load());
-    stage().impl->undo.undo();
+    kiv::detail::impl_of(stage()).undo.undo();
     EXPECT_FALSE(strip->off.load());
 
     // While another track is soloed the power is locked: a step that changes nothing.

@@ -13,7 +13,7 @@
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/node.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -89,7 +89,7 @@ protected:
             GTEST_SKIP() << "no X display";
         stage = std::make_unique<kiv::stage>();
         root = std::make_shared<shortcut_root>(*stage, nullptr);
-        stage->impl->root(root);
+        stage->root(root);
         plugin_editor_window::key_target(stage.get());
         track = &song.song->create_track(Audio::Track::audio);
         synth = &song.song->create_track(Audio::Track::instrument);
@@ -213,9 +213,9 @@ TEST_F(PluginEditorWindows, KeysTypedIntoAPluginWindowReachTheShortcuts)
 
     ASSERT_TRUE(run("xdotool keydown shift"));
     EXPECT_TRUE(run_main_loop_until(
-        [&] { return (stage->impl->last_modifier_flags & kiv::modifier::shift) != 0; }, std::chrono::seconds(5)));
+        [&] { return (kiv::detail::impl_of(*stage).last_modifier_flags & kiv::modifier::shift) != 0; }, std::chrono::seconds(5)));
     ASSERT_TRUE(run("xdotool keyup shift"));
-    EXPECT_TRUE(run_main_loop_until([&] { return stage->impl->last_modifier_flags == 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(run_main_loop_until([&] { return kiv::detail::impl_of(*stage).last_modifier_flags == 0; }, std::chrono::seconds(5)));
 }
 
 TEST_F(PluginEditorWindows, AnLv2EditorKeepsThePluginsViewInsideItsWindow)

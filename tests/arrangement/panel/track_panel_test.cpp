@@ -22,7 +22,7 @@
 #include "ui_toolkit/scroll_area.h"
 #include "ui_toolkit/settings.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_button.h"
 #include "ui_toolkit/text_node.h"
 #include "ui_toolkit/text_toggle_button.h"
@@ -41,8 +41,8 @@ struct TrackPanel : testing::Test
     TrackPanel()
     {
         app().pimpl().initialize();
-        root = stage().impl->root(std::make_shared<kiv::node>(stage(), nullptr));
-        stage().impl->content_resized({ 1280, window_height });
+        root = stage().root(std::make_shared<kiv::node>(stage(), nullptr));
+        kiv::detail::impl_of(stage()).content_resized({ 1280, window_height });
         saved_limit = ::settings::fps_limited.load();
     }
     ~TrackPanel() override
@@ -77,12 +77,12 @@ struct TrackPanel : testing::Test
     }
     std::string flashed_text() const
     {
-        return stage().impl->flash_text != nullptr ? stage().impl->flash_text->text_value : std::string();
+        return kiv::detail::impl_of(stage()).flash_text != nullptr ? kiv::detail::impl_of(stage()).flash_text->text_value : std::string();
     }
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            stage().impl->update();
+            kiv::detail::impl_of(stage()).update();
     }
 
     vyr::test::offline_engine_root engine;
@@ -171,7 +171,7 @@ TEST_F(TrackPanel, EmptySectionsAndListsHaveTheirLeastHeights)
 TEST_F(TrackPanel, TheSectionsScrollNoFurtherThanTheLastOne)
 {
     constexpr double short_window = 500;
-    stage().impl->content_resized({ 1280, short_window });
+    kiv::detail::impl_of(stage()).content_resized({ 1280, short_window });
     show();
     view->set_bounds({ 0, 0, 1280, short_window });
     for (const auto type : { Track::instrument, Track::audio })
@@ -197,11 +197,11 @@ TEST_F(TrackPanel, TheNoteValuePopupLeavesTheWindowUndimmed)
     ASSERT_NE(section, nullptr);
     auto& quantize = static_cast<kiv::text_button&>(*section->inner->children.front()->children.front());
     quantize.on_click();
-    const auto popup = stage().impl->current_popup.lock();
+    const auto popup = kiv::detail::impl_of(stage()).current_popup.lock();
     ASSERT_NE(popup, nullptr);
     ASSERT_FALSE(popup->children.empty()) << "the grid is on it";
     popup->close();
-    const auto plain = stage().impl->make_popup();
+    const auto plain = stage().make_popup();
     EXPECT_EQ(popup->fill_color, plain->fill_color);
     plain->close();
 }
@@ -410,11 +410,11 @@ TEST_F(TrackPanel, RenamesAreUndoableWithTheirByUserFlags)
     vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
     EXPECT_EQ(t.name(), "After");
     EXPECT_TRUE(t.manualName);
-    stage().impl->undo_command();
+    kiv::detail::impl_of(stage()).undo_command();
     vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
     EXPECT_EQ(t.name(), "Before");
     EXPECT_FALSE(t.manualName);
-    stage().impl->redo_command();
+    kiv::detail::impl_of(stage()).redo_command();
     vyr::test::run_main_loop_for(std::chrono::milliseconds(50));
     EXPECT_EQ(t.name(), "After");
     EXPECT_TRUE(t.manualName);
@@ -450,7 +450,7 @@ TEST_F(TrackPanel, RenameStepsOutliveTheirLane)
     v.drop_all_track_panels();
     auto& surface = v.surface();
     surface.remove_child(&lane);
-    stage().impl->undo_command();
+    kiv::detail::impl_of(stage()).undo_command();
     EXPECT_NO_THROW(vyr::test::run_main_loop_for(std::chrono::milliseconds(50)));
 }
 
@@ -476,7 +476,7 @@ struct OpenPanel : TrackPanel
             e.type = type;
             e.position = at;
             e.click_count = 1;
-            stage().impl->route(e);
+            stage().route(e);
         }
     }
 };
@@ -532,7 +532,7 @@ TEST_F(OpenPanel, CutAndPasteFromTheListsMenu)
     auto& fresh = *v.panel_of(audio);
     auto& first = *fresh.body().fx_list()->children.front();
     const auto r = first.local_to_global(first.bounds());
-    stage().impl->last_pointer_position = { r.x + 5, r.y + 5 };
+    kiv::detail::impl_of(stage()).last_pointer_position = { r.x + 5, r.y + 5 };
     const auto items = fresh.body().fx_list()->menu();
     ASSERT_EQ(items.front().text, "Cut");
     items.front().handler.invoke({});
@@ -542,7 +542,7 @@ TEST_F(OpenPanel, CutAndPasteFromTheListsMenu)
     auto& again = *v.panel_of(audio);
     auto& remaining = *again.body().fx_list()->children.front();
     const auto q = remaining.local_to_global(remaining.bounds());
-    stage().impl->last_pointer_position = { q.x + 5, q.y + q.h - 2 };
+    kiv::detail::impl_of(stage()).last_pointer_position = { q.x + 5, q.y + q.h - 2 };
     again.body().fx_list()->menu()[1].handler.invoke({});
     ASSERT_EQ(audio.channel()->inserts.size(), 2u);
     EXPECT_EQ(flashed_text().rfind("Pasted ", 0), 0u) << flashed_text();
@@ -567,18 +567,18 @@ TEST_F(OpenPanel, CopyAndCutLeaveAnInsertWhosePluginDidNotLoad)
                                                               "5.ABCDEFH", engine.context));
     ASSERT_TRUE(channel.inserts[0].isSubstitute());
     v.panel_of(audio)->refresh();
-    stage().impl->clipboard_contents("text", "kept");
-    const auto clipboard = [&] { return stage().impl->clipboard_contents(kiv::clipboard_type::general); };
+    kiv::detail::impl_of(stage()).clipboard_contents("text", "kept");
+    const auto clipboard = [&] { return kiv::detail::impl_of(stage()).clipboard_contents(kiv::clipboard_type::general); };
     const auto before = clipboard();
 
     auto& row = static_cast<fx_list_item&>(*v.panel_of(audio)->body().fx_list()->children.front());
     const auto r = row.local_to_global(row.bounds());
-    stage().impl->last_pointer_position = { r.x + 5, r.y + 5 };
+    kiv::detail::impl_of(stage()).last_pointer_position = { r.x + 5, r.y + 5 };
     row.menu().front().handler.invoke({}); // Copy
     EXPECT_EQ(flashed_text(), nothing_to_copy_message);
     EXPECT_EQ(clipboard(), before);
 
-    stage().impl->flash_message("-", kiv::colors::white);
+    stage().flash_message("-", kiv::colors::white);
     const auto items = v.panel_of(audio)->body().fx_list()->menu();
     ASSERT_EQ(items.front().text, "Cut");
     items.front().handler.invoke({});

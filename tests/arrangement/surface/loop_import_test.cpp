@@ -2,6 +2,7 @@
 // tracks, names, loops fitted to whole bars, MIDI tracks with "Test Note",
 // the overlay's item count, and the failures named in one alert.
 #include "application/document.h"
+#include "ui_toolkit/stage_access.h"
 #include "arrangement/modal_progress_overlay.h"
 #include "audio/channel.h"
 #include "audio/insert.h"
@@ -35,7 +36,7 @@ struct LoopImport : vyr::test::song_view_fixture
         const std::weak_ptr<kiv::node> overlay = bar->fade_root->weak_from_this();
         ASSERT_TRUE(vyr::test::run_main_loop_until(
             [&] {
-                stage().impl->update();
+                kiv::detail::impl_of(stage()).update();
                 return overlay.expired();
             },
             std::chrono::seconds(60)))
@@ -84,7 +85,7 @@ TEST_F(LoopImport, AudioFilesEachOnATrackOfTheirOwnFittedToWholeBars)
     expect_lists_agree();
     // One "change track name" per track.
     int renames = 0;
-    for (const auto& entry : stage().impl->undo.undo_stack)
+    for (const auto& entry : kiv::detail::impl_of(stage()).undo.undo_stack)
         renames += entry.id > 0 && entry.name == "change track name";
     EXPECT_EQ(renames, 2);
 }
@@ -181,7 +182,7 @@ TEST_F(LoopImport, TheBarRisesWhileALongFileDecodes)
             [&] {
                 if (!overlay.expired())
                     seen.push_back(bar->group.progress());
-                stage().impl->update();
+                kiv::detail::impl_of(stage()).update();
                 return overlay.expired();
             },
             std::chrono::seconds(120)));

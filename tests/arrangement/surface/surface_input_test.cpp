@@ -8,7 +8,7 @@
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/menu_item.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using vyr::test::surface_harness;
 
 std::string last_step(surface_harness& h)
 {
-    const auto& stack = h.stage().impl->undo.undo_stack;
+    const auto& stack = kiv::detail::impl_of(h.stage()).undo.undo_stack;
     return stack.empty() ? std::string() : stack.back().name;
 }
 
@@ -70,10 +70,10 @@ TEST(SurfaceInput, APenDragDrawsARegionOfThePensKind)
     s.edit_mode(surface_node::red_pen);
     draw(h, h.at(10, 0.5), h.at(12, 0.5), kiv::modifier::command);
     EXPECT_EQ(s.edit_mode(), surface_node::red_pen) << "a modifier at release keeps the pen";
-    const auto undo_depth = h.stage().impl->undo.undo_stack.size();
+    const auto undo_depth = kiv::detail::impl_of(h.stage()).undo.undo_stack.size();
     s.on_mouse_drag(surface_harness::drag(kiv::event_phase::began, h.at(20, 0.5)));
     s.on_mouse_drag(surface_harness::drag(kiv::event_phase::ended, h.at(20, 0.5)));
-    EXPECT_EQ(h.stage().impl->undo.undo_stack.size(), undo_depth) << "a drag the frame never showed makes nothing";
+    EXPECT_EQ(kiv::detail::impl_of(h.stage()).undo.undo_stack.size(), undo_depth) << "a drag the frame never showed makes nothing";
 }
 
 TEST(SurfaceInput, APenDrawingEndsAtTheReleaseWhateverThePointersPace)
@@ -257,9 +257,9 @@ TEST(SurfaceInput, KeyboardDrawingTakesThePenOfItsGesture)
     EXPECT_EQ(h.lane(0).region_list()[1]->regionType(), Region::RecordLoop);
     s.pin_edit_mode(surface_node::select);
 
-    const auto depth = h.stage().impl->undo.undo_stack.size();
+    const auto depth = kiv::detail::impl_of(h.stage()).undo.undo_stack.size();
     run(surface_node::red_pen, 0, 0);
-    EXPECT_EQ(h.stage().impl->undo.undo_stack.size(), depth) << "a modifier pressed and released makes nothing";
+    EXPECT_EQ(kiv::detail::impl_of(h.stage()).undo.undo_stack.size(), depth) << "a modifier pressed and released makes nothing";
 }
 
 } // namespace

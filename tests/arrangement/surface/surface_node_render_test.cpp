@@ -7,7 +7,7 @@
 #include "arrangement/surface/region_node.h"
 #include "tests/support/surface_harness.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ protected:
     }
 
     /// Everything the stage draws in a frame, every layer.
-    std::multiset<std::string> stage_ops() { return drawn_ops(h_.stage().impl->render_passes()); }
+    std::multiset<std::string> stage_ops() { return drawn_ops(kiv::detail::impl_of(h_.stage()).render_passes()); }
 
     surface_harness h_ { { Track::audio, Track::audio, Track::audio, Track::audio }, W, H };
     double begin_ = 0, end_ = 0;

@@ -4,6 +4,7 @@
 // regions, a selected loop's glow and a hovered header, as the song opens,
 // scrolled and zoomed in.
 #include "arrangement/surface/region_node.h"
+#include "ui_toolkit/stage_access.h"
 #include "model/audio_clip.h"
 #include "model/loop.h"
 #include "model/stereo_buffer.h"
@@ -100,7 +101,7 @@ protected:
     {
         // The caret blinks from its surface's creation on: steady for the first half second.
         h_.surface().restart_caret_blink();
-        auto& impl = *h_.stage().impl;
+        auto& impl = kiv::detail::impl_of(h_.stage());
         gl_.bind_framebuffer();
         impl.update();
         const auto passes = impl.render_passes();

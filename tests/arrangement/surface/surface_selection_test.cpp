@@ -9,7 +9,7 @@
 #include "tests/support/surface_harness.h"
 #include "ui_toolkit/event.h"
 #include "ui_toolkit/stage.h"
-#include "ui_toolkit/stage_impl.h"
+#include "ui_toolkit/stage_access.h"
 #include "ui_toolkit/text_node.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +117,7 @@ TEST(SurfaceSelection, DeletingARecordLoopUnassignsThePlayLoopsThatPlayedIt)
 void click_at(surface_harness& h, kiv::tpoint<double> at)
 {
     for (const auto type : { kiv::event_type::mouse_down, kiv::event_type::mouse_up })
-        h.stage().impl->route(surface_harness::pointer(type, at));
+        h.stage().route(surface_harness::pointer(type, at));
 }
 
 TEST(SurfaceSelection, AClickOnAPlayLoopsLabelSelectsItWhenThereIsNoRecordLoopToChoose)
@@ -184,7 +184,7 @@ TEST(SurfaceSelection, AMoveDragIsOneUndoStepAndADragWithoutUpdatesLosesNothing)
     auto& area = *h.surface().selection();
     area.mode = event_surface::SelectionArea::item_mode;
     area.select(node_at(h, 0, 3), event_surface::SelectionArea::select_, event_surface::SelectionArea::add);
-    const auto undo_depth = h.stage().impl->undo.undo_stack.size();
+    const auto undo_depth = kiv::detail::impl_of(h.stage()).undo.undo_stack.size();
     area.drag_selection_area_begin(surface_harness::drag(kiv::event_phase::began, h.at(3, 0.5)));
     area.drag_selection_area_update(surface_harness::drag(kiv::event_phase::changed, h.at(4, 1.5)));
     area.drag_selection_area_update(surface_harness::drag(kiv::event_phase::changed, h.at(5, 1.5)));
@@ -196,7 +196,7 @@ TEST(SurfaceSelection, AMoveDragIsOneUndoStepAndADragWithoutUpdatesLosesNothing)
     h.undo();
     EXPECT_EQ(h.shown(0), (Shown { { "Moved", 2, 4 } }));
     EXPECT_TRUE(h.shown(1).empty());
-    EXPECT_EQ(h.stage().impl->undo.undo_stack.size(), undo_depth) << "the whole drag is one step";
+    EXPECT_EQ(kiv::detail::impl_of(h.stage()).undo.undo_stack.size(), undo_depth) << "the whole drag is one step";
 
     area.mode = event_surface::SelectionArea::item_mode;
     area.select(node_at(h, 0, 3), event_surface::SelectionArea::select_, event_surface::SelectionArea::add);
