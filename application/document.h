@@ -142,8 +142,11 @@ public:
     }
 
     /// The clips that saving writes: the current and panic takes of every
-    /// loop of the song, each once, ordered by address. Takes the track-list
-    /// lock, each region list's lock and each loop's take lock in that order.
+    /// loop of the song, each once, in the order the lanes reach them (track
+    /// by track, each region list in its order, a loop's current take before
+    /// its panic take), so that a song saves the same way every time. Takes
+    /// the track-list lock, each region list's lock and each loop's take lock
+    /// in that order.
     std::vector<std::shared_ptr<Score::Clip>> write_referenced_clips() const;
 
     /// A new track of `type` at the end of the list, its name made unique. Main thread.
