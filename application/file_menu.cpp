@@ -7,7 +7,6 @@
 #include "application/document.h"
 #include "application/guarded_task.h"
 #include "application/song_package.h"
-#include "arrangement/arrangement_view.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
 

@@ -4,7 +4,6 @@
 
 #include "application/arrangement_access.h"
 #include "application/document.h"
-#include "arrangement/arrangement_view.h"
 #include "ui_toolkit/alert.h"
 #include "ui_toolkit/stage.h"
 
