@@ -151,8 +151,10 @@ class Drops(unittest.TestCase):
         darkened = [shot for shot in recorder.shots if header_brightness(shot) < 0.7 * resting]
         self.assertTrue(darkened, f"no screenshot of {len(recorder.shots)} shows the overlay "
                                   f"(kept in {self.desktop.screen_evidence()})")
-        # The overlay's box, with its label in the overlay's blue over the darkened screen.
-        self.assertTrue(shows_the_overlay(darkened[len(darkened) // 2]), f"no label in {darkened[len(darkened) // 2]}")
+        # The overlay's box, with its label in the overlay's blue over the darkened
+        # screen, in the darkest shot: the overlay at full strength, not fading in or out.
+        darkest = min(darkened, key=header_brightness)
+        self.assertTrue(shows_the_overlay(darkest), f"no label in {darkest}")
 
         package = save_through_dialog(app, os.path.join(self.desktop.home, "Dropped.vyr"))
         song = ElementTree.parse(project_file(package)).getroot()
