@@ -51,6 +51,49 @@ def _stop(process, grace=8.0):
         process.wait()
 
 
+class JackServer:
+    """A JACK server with its dummy backend at 48 kHz and 256 frames, named
+    `name`, its output in `log_path`: `env` is the environment its clients
+    find it by."""
+
+    def __init__(self, name, log_path, env):
+        self.name = name
+        self.log_path = log_path
+        self._env = env
+        self.log = open(log_path, "w")
+        # JACK keeps the registry places of killed servers; free them, or a
+        # machine that saw eight killed test servers starts none.
+        if os.environ.get("VYR_JACK_RECLAIM"):
+            subprocess.run([os.environ["VYR_JACK_RECLAIM"]], check=True)
+        self.process = subprocess.Popen(
+            ["jackd", "--realtime", "--timeout", "10000", "--name", name,
+             "-d", "dummy", "-r", "48000", "-p", "256"],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        try:
+            # The server takes clients a moment before its playback ports exist.
+            wait_until("the JACK server's ports", lambda: "system:playback_1" in self.ports(), timeout=15)
+        except BaseException:
+            self.close()
+            raise
+
+    def env(self):
+        return dict(self._env)
+
+    def ports(self):
+        result = subprocess.run(["jack_lsp"], env=self._env, capture_output=True, text=True)
+        return result.stdout.split("\n") if result.returncode == 0 else []
+
+    def late_clients(self):
+        """The server's own account of each xrun so far: (client, state) of
+        the client that had not finished its cycle, in order."""
+        with open(self.log_path, errors="replace") as log:
+            return re.findall(r"client = (.+?) was not finished, state = (\w+)", log.read())
+
+    def close(self):
+        _stop(self.process)
+        self.log.close()
+
+
 class Desktop:
     """Xvfb at 1280 x 800 x 24 with GLX, and openbox, plus a JACK dummy server."""
 
@@ -61,7 +104,7 @@ class Desktop:
         self.tmp = os.path.join(self.root, "tmp")
         for folder in (self.home, self.config, self.tmp):
             os.makedirs(folder, mode=0o700)
-        self.xvfb = self.openbox = self.jackd = None
+        self.xvfb = self.openbox = self.jack = None
         self.jack_name = f"vyr-e2e-{os.getpid()}-{id(self) & 0xffff:x}"
         try:
             self._start_x(width, height)
@@ -89,17 +132,7 @@ class Desktop:
             capture_output=True, text=True).stdout.find("window id") >= 0, timeout=15)
 
     def _start_jack(self):
-        self.jack_log = open(os.path.join(self.root, "jackd.log"), "w")
-        # JACK keeps the registry places of killed servers; free them, or a
-        # machine that saw eight killed test servers starts none.
-        if os.environ.get("VYR_JACK_RECLAIM"):
-            subprocess.run([os.environ["VYR_JACK_RECLAIM"]], check=True)
-        self.jackd = subprocess.Popen(
-            ["jackd", "--realtime", "--timeout", "10000", "--name", self.jack_name,
-             "-d", "dummy", "-r", "48000", "-p", "256"],
-            env=self.env(), stdout=self.jack_log, stderr=subprocess.STDOUT)
-        # The server takes clients a moment before its playback ports exist.
-        wait_until("the JACK server's ports", lambda: "system:playback_1" in self.jack_ports(), timeout=15)
+        self.jack = JackServer(self.jack_name, os.path.join(self.root, "jackd.log"), self.env())
 
     def env(self, **extra):
         env = {
@@ -127,8 +160,7 @@ class Desktop:
         return subprocess.run(list(command), env=self.env(), capture_output=True, text=True, check=check, **kwargs)
 
     def jack_ports(self):
-        result = subprocess.run(["jack_lsp"], env=self.env(), capture_output=True, text=True)
-        return result.stdout.split("\n") if result.returncode == 0 else []
+        return self.jack.ports()
 
     def settings_file(self):
         return os.path.join(self.config, "Brevant", "Preferences", "Brevant.settings")
@@ -160,11 +192,10 @@ class Desktop:
         wait_until("the first plug-in scan to end", lambda: self.setting("failedPlugins") is not None, timeout)
 
     def close(self):
-        _stop(getattr(self, "jackd", None))
+        if getattr(self, "jack", None):
+            self.jack.close()
         _stop(getattr(self, "openbox", None))
         _stop(getattr(self, "xvfb", None))
-        if getattr(self, "jack_log", None):
-            self.jack_log.close()
         if os.environ.get("VYR_E2E_KEEP"):
             print(f"kept {self.root}")
         else:

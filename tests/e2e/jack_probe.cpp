@@ -4,16 +4,20 @@
 // server's xruns and samples its DSP load while it runs.
 //
 //   vyr_jack_probe [--sine HZ --to PORT]... [--record FILE --from PORT]...
-//                  [--seconds S]
+//                  [--peaks SECONDS --from PORT]... [--seconds S]
 //
 // Runs for S seconds (default: until SIGTERM or SIGINT), then writes the
 // recording and prints "xrun_at FRAME" for each xrun, "xruns N",
 // "dsp_load_mean X" and "dsp_load_max Y". The recording follows the server's
-// clock: a cycle lost to an xrun stays silent in it.
+// clock: a cycle lost to an xrun stays silent in it. With --peaks it keeps
+// no recording but the loudest sample of its inputs in each stretch of
+// SECONDS, printed as "peak INDEX VALUE": a listener that can stay for hours
+// without joining and leaving the server's graph, which costs xruns.
 // The server is the one JACK_DEFAULT_SERVER names.
 #include <jack/jack.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -51,6 +55,10 @@ std::vector<Recording> inputs;
 // process callback never allocates.
 std::vector<float> recorded;
 std::atomic<std::size_t> recordedFrames { 0 };
+// With --peaks: the loudest sample of each stretch of peakFrames frames.
+jack_nframes_t peakFrames = 0;
+std::vector<float> peaks;
+std::atomic<std::size_t> peakCount { 0 };
 double sampleRate = 48000.0;
 jack_client_t* client = nullptr;
 // The server's frame time of the first recorded block; -1 before it.
@@ -72,7 +80,23 @@ int process(jack_nframes_t frames, void*)
             sine.phase = std::fmod(sine.phase + step, 2.0 * M_PI);
         }
     }
-    if (!inputs.empty())
+    if (peakFrames > 0)
+    {
+        const auto since = static_cast<std::size_t>(now - static_cast<jack_nframes_t>(firstFrameTime.load()));
+        for (const auto& input : inputs)
+        {
+            const auto* in = static_cast<const float*>(jack_port_get_buffer(input.port, frames));
+            for (jack_nframes_t i = 0; i < frames && (since + i) / peakFrames < peaks.size(); ++i)
+            {
+                float& loudest = peaks[(since + i) / peakFrames];
+                loudest = std::max(loudest, std::fabs(in[i]));
+            }
+        }
+        const std::size_t reached = std::min(peaks.size(), (since + frames - 1) / peakFrames + 1);
+        if (reached > peakCount.load(std::memory_order_relaxed))
+            peakCount.store(reached, std::memory_order_release);
+    }
+    else if (!inputs.empty())
     {
         // Each block lands at its place in the server's time: a cycle the
         // server dropped (an xrun) leaves silence, not a jump in the recording.
@@ -114,7 +138,8 @@ void onSignal(int) { stopRequested = true; }
 
 [[noreturn]] void usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--sine HZ --to PORT]... [--record FILE --from PORT]... [--seconds S]\n", program);
+    std::fprintf(stderr, "usage: %s [--sine HZ --to PORT]... [--record FILE --from PORT]... [--peaks SECONDS --from PORT]..."
+                         " [--seconds S]\n", program);
     std::exit(2);
 }
 
@@ -123,7 +148,7 @@ void onSignal(int) { stopRequested = true; }
 int main(int argc, char** argv)
 {
     std::string recordFile;
-    double seconds = 0.0;
+    double seconds = 0.0, peakSeconds = 0.0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -138,6 +163,8 @@ int main(int argc, char** argv)
             sines.back().to = value();
         else if (arg == "--record")
             recordFile = value();
+        else if (arg == "--peaks")
+            peakSeconds = std::stod(value());
         else if (arg == "--from")
             inputs.push_back({ value() });
         else if (arg == "--seconds")
@@ -145,7 +172,7 @@ int main(int argc, char** argv)
         else
             usage(argv[0]);
     }
-    if (!inputs.empty() && recordFile.empty())
+    if (!inputs.empty() && recordFile.empty() == (peakSeconds <= 0.0))
         usage(argv[0]);
 
     jack_status_t status {};
@@ -164,7 +191,15 @@ int main(int argc, char** argv)
                                             JackPortIsInput, 0);
     // Ten minutes of recording at most, allocated before the first callback.
     const double recordSeconds = seconds > 0.0 ? seconds + 5.0 : 600.0;
-    recorded.assign(static_cast<std::size_t>(recordSeconds * sampleRate) * std::max<std::size_t>(inputs.size(), 1), 0.0f);
+    if (peakSeconds > 0.0)
+    {
+        peakFrames = std::max<jack_nframes_t>(1, static_cast<jack_nframes_t>(peakSeconds * sampleRate));
+        // Four hours of stretches at most.
+        peaks.assign(static_cast<std::size_t>((seconds > 0.0 ? seconds + 5.0 : 4 * 3600.0) / peakSeconds) + 1, 0.0f);
+    }
+    else
+        recorded.assign(static_cast<std::size_t>(recordSeconds * sampleRate) * std::max<std::size_t>(inputs.size(), 1),
+                        0.0f);
     jack_set_process_callback(client, process, nullptr);
     jack_set_xrun_callback(client, onXrun, nullptr);
     if (jack_activate(client) != 0)
@@ -214,6 +249,8 @@ int main(int argc, char** argv)
         sf_writef_float(file, recorded.data(), static_cast<sf_count_t>(recordedFrames.load()));
         sf_close(file);
     }
+    for (std::size_t i = 0; i < peakCount.load(); ++i)
+        std::printf("peak %zu %.6f\n", i, static_cast<double>(peaks[i]));
     for (int i = 0; i < std::min(xruns.load(), maxXrunsKept); ++i)
         std::printf("xrun_at %lld\n", xrunFrames[i].load());
     std::printf("xruns %d\ndsp_load_mean %.3f\ndsp_load_max %.3f\n", xruns.load(),

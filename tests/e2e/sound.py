@@ -2,6 +2,7 @@
 client (vyr_jack_probe) standing where a sound card would: it records the
 application's output ports, can play a sine into its inputs, and counts the
 server's xruns."""
+import math
 import os
 import select
 import signal
@@ -17,9 +18,10 @@ RATE = 48000
 
 class JackProbe:
     """Records `sources` (JACK port names) into `path` until stopped; plays
-    each (hz, port) of `sines` meanwhile."""
+    each (hz, port) of `sines` meanwhile. With `peaks` (seconds) it records
+    nothing but keeps the loudest sample of each stretch that long."""
 
-    def __init__(self, desktop, path, sources, sines=()):
+    def __init__(self, desktop, path, sources, sines=(), peaks=None):
         if not PROBE:
             raise RuntimeError("VYR_JACK_PROBE names no probe")
         self.path = path
@@ -27,7 +29,7 @@ class JackProbe:
         for hz, port in sines:
             command += ["--sine", str(hz), "--to", port]
         if sources:
-            command += ["--record", path]
+            command += ["--peaks", str(peaks)] if peaks else ["--record", path]
             for port in sources:
                 command += ["--from", port]
         self.process = subprocess.Popen(command, env=desktop.env(), stdout=subprocess.PIPE,
@@ -44,19 +46,24 @@ class JackProbe:
         return time.monotonic() - self.started
 
     def stop(self):
-        """Ends the recording; returns the report: xruns, dsp_load_mean, dsp_load_max."""
+        """Ends the recording; returns the report: xruns, xrun_at (seconds
+        from the probe's first cycle), dsp_load_mean, dsp_load_max and, with
+        `peaks`, peaks (the loudest sample of each stretch, on the same clock)."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         out, err = self.process.communicate(timeout=60)
         if self.process.returncode != 0:
             raise AssertionError(f"the JACK probe failed ({self.process.returncode}): {err}")
         self.report["xrun_at"] = []
+        self.report["peaks"] = []
         for line in out.splitlines():
             name, _, value = line.partition(" ")
             if name in ("xruns", "dsp_load_mean", "dsp_load_max"):
                 self.report[name] = float(value)
             elif name == "xrun_at":
                 self.report["xrun_at"].append(int(value) / RATE)
+            elif name == "peak":
+                self.report["peaks"].append(float(value.split()[1]))
         return self.report
 
     def close(self):
@@ -105,3 +112,11 @@ def intervals_clear_of(times, xruns, margin=0.05):
     a cycle the server dropped, no client can keep time."""
     return [b - a for a, b in zip(times, times[1:])
             if not any(a - margin <= x <= b + margin for x in xruns)]
+
+
+def chance_of_as_many(own, peers):
+    """How likely `own` xruns or more are, of own + peers in all, where both
+    sides meet the machine's stalls alike (each xrun as likely to be either
+    side's): a one-sided binomial test. Small: the side had more than its share."""
+    total = own + peers
+    return sum(math.comb(total, k) for k in range(own, total + 1)) / 2.0 ** total

@@ -1,32 +1,57 @@
 """The soak: a song of 32 stretched audio tracks, opened from the command
 line, plays under the global loop for ten minutes (VYR_E2E_SOAK_SECONDS),
 its tempo lowered a third of the way in and raised again at two thirds,
-with no xrun, its output never silent and never clipped, its resident
-memory flat, and space still stops it at the end. JACK idles for a minute
-first, with no xrun, so that any xrun while playing is the application's;
-where JACK alone has xruns, the machine cannot judge and the soak is skipped."""
+its output never silent and never clipped, its resident memory flat, and
+space still stops it at the end.
+
+Its xruns are judged against a bare peer in the same run: a second JACK
+server beside the application's, with a client standing where the
+application stands that only plays a sine, counted and listened to the same
+way. A virtual machine stalls real-time threads for milliseconds now and
+then (a cyclic wake-up test here saw 4.5 ms in a minute, quiet), which costs
+either server an xrun; the application fails when it has more xruns than
+such stalls would give it, that is when a peer meeting the same machine at
+the same time had so few that chance alone would hardly split them so."""
 import os
 import time
 import unittest
 
 import numpy
 
-from harness import wait_until
+from harness import JackServer, wait_until
 from soak_song import TRACKS, make_soak_package
 from songs import SongCase
-from sound import JackProbe, app_outputs, peak, read_channels
+from sound import JackProbe, app_outputs, chance_of_as_many, peak, read_channels
 
 PLAY_SECONDS = float(os.environ.get("VYR_E2E_SOAK_SECONDS", "600"))
-IDLE_SECONDS = float(os.environ.get("VYR_E2E_SOAK_IDLE_SECONDS", "60"))
 SAMPLE_EVERY = 10.0
+# Below this chance the application's share of the two sides' xruns is its own doing.
+BY_CHANCE_BELOW = 0.01
 
 
 class Soak(SongCase):
     def build_song(self):
         return make_soak_package(self.start(title="New Song"), self.desktop.home, TRACKS)
 
-    def listen(self, name, seconds=3.0):
-        """A few seconds of the application's outputs."""
+    def start_peer(self):
+        """The second server and its bare peer, a client that plays a sine to
+        the server's outputs as the application plays the song to its own;
+        returns the peer's listener, started."""
+        env = self.desktop.env(JACK_DEFAULT_SERVER=self.desktop.jack_name + "-peer")
+        server = JackServer(env["JACK_DEFAULT_SERVER"], os.path.join(self.desktop.root, "jackd-peer.log"), env)
+        self.addCleanup(server.close)
+        peer = JackProbe(server, "", [], sines=[(660, "system:playback_1"), (660, "system:playback_2")])
+        self.addCleanup(peer.close)
+        return self.listener(server, sorted(p for p in server.ports() if ":sine_" in p))
+
+    def listener(self, server, ports):
+        """A client that counts the server's xruns and keeps the loudest sample
+        of `ports` in each second, there from the first second to the last."""
+        probe = JackProbe(server, "", ports, peaks=1.0)
+        self.addCleanup(probe.close)
+        return probe
+
+    def listen(self, name, seconds):
         probe = JackProbe(self.desktop, os.path.join(self.desktop.root, name), app_outputs(self.desktop))
         self.addCleanup(probe.close)
         time.sleep(seconds)
@@ -36,22 +61,14 @@ class Soak(SongCase):
     def test_thirty_two_stretched_tracks_play_for_minutes(self):
         package = self.build_song()
 
-        idle = JackProbe(self.desktop, "", [])
-        self.addCleanup(idle.close)
-        time.sleep(IDLE_SECONDS)
-        idle_xruns = idle.stop()["xruns"]
-        if idle_xruns:
-            # Then no xrun could be laid at the application's door.
-            self.skipTest(f"JACK alone had {idle_xruns:.0f} xruns in its idle time: this machine is too busy to judge")
-
         app = self.start(package, title="Soak")
         app.drawn_screenshot(os.path.join(self.desktop.root, "soak-open.png"))
-        counter = JackProbe(self.desktop, "", [])
-        self.addCleanup(counter.close)
+        peer_listener = self.start_peer()
+        listener = self.listener(self.desktop, app_outputs(self.desktop))
+        late_before = len(self.desktop.jack.late_clients())
         app.key("g", "g", "space")
         started = time.monotonic()
-        resident, quiet, clipped = [], [], []
-        next_listen = started + 5.0
+        resident = []
         # Held b with the left and right arrows: the tempo 20 bpm down, then up again.
         tempo_changes = [(PLAY_SECONDS / 3.0, "Left"), (2.0 * PLAY_SECONDS / 3.0, "Right")]
         while time.monotonic() - started < PLAY_SECONDS:
@@ -60,27 +77,33 @@ class Soak(SongCase):
                 arrow = tempo_changes.pop(0)[1]
                 app.hold("b", arrow, arrow)
             resident.append((time.monotonic() - started, app.resident_kib()))
-            if time.monotonic() >= next_listen:
-                heard = self.listen(f"soak-{len(resident)}.wav")
-                at = time.monotonic() - started
-                if peak(heard) < 0.01:
-                    quiet.append(at)
-                if peak(heard) >= 0.99:
-                    clipped.append(at)
-                next_listen = time.monotonic() + 60.0
             time.sleep(max(0.0, SAMPLE_EVERY - (time.monotonic() - started) % SAMPLE_EVERY))
-        report = counter.stop()
+        report, peer_report = listener.stop(), peer_listener.stop()
 
-        print(f"soak: {PLAY_SECONDS:.0f} s, xruns {report['xruns']:.0f}, DSP load mean {report['dsp_load_mean']:.1f} %"
-              f", worst {report['dsp_load_max']:.1f} %; resident {resident[min(6, len(resident) - 1)][1] / 1024:.1f} MiB"
+        xruns, peer_xruns = int(report["xruns"]), int(peer_report["xruns"])
+        chance = chance_of_as_many(xruns, peer_xruns)
+        print(f"soak: {PLAY_SECONDS:.0f} s, xruns {xruns} (the bare peer's {peer_xruns}; as many or more by chance:"
+              f" {chance:.3f}), DSP load mean {report['dsp_load_mean']:.1f} %, worst {report['dsp_load_max']:.1f} %"
+              f" (the peer's {peer_report['dsp_load_mean']:.1f} %, {peer_report['dsp_load_max']:.1f} %);"
+              f" resident {resident[min(6, len(resident) - 1)][1] / 1024:.1f} MiB"
               f" at 1 min, {resident[-1][1] / 1024:.1f} MiB at the end")
+        print(f"soak: the xruns at {[round(t, 2) for t in report['xrun_at']]} s, the late client and its state by"
+              f" the server: {self.desktop.jack.late_clients()[late_before:]}; the peer's at"
+              f" {[round(t, 2) for t in peer_report['xrun_at']]} s")
         faults = []
-        if report["xruns"]:
-            faults.append(f"xruns at {report['xrun_at']} s of playing")
+        if chance < BY_CHANCE_BELOW:
+            faults.append(f"{xruns} xruns at {report['xrun_at']} s, where the bare peer had {peer_xruns}")
+        # Every second of the song holds bursts; the listener began a moment
+        # before space and stopped a moment after the last second played.
+        playing = report["peaks"][2:-1]
+        quiet = [second + 2 for second, loudest in enumerate(playing) if loudest < 0.01]
+        clipped = [second + 2 for second, loudest in enumerate(playing) if loudest >= 0.99]
+        if len(playing) < PLAY_SECONDS - 5:
+            faults.append(f"the listener heard {len(playing)} seconds of {PLAY_SECONDS:.0f}")
         if quiet:
-            faults.append(f"the output fell silent at {quiet} s")
+            faults.append(f"the output fell silent in the seconds {quiet}")
         if clipped:
-            faults.append(f"the output clipped at {clipped} s")
+            faults.append(f"the output clipped in the seconds {clipped}")
         # The baseline is the second minute: over the song loop's first six
         # wraps (some 40 s of the soak's song) every player writes its
         # stretchers' buffers a part further and that part becomes resident,
