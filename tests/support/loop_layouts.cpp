@@ -41,6 +41,16 @@ std::shared_ptr<Audio::Clip> makeTake(const Application::Document& song, double 
     return clip;
 }
 
+/// The tempo from 120 down to 50 bpm, 2.5 bpm every quarter beat.
+void rampTempoDown(loop_layout& l)
+{
+    for (int step = 1; step <= 28; ++step)
+    {
+        const double bpm = 120.0 - 2.5 * step;
+        l.changes.push_back({ 0.25 * step, "tempo " + std::to_string(bpm), [bpm](layout_song& s) { s.set_tempo(bpm); } });
+    }
+}
+
 } // namespace
 
 layout_song::layout_song(const loop_layout& l) : layout(l), engine(l.rate, l.block)
@@ -212,11 +222,17 @@ std::vector<loop_layout> loop_layouts()
         l.takeTempo = [](int t) { return 124.0 + t; };
         l.playLoop = { 4.0, 1.0e6 };
         l.beats = 10.0;
-        for (int step = 1; step <= 28; ++step)
-        {
-            const double bpm = 120.0 - 2.5 * step;
-            l.changes.push_back({ 0.25 * step, "tempo " + std::to_string(bpm), [bpm](layout_song& s) { s.set_tempo(bpm); } });
-        }
+        rampTempoDown(l);
+        layouts.push_back(l);
+    }
+    {
+        loop_layout l;
+        // The ramp's steps land a few blocks before the wrap, pass after pass.
+        l.name = "tempo_ramp_under_a_song_loop";
+        l.cycle = qv::interval<double> { 4.0, 8.0 };
+        l.start = 6.0;
+        l.beats = 10.0;
+        rampTempoDown(l);
         layouts.push_back(l);
     }
     {
