@@ -705,8 +705,16 @@ bool AudioTrackProcessor::ReadState::waitsFor(const Entry& entry, const Plan& pl
         return false;
     if (aimed == plan)
         return true;
+    // A tempo change just before the start moves the block that starts the
+    // loop against the loop's start, and so where in the take that block
+    // begins, by a few frames. Set again, the player would do its whole
+    // start-up in the block or two left; set as it is, it plays that pass
+    // a fraction of a millisecond off the beat, and the next start is set anew.
+    const auto nearFrames = static_cast<std::int64_t>(entry.take->sample_rate / 1000.0);
     Plan atThatSpeed = aimed;
     atThatSpeed.speed = plan.speed;
+    if (std::llabs(aimed.position - plan.position) <= nearFrames)
+        atThatSpeed.position = plan.position;
     return atThatSpeed == plan && plan.stretch && RubberbandLoopPlayer::stretchesAt(aimed.speed, aimed.semitones)
         && RubberbandLoopPlayer::stretchesAt(plan.speed, plan.semitones);
 }

@@ -68,6 +68,9 @@ public:
     /// Stretched starts whose stretcher start-up ran in the very block that
     /// played them (some ten blocks' work there), since the processor was made.
     std::atomic<std::uint32_t> unreadyStarts { 0 };
+    /// Spare players set again, start-up and all, for the start they were
+    /// already set for (the start moved), since the processor was made.
+    std::atomic<std::uint32_t> spareResets { 0 };
 
 private:
     struct Entry
@@ -121,7 +124,9 @@ private:
         /// Whether the player was set for this plan and has not played since:
         /// for exactly this plan, or for it at another speed where it is
         /// stretched at both (a tempo changed after the player was set ahead;
-        /// its stretcher takes the new ratio as it runs, and is not started again).
+        /// its stretcher takes the new ratio as it runs, and is not started
+        /// again). At another speed the start may also have moved in the take
+        /// by a millisecond at most: the player then starts where it was set.
         bool waitsFor(const Entry& entry, const Plan& plan) const;
         /// Whether the player was set ahead and has not played since.
         bool standsBy() const noexcept { return standingBy && player.fresh(); }

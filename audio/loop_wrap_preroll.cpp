@@ -179,9 +179,12 @@ void AudioTrackProcessor::prerollStandby_(const Block& after, const Block* then,
         for (auto* player : idle)
             if (player != nullptr && (*player)->standsBy() && (*player)->waitsFor(upcoming_[u].entry, plans[u]))
             {
-                // Set at an older tempo, it goes on at this one's ratio.
+                // Set at an older tempo, it goes on at this one's ratio, from
+                // where in the take it was set.
                 chosen[u] = player->get();
+                const std::int64_t setAt = chosen[u]->aimed.position;
                 chosen[u]->aimed = plans[u];
+                chosen[u]->aimed.position = setAt;
             }
     }
     for (std::size_t u = 0; u < upcoming_.size(); ++u)
@@ -192,6 +195,8 @@ void AudioTrackProcessor::prerollStandby_(const Block& after, const Block* then,
             if (player != nullptr && player->get() != chosen[0] && player->get() != chosen[1])
             {
                 chosen[u] = player->get();
+                if (chosen[u]->standsBy() && chosen[u]->plays(upcoming_[u].entry, plans[u]))
+                    spareResets.fetch_add(1, std::memory_order_relaxed);
                 aim_(*chosen[u], upcoming_[u].entry, plans[u]);
                 chosen[u]->standingBy = true;
                 break;

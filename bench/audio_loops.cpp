@@ -534,11 +534,16 @@ void Layout(benchmark::State& state, const vyr::test::loop_layout& layout)
         state.counters["callback cpu"] = (threadSeconds() - cpuBefore) / played;
         state.counters["workers cpu"] = (workerSeconds() - workersBefore) / played;
         // Starts whose stretcher start-up ran in the block that played them: where a worst block comes from.
-        std::uint32_t unready = 0;
+        // Spares set again for a start that moved: their start-up crowds the blocks left before it.
+        std::uint32_t unready = 0, resets = 0;
         for (auto* track : s.tracks)
             if (auto* processor = dynamic_cast<Audio::AudioTrackProcessor*>(track->processor()))
+            {
                 unready += processor->unreadyStarts.load();
+                resets += processor->spareResets.load();
+            }
         state.counters["unready starts"] = unready;
+        state.counters["spare resets"] = resets;
     }
 }
 

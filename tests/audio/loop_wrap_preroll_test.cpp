@@ -116,6 +116,8 @@ struct Passes
     /// With an edit, the unready starts from the block after the one it
     /// changed on (the loops that play then start again at once).
     std::uint32_t unreadyAfterEdit = 0;
+    /// Spare players set again for the start they were set for, from the edit's block on.
+    std::uint32_t spareResetsAfterEdit = 0;
 };
 
 /// A change of the track's regions made before block `block` of the passes.
@@ -146,6 +148,7 @@ Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullp
     const int blocks = static_cast<int>(3 * length * 60.0 / layout.tempo * rate / block);
     std::uint32_t afterFirstPass = 0;
     std::uint32_t afterEdit = 0;
+    std::uint32_t resetsBeforeEdit = 0;
     for (int b = 0; b < blocks; ++b)
     {
         if (!songLoop && transport.jumpAt.load() == DBL_MAX)
@@ -156,7 +159,10 @@ Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullp
         if (b == blocks / 3)
             afterFirstPass = processor.unreadyStarts.load();
         if (edit != nullptr && b == edit->block)
+        {
+            resetsBeforeEdit = processor.spareResets.load();
             edit->apply(s);
+        }
         if (edit != nullptr && b == edit->block + (edit->fromItsBlock ? 0 : 1))
             afterEdit = processor.unreadyStarts.load();
         const auto& out = s.block(block);
@@ -164,6 +170,7 @@ Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullp
     }
     passes.unreadyStarts = processor.unreadyStarts.load() - afterFirstPass;
     passes.unreadyAfterEdit = processor.unreadyStarts.load() - afterEdit;
+    passes.spareResetsAfterEdit = processor.spareResets.load() - resetsBeforeEdit;
     return passes;
 }
 
@@ -284,6 +291,31 @@ TEST(LoopWrapPreroll, ATempoChangeJustBeforeTheWrapLeavesEveryLoopItStartsReady)
                                  }, true };
                 EXPECT_EQ(threePasses(layout, true, &edit).unreadyAfterEdit, 0u);
             }
+}
+
+TEST(LoopWrapPreroll, ATempoStepJustBeforeTheWrapKeepsTheSpareWhereTheStartMovesAFewFrames)
+{
+    // At 110 bpm the song loop's start falls between frames, and a step of
+    // the tempo moves the block that starts the loop against it: where in the
+    // take that block begins moves by a few frames. Set again so close to the
+    // wrap, the spare would do its whole start-up in the block or two left
+    // (a tempo ramp under a song loop overran its wrap block twice over).
+    Layout layout = layouts[0];
+    layout.tempo = 110.0;
+    for (const double bpm : { 107.5, 112.5 })
+        for (const int before : { 1, 2, 5 })
+        {
+            SCOPED_TRACE(::testing::Message() << "the tempo set to " << bpm << " " << before << " blocks before the wrap");
+            const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / layout.tempo * rate / block);
+            static double to = 0.0;
+            to = bpm;
+            const Edit edit { secondWrap - before, [](vyr::test::audio_track_song& s) {
+                                 (void)s.transport().postCommand(Audio::TransportCommand::SetTempo, to);
+                             }, true };
+            const auto passes = threePasses(layout, true, &edit);
+            EXPECT_EQ(passes.spareResetsAfterEdit, 0u);
+            EXPECT_EQ(passes.unreadyAfterEdit, 0u);
+        }
 }
 
 /// The groove's first two seconds when playing starts at song sample `from`
