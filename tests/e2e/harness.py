@@ -51,6 +51,24 @@ def _stop(process, grace=8.0):
         process.wait()
 
 
+def thread_cpu_seconds(pid):
+    """The CPU time of a process's threads so far, user and system, summed
+    by thread name: {name: seconds}."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    used = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat") as stat:
+                text = stat.read()
+        except FileNotFoundError:
+            continue  # the thread ended meanwhile
+        # The name stands in parentheses and may hold spaces.
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text[text.rindex(")") + 2:].split()
+        used[name] = used.get(name, 0.0) + (int(fields[11]) + int(fields[12])) / ticks
+    return used
+
+
 class JackServer:
     """A JACK server with its dummy backend at 48 kHz and 256 frames, named
     `name`, its output in `log_path`: `env` is the environment its clients
@@ -430,6 +448,9 @@ class App:
                 if line.startswith("VmRSS:"):
                     return int(line.split()[1])
         return 0
+
+    def thread_cpu_seconds(self):
+        return thread_cpu_seconds(self.pid)
 
     def wait_exit(self, timeout=30.0):
         try:

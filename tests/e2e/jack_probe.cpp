@@ -5,6 +5,7 @@
 //
 //   vyr_jack_probe [--sine HZ --to PORT]... [--record FILE --from PORT]...
 //                  [--peaks SECONDS --from PORT]... [--seconds S]
+//                  [--busy FRACTION] [--helpers N --helper-busy FRACTION]
 //
 // Runs for S seconds (default: until SIGTERM or SIGINT), then writes the
 // recording and prints "xrun_at FRAME" for each xrun, "xruns N",
@@ -13,8 +14,15 @@
 // no recording but the loudest sample of its inputs in each stretch of
 // SECONDS, printed as "peak INDEX VALUE": a listener that can stay for hours
 // without joining and leaving the server's graph, which costs xruns.
+// With --busy the process callback works that fraction of each cycle; with
+// --helpers it starts N threads at the callback's real-time priority that nap
+// 250 us at a time and work FRACTION of a cycle once each cycle: a peer that
+// meets the machine the way an application with real-time workers does.
 // The server is the one JACK_DEFAULT_SERVER names.
 #include <jack/jack.h>
+#include <jack/thread.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -63,9 +71,49 @@ double sampleRate = 48000.0;
 jack_client_t* client = nullptr;
 // The server's frame time of the first recorded block; -1 before it.
 std::atomic<long long> firstFrameTime { -1 };
+// Fractions of a cycle that the callback and each helper work.
+double busyFraction = 0.0, helperBusyFraction = 0.0;
+jack_nframes_t cycleFrames = 256;
+// Bumped by each cycle; a helper works once for each value it sees.
+std::atomic<std::uint64_t> cycles { 0 };
+
+using Clock = std::chrono::steady_clock;
+
+// Spins (no system call: the clock is read in user space) for `fraction` of
+// a cycle from `from`.
+void workUntil(Clock::time_point from, double fraction)
+{
+    const auto until = from + std::chrono::duration<double>(fraction * cycleFrames / sampleRate);
+    volatile double sink = 0.0;
+    while (Clock::now() < until)
+        for (int i = 0; i < 64; ++i)
+            sink = sink + std::sqrt(static_cast<double>(i));
+}
+
+void helper(int priority)
+{
+    sched_param param {};
+    param.sched_priority = priority;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
+        std::fprintf(stderr, "vyr_jack_probe: a helper got no real-time priority\n");
+    std::uint64_t seen = cycles.load();
+    while (!stopRequested)
+    {
+        const std::uint64_t now = cycles.load(std::memory_order_acquire);
+        if (now != seen)
+        {
+            seen = now;
+            workUntil(Clock::now(), helperBusyFraction);
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+}
 
 int process(jack_nframes_t frames, void*)
 {
+    const auto began = Clock::now();
+    cycles.fetch_add(1, std::memory_order_release);
     // Xruns are placed on this clock too, recording or not.
     const jack_nframes_t now = jack_last_frame_time(client);
     if (firstFrameTime.load() < 0)
@@ -113,6 +161,8 @@ int process(jack_nframes_t frames, void*)
         if (n > 0)
             recordedFrames.store(start + n, std::memory_order_release);
     }
+    if (busyFraction > 0.0)
+        workUntil(began, busyFraction);
     return 0;
 }
 
@@ -139,7 +189,7 @@ void onSignal(int) { stopRequested = true; }
 [[noreturn]] void usage(const char* program)
 {
     std::fprintf(stderr, "usage: %s [--sine HZ --to PORT]... [--record FILE --from PORT]... [--peaks SECONDS --from PORT]..."
-                         " [--seconds S]\n", program);
+                         " [--seconds S] [--busy FRACTION] [--helpers N --helper-busy FRACTION]\n", program);
     std::exit(2);
 }
 
@@ -149,6 +199,7 @@ int main(int argc, char** argv)
 {
     std::string recordFile;
     double seconds = 0.0, peakSeconds = 0.0;
+    int helperCount = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -169,6 +220,12 @@ int main(int argc, char** argv)
             inputs.push_back({ value() });
         else if (arg == "--seconds")
             seconds = std::stod(value());
+        else if (arg == "--busy")
+            busyFraction = std::stod(value());
+        else if (arg == "--helpers")
+            helperCount = std::stoi(value());
+        else if (arg == "--helper-busy")
+            helperBusyFraction = std::stod(value());
         else
             usage(argv[0]);
     }
@@ -183,6 +240,7 @@ int main(int argc, char** argv)
         return 1;
     }
     sampleRate = jack_get_sample_rate(client);
+    cycleFrames = jack_get_buffer_size(client);
     for (std::size_t i = 0; i < sines.size(); ++i)
         sines[i].port = jack_port_register(client, ("sine_" + std::to_string(i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                            JackPortIsOutput, 0);
@@ -213,6 +271,9 @@ int main(int argc, char** argv)
     for (const auto& input : inputs)
         if (jack_connect(client, input.from.c_str(), jack_port_name(input.port)) != 0)
             std::fprintf(stderr, "vyr_jack_probe: cannot connect from %s\n", input.from.c_str());
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < helperCount; ++i)
+        helpers.emplace_back(helper, std::max(1, jack_client_real_time_priority(client)));
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -231,6 +292,9 @@ int main(int argc, char** argv)
         if (seconds > 0.0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))
             break;
     }
+    stopRequested = true;
+    for (auto& thread : helpers)
+        thread.join();
     jack_deactivate(client);
     jack_client_close(client);
 

@@ -19,9 +19,12 @@ RATE = 48000
 class JackProbe:
     """Records `sources` (JACK port names) into `path` until stopped; plays
     each (hz, port) of `sines` meanwhile. With `peaks` (seconds) it records
-    nothing but keeps the loudest sample of each stretch that long."""
+    nothing but keeps the loudest sample of each stretch that long. `busy`
+    is the fraction of each cycle that its callback works; `helpers` starts
+    that many threads at the callback's priority that nap 250 us at a time
+    and work `helper_busy` of a cycle once each cycle."""
 
-    def __init__(self, desktop, path, sources, sines=(), peaks=None):
+    def __init__(self, desktop, path, sources, sines=(), peaks=None, busy=0.0, helpers=0, helper_busy=0.0):
         if not PROBE:
             raise RuntimeError("VYR_JACK_PROBE names no probe")
         self.path = path
@@ -32,6 +35,10 @@ class JackProbe:
             command += ["--peaks", str(peaks)] if peaks else ["--record", path]
             for port in sources:
                 command += ["--from", port]
+        if busy:
+            command += ["--busy", str(busy)]
+        if helpers:
+            command += ["--helpers", str(helpers), "--helper-busy", str(helper_busy)]
         self.process = subprocess.Popen(command, env=desktop.env(), stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], 15)

@@ -6,8 +6,9 @@ space still stops it at the end.
 
 Its xruns are judged against a bare peer in the same run: a second JACK
 server beside the application's, with a client standing where the
-application stands that only plays a sine, counted and listened to the same
-way. A virtual machine stalls real-time threads for milliseconds now and
+application stands that plays a sine and works as long each cycle, beside
+as many real-time helpers as the application's stretch-ahead workers,
+counted and listened to the same way. A virtual machine stalls real-time threads for milliseconds now and
 then (a cyclic wake-up test here saw 4.5 ms in a minute, quiet), which costs
 either server an xrun; the application fails when it has more xruns than
 such stalls would give it, that is when a peer meeting the same machine at
@@ -18,7 +19,7 @@ import unittest
 
 import numpy
 
-from harness import JackServer, wait_until
+from harness import JackServer, thread_cpu_seconds, wait_until
 from soak_song import TRACKS, make_soak_package
 from songs import SongCase
 from sound import JackProbe, app_outputs, chance_of_as_many, peak, read_channels
@@ -27,6 +28,20 @@ PLAY_SECONDS = float(os.environ.get("VYR_E2E_SOAK_SECONDS", "600"))
 SAMPLE_EVERY = 10.0
 # Below this chance the application's share of the two sides' xruns is its own doing.
 BY_CHANCE_BELOW = 0.01
+# The peer meets the machine as the application does: its callback works
+# as long as the application's (a DSP load near 7 %, the sine's 2 % with
+# this), beside as many real-time helpers as the application's stretch-ahead
+# workers, each napping 250 us and working some 17 % of a core (the four
+# workers' 70 % in a 90 s soak).
+PEER_BUSY = 0.05
+AHEAD_WORKERS = min(4, max(1, (os.cpu_count() or 1) // 2))
+PEER_HELPER_BUSY = 0.7 / AHEAD_WORKERS
+
+
+def cpu_shares(before, after, seconds):
+    """Each thread name's CPU over `seconds`, in % of one core, busiest first."""
+    shares = {name: 100.0 * (used - before.get(name, 0.0)) / seconds for name, used in after.items()}
+    return {name: round(share, 1) for name, share in sorted(shares.items(), key=lambda kv: -kv[1]) if share >= 0.1}
 
 
 class Soak(SongCase):
@@ -40,9 +55,10 @@ class Soak(SongCase):
         env = self.desktop.env(JACK_DEFAULT_SERVER=self.desktop.jack_name + "-peer")
         server = JackServer(env["JACK_DEFAULT_SERVER"], os.path.join(self.desktop.root, "jackd-peer.log"), env)
         self.addCleanup(server.close)
-        peer = JackProbe(server, "", [], sines=[(660, "system:playback_1"), (660, "system:playback_2")])
+        peer = JackProbe(server, "", [], sines=[(660, "system:playback_1"), (660, "system:playback_2")],
+                         busy=PEER_BUSY, helpers=AHEAD_WORKERS, helper_busy=PEER_HELPER_BUSY)
         self.addCleanup(peer.close)
-        return self.listener(server, sorted(p for p in server.ports() if ":sine_" in p))
+        return peer, self.listener(server, sorted(p for p in server.ports() if ":sine_" in p))
 
     def listener(self, server, ports):
         """A client that counts the server's xruns and keeps the loudest sample
@@ -63,11 +79,12 @@ class Soak(SongCase):
 
         app = self.start(package, title="Soak")
         app.drawn_screenshot(os.path.join(self.desktop.root, "soak-open.png"))
-        peer_listener = self.start_peer()
+        peer, peer_listener = self.start_peer()
         listener = self.listener(self.desktop, app_outputs(self.desktop))
         late_before = len(self.desktop.jack.late_clients())
         app.key("g", "g", "space")
         started = time.monotonic()
+        cpu_before = app.thread_cpu_seconds(), thread_cpu_seconds(peer.process.pid)
         resident = []
         # Held b with the left and right arrows: the tempo 20 bpm down, then up again.
         tempo_changes = [(PLAY_SECONDS / 3.0, "Left"), (2.0 * PLAY_SECONDS / 3.0, "Right")]
@@ -78,6 +95,9 @@ class Soak(SongCase):
                 app.hold("b", arrow, arrow)
             resident.append((time.monotonic() - started, app.resident_kib()))
             time.sleep(max(0.0, SAMPLE_EVERY - (time.monotonic() - started) % SAMPLE_EVERY))
+        played = time.monotonic() - started
+        cpu = [cpu_shares(before, after, played) for before, after in
+               zip(cpu_before, (app.thread_cpu_seconds(), thread_cpu_seconds(peer.process.pid)))]
         report, peer_report = listener.stop(), peer_listener.stop()
 
         xruns, peer_xruns = int(report["xruns"]), int(peer_report["xruns"])
@@ -90,6 +110,7 @@ class Soak(SongCase):
         print(f"soak: the xruns at {[round(t, 2) for t in report['xrun_at']]} s, the late client and its state by"
               f" the server: {self.desktop.jack.late_clients()[late_before:]}; the peer's at"
               f" {[round(t, 2) for t in peer_report['xrun_at']]} s")
+        print(f"soak: CPU by thread, % of a core: the application's {cpu[0]}, the peer's {cpu[1]}")
         faults = []
         if chance < BY_CHANCE_BELOW:
             faults.append(f"{xruns} xruns at {report['xrun_at']} s, where the bare peer had {peer_xruns}")
