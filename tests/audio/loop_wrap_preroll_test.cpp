@@ -130,6 +130,23 @@ struct Edit
     bool fromItsBlock = false;
 };
 
+/// The block in which the song loop wraps for the second time.
+int secondWrapBlock(const Layout& layout)
+{
+    return static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / layout.tempo * rate / block);
+}
+
+/// An edit that sets the tempo to `bpm` in block `at`.
+Edit tempoChange(int at, double bpm)
+{
+    // The edit's function takes no capture.
+    static double to = 0.0;
+    to = bpm;
+    return { at, [](vyr::test::audio_track_song& s) {
+                (void)s.transport().postCommand(Audio::TransportCommand::SetTempo, to);
+            }, true };
+}
+
 Passes threePasses(const Layout& layout, bool songLoop, const Edit* edit = nullptr)
 {
     vyr::test::audio_track_song s { rate, block };
@@ -247,8 +264,7 @@ TEST(LoopWrapPreroll, AnEditBetweenThePrerollAndTheWrapIsMadeReadyAgain)
     for (const Layout& layout : { layouts[0], layouts[2], layouts[3] })
     {
         SCOPED_TRACE(layout.name);
-        const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / 120.0 * rate / block);
-        const Edit edit { secondWrap - 20, replacePlayLoop };
+        const Edit edit { secondWrapBlock(layout) - 20, replacePlayLoop };
         const auto looped = threePasses(layout, true, &edit);
         const auto jumped = threePasses(layout, false, &edit);
         EXPECT_EQ(looped.unreadyAfterEdit, 0u) << "the wrap plays the new loop from a player made ready for it";
@@ -283,12 +299,7 @@ TEST(LoopWrapPreroll, ATempoChangeJustBeforeTheWrapLeavesEveryLoopItStartsReady)
             {
                 SCOPED_TRACE(::testing::Message() << layout.name << ", the tempo set to " << bpm << " " << before
                                                   << " blocks before the wrap");
-                const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / 120.0 * rate / block);
-                static double to = 0.0;
-                to = bpm;
-                const Edit edit { secondWrap - before, [](vyr::test::audio_track_song& s) {
-                                     (void)s.transport().postCommand(Audio::TransportCommand::SetTempo, to);
-                                 }, true };
+                const Edit edit = tempoChange(secondWrapBlock(layout) - before, bpm);
                 EXPECT_EQ(threePasses(layout, true, &edit).unreadyAfterEdit, 0u);
             }
 }
@@ -306,12 +317,7 @@ TEST(LoopWrapPreroll, ATempoStepJustBeforeTheWrapKeepsTheSpareWhereTheStartMoves
         for (const int before : { 1, 2, 5 })
         {
             SCOPED_TRACE(::testing::Message() << "the tempo set to " << bpm << " " << before << " blocks before the wrap");
-            const int secondWrap = static_cast<int>(2 * (layout.cycleEnd - layout.cycleStart) * 60.0 / layout.tempo * rate / block);
-            static double to = 0.0;
-            to = bpm;
-            const Edit edit { secondWrap - before, [](vyr::test::audio_track_song& s) {
-                                 (void)s.transport().postCommand(Audio::TransportCommand::SetTempo, to);
-                             }, true };
+            const Edit edit = tempoChange(secondWrapBlock(layout) - before, bpm);
             const auto passes = threePasses(layout, true, &edit);
             EXPECT_EQ(passes.spareResetsAfterEdit, 0u);
             EXPECT_EQ(passes.unreadyAfterEdit, 0u);
