@@ -117,6 +117,8 @@ class Desktop:
 
     def __init__(self, width=1280, height=800):
         self.root = tempfile.mkdtemp(prefix="vyr-e2e-")
+        # Kept at the end when asked for, or when a failure points into it.
+        self.keep = bool(os.environ.get("VYR_E2E_KEEP"))
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.root, "config")
         self.tmp = os.path.join(self.root, "tmp")
@@ -196,7 +198,7 @@ class Desktop:
 
     def screen_evidence(self):
         """Keeps the whole screen and this test's folder, for a failure's message."""
-        os.environ["VYR_E2E_KEEP"] = "1"
+        self.keep = True
         path = os.path.join(self.root, f"screen-{time.monotonic_ns()}.png")
         self.run("import", "-window", "root", path, check=False)
         return path
@@ -214,7 +216,7 @@ class Desktop:
             self.jack.close()
         _stop(getattr(self, "openbox", None))
         _stop(getattr(self, "xvfb", None))
-        if os.environ.get("VYR_E2E_KEEP"):
+        if self.keep:
             print(f"kept {self.root}")
         else:
             shutil.rmtree(self.root, ignore_errors=True)
@@ -336,14 +338,16 @@ class App:
     def type(self, text, delay_ms=40):
         self.desktop.run("xdotool", "type", "--delay", str(delay_ms), "--clearmodifiers", text)
 
-    def dialog(self, title_pattern, timeout=20.0):
-        """Waits for a dialog window of ours (a GTK alert or file chooser) and focuses it."""
+    def dialog(self, title_pattern, timeout=20.0, evidence=True):
+        """Waits for a dialog window of ours (a GTK alert or file chooser) and
+        focuses it. Without `evidence` a wait that times out keeps no screen:
+        for a look whose timeout the caller expects."""
         def found():
             self.check_alive()
             return next((w for w in self.windows() if w != self.window and re.fullmatch(title_pattern, self.title(w))),
                         None)
 
-        return self._wait_drawn_and_focus(f"a dialog titled {title_pattern!r}", "dialog", found, timeout)
+        return self._wait_drawn_and_focus(f"a dialog titled {title_pattern!r}", "dialog", found, timeout, evidence)
 
     def alert(self, timeout=20.0):
         """Waits for an alert of ours and focuses it. A GTK alert has no window
@@ -361,12 +365,14 @@ class App:
 
         return self._wait_drawn_and_focus("an alert", "alert", found, timeout)
 
-    def _wait_drawn_and_focus(self, what, kind, found, timeout):
+    def _wait_drawn_and_focus(self, what, kind, found, timeout, evidence=True):
         """Waits until `found` returns a window, then until it has drawn its
         first frame (a dialog takes keys only then), and focuses it."""
         try:
             window = wait_until(what, found, timeout)
         except Timeout as timeout_error:
+            if not evidence:
+                raise
             raise Timeout(f"{timeout_error} (the screen is in {self.desktop.screen_evidence()})") from None
         shot = os.path.join(self.desktop.root, f"{kind}.png")
         wait_until(f"the {kind}'s first frame", lambda: self.shows_a_frame(window, shot), timeout)

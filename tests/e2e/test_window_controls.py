@@ -109,14 +109,14 @@ class WindowControls(SongCase):
 
         def export_chooser():
             try:
-                return app.dialog(export_title, timeout=1.0)  # opened late by the try before
+                return app.dialog(export_title, timeout=1.0, evidence=False)  # opened late by the try before
             except Timeout:
                 pass
             try:
                 app.click(*IMPORTED_LOOP)
                 time.sleep(0.5)
                 self.menu_item(app, EXPORT_ITEM)
-                return app.dialog(export_title, timeout=10.0)
+                return app.dialog(export_title, timeout=10.0, evidence=False)
             except Timeout:
                 return None
 
