@@ -149,8 +149,10 @@ class Drops(unittest.TestCase):
             recorder.stop()
         app.check_alive()
         darkened = [shot for shot in recorder.shots if header_brightness(shot) < 0.7 * resting]
-        self.assertTrue(darkened, f"no screenshot of {len(recorder.shots)} shows the overlay "
-                                  f"(kept in {self.desktop.screen_evidence()})")
+        if not darkened:
+            # The message keeps the screen and the folder: only for a failure.
+            self.fail(f"no screenshot of {len(recorder.shots)} shows the overlay "
+                      f"(kept in {self.desktop.screen_evidence()})")
         # The overlay's box, with its label in the overlay's blue over the darkened
         # screen, in the darkest shot: the overlay at full strength, not fading in or out.
         darkest = min(darkened, key=header_brightness)
